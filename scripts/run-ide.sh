@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds the IDE and starts it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORBIX_BUILD_TESTS=OFF
+cmake --build build -j"$(nproc)"
+exec build/src/app/quorbix_ide "$@"

@@ -1,0 +1,142 @@
+#include "buf_dataset.h"
+
+#include "quorbix_error.h"
+
+#include <algorithm>
+
+namespace {
+
+// Cuts a text to a number of characters without splitting a surrogate pair.
+QString cut_to_width(const QString &text, int width)
+{
+    if (text.size() <= width)
+        return text;
+    int end = width;
+    if (end > 0 && text.at(end - 1).isHighSurrogate())
+        --end;
+    return text.left(end);
+}
+
+} // namespace
+
+void t_buf_dataset_quorbix::define_columns(const QList<t_field_def> &fields)
+{
+    m_columns = fields;
+    m_column_index.clear();
+    for (int i = 0; i < m_columns.size(); ++i)
+        m_column_index.insert(m_columns.at(i).name, i);
+    m_rows.clear();
+    m_current = -1;
+    m_eof = true;
+}
+
+int t_buf_dataset_quorbix::column_index(const QString &name) const
+{
+    return m_column_index.value(name, -1);
+}
+
+void t_buf_dataset_quorbix::first()
+{
+    m_current = m_rows.isEmpty() ? -1 : 0;
+    m_eof = m_rows.isEmpty();
+}
+
+void t_buf_dataset_quorbix::next()
+{
+    if (m_eof)
+        return;
+    if (m_current + 1 < m_rows.size()) {
+        ++m_current;
+        return;
+    }
+    m_eof = true;
+}
+
+bool t_buf_dataset_quorbix::eof() const
+{
+    return m_eof;
+}
+
+void t_buf_dataset_quorbix::go_to(int row)
+{
+    if (row < 0 || row >= m_rows.size())
+        throw t_error(QStringLiteral("Row %1 is outside the table").arg(row));
+    m_current = row;
+    m_eof = false;
+}
+
+void t_buf_dataset_quorbix::append()
+{
+    m_rows.append(QStringList(m_columns.size(), QString()));
+    m_current = int(m_rows.size()) - 1;
+    m_eof = false;
+}
+
+bool t_buf_dataset_quorbix::locate(const QString &column, const QString &value)
+{
+    const int c = column_index(column);
+    if (c < 0)
+        return false;
+    for (int r = 0; r < m_rows.size(); ++r) {
+        if (m_rows.at(r).at(c) == value) {
+            go_to(r);
+            return true;
+        }
+    }
+    return false;
+}
+
+void t_buf_dataset_quorbix::order_by(const QStringList &index_columns)
+{
+    QList<int> keys;
+    for (const QString &name : index_columns) {
+        const int c = column_index(name);
+        if (c < 0)
+            throw t_error(QStringLiteral("Field '%1' not found").arg(name));
+        keys.append(c);
+    }
+    std::stable_sort(m_rows.begin(), m_rows.end(), [&keys](const QStringList &a, const QStringList &b) {
+        for (int c : keys) {
+            const int cmp = QString::compare(a.at(c), b.at(c), Qt::CaseSensitive);
+            if (cmp != 0)
+                return cmp < 0;
+        }
+        return false;
+    });
+    first();
+}
+
+QString t_buf_dataset_quorbix::value(const QString &column) const
+{
+    const int c = column_index(column);
+    return c < 0 ? QString() : value(c);
+}
+
+QString t_buf_dataset_quorbix::value(int column) const
+{
+    if (m_current < 0 || column < 0 || column >= m_columns.size())
+        return QString();
+    return m_rows.at(m_current).at(column);
+}
+
+void t_buf_dataset_quorbix::set_value(const QString &column, const QString &text)
+{
+    const int c = column_index(column);
+    if (c < 0)
+        throw t_error(QStringLiteral("Field '%1' not found").arg(column));
+    set_value(c, text);
+}
+
+void t_buf_dataset_quorbix::set_value(int column, const QString &text)
+{
+    if (m_current < 0)
+        throw t_error(QStringLiteral("The table has no current row"));
+    if (column < 0 || column >= m_columns.size())
+        throw t_error(QStringLiteral("Column %1 is outside the table").arg(column));
+    m_rows[m_current][column] = cut_to_width(text, m_columns.at(column).width);
+}
+
+void t_buf_dataset_quorbix::clear()
+{
+    define_columns({});
+}

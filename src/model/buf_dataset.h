@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// One column of a table: every column holds text of at most `width` characters.
+struct t_field_def
+{
+    QString name;
+    int width = 0;
+};
+
+// An in-memory table of text columns with a current row: the form in which every table the
+// IDE keeps on disk or receives from a server is worked with. Values are committed as they are
+// assigned; there is no separate edit buffer to post.
+class t_buf_dataset_quorbix
+{
+public:
+    static constexpr int read_columns_only = 999; // tag: a load defines the columns, adds no rows
+
+    int tag = 0;
+
+    // Columns. Redefining them drops every row.
+    void define_columns(const QList<t_field_def> &fields);
+    const QList<t_field_def> &columns() const { return m_columns; }
+    int column_index(const QString &name) const; // -1 when there is no such column
+    bool has_column(const QString &name) const { return column_index(name) >= 0; }
+
+    // Rows and the current row (-1 when the table is empty).
+    int row_count() const { return int(m_rows.size()); }
+    int current_row() const { return m_current; }
+    void first();
+    void next();
+    bool eof() const; // moved past the last row, or no row at all
+    void go_to(int row);
+
+    // Appends an empty row and makes it current.
+    void append();
+    // Makes the first row, in current order, whose column equals the value current.
+    bool locate(const QString &column, const QString &value);
+    // Orders the rows stably by the given columns (text compared by character codes); the
+    // current row moves to the first.
+    void order_by(const QStringList &index_columns);
+
+    // Values of the current row. An unknown column reads as empty; assigning to one is an
+    // error. A value longer than its column is cut to the column's width.
+    QString value(const QString &column) const;
+    QString value(int column) const;
+    void set_value(const QString &column, const QString &text);
+    void set_value(int column, const QString &text);
+
+    // Drops every column and row.
+    void clear();
+
+private:
+    QList<t_field_def> m_columns;
+    QHash<QString, int> m_column_index;
+    QList<QStringList> m_rows;
+    int m_current = -1;
+    bool m_eof = true;
+};

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "buf_dataset.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+// Tables on disk. Every table file holds a datapacket XML document, scrambled byte by byte;
+// tables that arrive from a server are the plain document. Errors are raised as t_error and
+// name the file; a table that fails to load keeps what it held.
+
+inline const QString field_deleted_column = QStringLiteral("_field_deleted_");
+
+bool open_table(t_buf_dataset_quorbix &table, const QString &file_name);
+bool open_table_in(t_buf_dataset_quorbix &table, const QString &folder, const QString &file_name);
+
+// False when the file cannot be written; the old file, if any, is then left as it was.
+bool save_table(t_buf_dataset_quorbix &table, const QString &file_name);
+bool save_table_in(t_buf_dataset_quorbix &table, const QString &folder, const QString &file_name);
+
+void load_table_from_xml_text(t_buf_dataset_quorbix &table, const QString &text);
+void mark_row_deleted(t_buf_dataset_quorbix &table);
+
+bool create_table(const QString &folder, const QString &file_name, const QStringList &column_names,
+                  const QList<int> &widths, QString &error_text);
+bool append_row_to_table(const QString &folder, const QString &file_name, const QStringList &column_names,
+                         const QStringList &values, QString &error_text);
+
+// The document: its serialised bytes (XML 1.0, UTF-8).
+QByteArray dataset_to_xml(t_buf_dataset_quorbix &table);
+void load_dataset_from_xml(t_buf_dataset_quorbix &table, const QByteArray &document);
+
+bool save_xml_scrambled(const QByteArray &document, const QString &folder, const QString &file_name,
+                        QString &error_text);
+bool load_xml_scrambled(QByteArray &document, const QString &folder, const QString &file_name);
+
+// The position-derived byte mask of table files; applying it twice gives the bytes back.
+void scramble_bytes(QByteArray &bytes);
+
+QString join_path(const QString &folder, const QString &file_name);

@@ -1,0 +1,18 @@
+#include "temp_home.h"
+
+#include <QApplication>
+
+#include <gtest/gtest.h>
+
+// Every test binary runs with a QApplication (offscreen unless told otherwise) and with the XDG folders
+// pointed at a temporary folder, so no test ever touches the user's own files. Tests that
+// need a fresh folder of their own make another TempHome.
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen"); // discovery and CI run without a display
+    TempHome home;
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
