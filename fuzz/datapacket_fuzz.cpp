@@ -1,5 +1,5 @@
 #include "model/buf_utils.h"
-#include "model/quorbix_error.h"
+#include "server/protocol/quorbix_error.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -6,7 +6,8 @@ packages=(
   cmake g++ make clang-14 libclang-rt-14-dev
   qt6-base-dev qt6-serialport-dev libqscintilla2-qt6-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  adwaita-icon-theme
+  adwaita-icon-theme libqt6svg6
+  gcc-avr avr-libc binutils-avr
 )
 
 missing=()

@@ -5,6 +5,28 @@
 #include <QString>
 
 #include <exception>
+#include <functional>
+
+class t_list_able;
+class t_list_of_nodes;
+
+// A list's own test or save operation as the item windows call it: (item, list).
+using t_item_operation = std::function<bool(t_list_able *item, t_list_of_nodes *list)>;
+
+// Where an item editor window appears: Left, Top, Right, Bottom. Top and Bottom both 0 asks
+// for the next cascade position.
+struct t_editor_bounds
+{
+    int left = 0;
+    int top = 0;
+    int right = 0;
+    int bottom = 0;
+
+    bool cascades() const { return top == 0 && bottom == 0; }
+};
+
+// The placement callers pass when they have no position to restore.
+inline constexpr t_editor_bounds default_editor_rect{};
 
 // Everything the core (model, server, project) asks of windows. The Qt implementation lives
 // in the UI layer; tests install a scripted fake. The core never includes a widget header.
@@ -27,6 +49,23 @@ public:
     // The hourglass counter; pair them with t_busy_guard.
     virtual void begin_busy() = 0;
     virtual void end_busy() = 0;
+
+    // The item editor window: shows the item in a viewer that the can-edit test may turn into
+    // an editor, or brings the window that already shows the item to the front. The frame
+    // class names the edit frame to host ("Tfr_generic_edit", ...). Either operation may be
+    // empty: without a can-edit test Edit does nothing; without a save operation Apply only
+    // copies the controls into the item.
+    virtual void open_item_editor(t_list_of_nodes *list, t_list_able *item, const QString &frame_class,
+                                  const t_item_operation &save_operation, const t_item_operation &can_edit,
+                                  const t_editor_bounds &bounds) = 0;
+
+    // The modal "New Item" window over an item that the caller made and still owns. True when
+    // the user saved and the save operation accepted the item.
+    virtual bool new_item_dialog(t_list_of_nodes *list, t_list_able *item, const QString &frame_class,
+                                 const t_item_operation &save_operation) = 0;
+
+    // A new explorer window rooted at the item (a server folder).
+    virtual void open_explorer(t_list_able *root) = 0;
 };
 
 // The one instance the program talks to. The application installs the Qt implementation at

@@ -1,6 +1,7 @@
 #include "model/buf_utils.h"
-#include "model/quorbix_error.h"
+#include "server/protocol/quorbix_error.h"
 
+#include "file_size_limit.h"
 #include "temp_home.h"
 
 #include <QDir>
@@ -8,33 +9,8 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <sys/resource.h>
 
 namespace {
-
-// Limits the size of files this process writes, for the lifetime of the object.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        m_old_handler = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &m_old);
-        rlimit limit = m_old;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_old);
-        std::signal(SIGXFSZ, m_old_handler);
-    }
-
-private:
-    rlimit m_old{};
-    void (*m_old_handler)(int) = nullptr;
-};
 
 QByteArray xml(const char *rows, const char *fields = "<FIELD WIDTH=\"38\" attrname=\"KEY\" fieldtype=\"string\"/>"
                                                      "<FIELD WIDTH=\"10\" attrname=\"NAME\" fieldtype=\"string\"/>")

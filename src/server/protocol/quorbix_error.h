@@ -4,8 +4,8 @@
 
 #include <exception>
 
-// The error the core raises: a text for the user. Callers catch it at the edge of an action
-// and show or log text(); nothing lets it reach Qt's event loop.
+// The error every layer raises: a text for the user. Callers catch it at the edge of an
+// action and show or log text(); nothing lets it reach Qt's event loop.
 class t_error : public std::exception
 {
 public:

@@ -1,0 +1,44 @@
+#include "model/app_settings.h"
+#include "model/quorbix_components.h"
+#include "model/refresh_mgr.h"
+#include "ui/image_list.h"
+#include "ui/klinet_as_window_main.h"
+#include "ui/qt_ui_services.h"
+#include "ui/quorbix_application.h"
+
+#include <QIcon>
+
+// Start-up: the settings object, the first-start step (on failure only the error window),
+// then the main window and the message loop.
+int main(int argc, char **argv)
+{
+    t_quorbix_application app(argc, argv);
+    const QString title = QStringLiteral("quorbix_ide_V3x");
+    create_configurations(title);
+    QApplication::setApplicationDisplayName(title);
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/app/quorbix_ide.svg")));
+
+    t_qt_ui_services services;
+    set_ui_services(&services);
+
+    QString error;
+    if (!check_settings_files(error)) {
+        services.show_error(error);
+        return 1;
+    }
+
+    register_quorbix_components();
+    create_refresh_manager();
+    data_module_images_all();
+    int result = 0;
+    {
+        Tfrm_main frm_main;
+        services.set_log_callback([&frm_main](const QString &text) { frm_main.log_line(text); });
+        frm_main.show();
+        result = QApplication::exec();
+        services.set_log_callback({});
+    }
+    free_refresh_manager();
+    set_ui_services(nullptr);
+    return result;
+}

@@ -1,0 +1,160 @@
+#pragma once
+
+#include "model/list_able.h"
+#include "model/log_callback.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+#include <memory>
+#include <type_traits>
+#include <vector>
+
+class t_base_installed_data;
+class t_buf_dataset_quorbix;
+class t_node_able;
+class t_soap_list;
+class t_soap_named_item;
+class t_soap_session;
+class INuvel;
+
+enum class t_change_kind;
+
+// An ordered list of items that owns them or not, as chosen at creation. Lists find items
+// by key or name, announce additions, changes and removals to the refresh manager, and hold
+// the operations by which the user creates, edits, saves and deletes items.
+//
+// An owning list holds its items through std::unique_ptr: it announces a removal before it
+// frees the item, and when it is destroyed it announces every item, last first, each before
+// that item is freed.
+class t_list_of_nodes : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Makes the service record for a new item of this list.
+    using t_soap_factory = std::function<std::unique_ptr<t_soap_named_item>()>;
+
+    t_list_of_nodes(bool owns_items, t_node_able *owner_node);
+    ~t_list_of_nodes() override;
+
+    // The class name that messages show and the server receives.
+    virtual QString class_name() const;
+
+    // Whether the user may edit the item (the item editor's can-edit test).
+    virtual bool can_edit(t_list_able *item);
+    // Commits an edited item (the item editor's save operation).
+    virtual bool save_item(t_list_able *item);
+    // Commits a new item (the new-item window's save operation); the base answers false.
+    virtual bool save_new_item(t_list_able *item);
+    // Fills the list; the base does nothing.
+    virtual void load_items();
+    virtual void new_item();
+    virtual void edit_item(t_list_able *item);
+    virtual void delete_item(t_list_able *item);
+
+    bool owns_items() const { return m_owns_items; }
+    int count() const { return int(m_entries.size()); }
+    t_list_able *item(int index) const { return m_entries.at(size_t(index)).item; }
+    int index_of(const t_list_able *item) const;
+    bool contains(const t_list_able *item) const { return index_of(item) >= 0; }
+
+    // Passes the text to on_error when one is set.
+    void report_error(const QString &text) const;
+
+    // The first item whose key matches without regard to letter case. A miss is reported to
+    // on_error and thrown as a t_error with the same text.
+    t_list_able *find_by_key(const QString &key) const;
+    // The first item whose name matches without regard to letter case, or none.
+    t_list_able *find_by_name(const QString &name) const;
+
+    // Appends the item, makes this list its owner list and announces the addition. The first
+    // form is for owning lists (the list takes the item), the second for lists that refer
+    // to items owned elsewhere.
+    template <class T>
+    T *add_item(std::unique_ptr<T> item)
+    {
+        static_assert(std::is_base_of_v<t_list_able, T>);
+        T *added = item.get();
+        append(added, std::unique_ptr<t_list_able>(item.release()));
+        return added;
+    }
+    void add_item(t_list_able *item) { append(item, nullptr); }
+
+    // Announces the removal, then takes the item out; an owned item is freed after it has
+    // left every other list. Answers false (and announces nothing) when the item is absent.
+    bool remove_item(t_list_able *item);
+    void notify_changed(t_list_able *item);
+    // remove_item for every item, from the last to the first.
+    void remove_all();
+    // remove_item, from the last to the first, for every item whose key is not the key of a
+    // non-deleted record of the service list (exact comparison).
+    void remove_keys_not_in(const t_soap_list &records);
+    // The same by name, for the items of class T (or a subclass) only; other items stay.
+    template <class T>
+    void remove_names_not_in(const t_soap_list &records)
+    {
+        remove_names_not_in(records, [](const t_list_able *item) { return dynamic_cast<const T *>(item) != nullptr; });
+    }
+
+    // name_1, name_2, ...: the first that find_by_name does not find.
+    QString unique_name(const QString &name) const;
+    // Asks "Delete item : " and the item's name in the confirm window.
+    bool confirm_delete(t_list_able *item);
+    // The session of the first administrator logged in on the catalogue's server, or none.
+    t_soap_session *admin_session() const;
+    // Prepares a new catalogue record for the server; answers false after reporting why not.
+    bool new_soap_item(std::unique_ptr<t_soap_named_item> &record, t_soap_session *&session,
+                       std::unique_ptr<INuvel> &service);
+    // Takes the key the server gave, the name and the description, then announces a change.
+    void set_key_and_notify(const t_soap_named_item &record, t_list_able *item);
+
+    // The list's own operations in the form the item editor windows take.
+    static bool can_edit_operation(t_list_able *item, t_list_of_nodes *list);
+    static bool save_item_operation(t_list_able *item, t_list_of_nodes *list);
+    static bool save_new_item_operation(t_list_able *item, t_list_of_nodes *list);
+
+    t_soap_factory soap_class;
+    QString data_dir;
+    t_base_installed_data *data_root = nullptr;
+    QString caption;
+    t_log_callback on_error;
+    QString key_column;
+    QString preview_class;
+    QString table_file;
+    t_buf_dataset_quorbix *dataset = nullptr; // not owned
+
+    t_node_able *owner_node() const;
+    void set_owner_node(t_node_able *node);
+
+protected:
+    void announce(t_list_able *item, t_change_kind kind);
+
+private:
+    struct t_entry
+    {
+        t_list_able *item;
+        std::unique_ptr<t_list_able> owned; // set when this list owns the item
+        bool leaving = false;               // its removal is being announced
+    };
+
+    void append(t_list_able *item, std::unique_ptr<t_list_able> owned);
+    // Announces and takes out the first place of the item that is not already leaving (and,
+    // unless owned_too, that this list does not own); frees the item when it was owned.
+    bool remove_entry(t_list_able *item, bool owned_too);
+    // Takes out the given place and gives back the item when it was owned.
+    std::unique_ptr<t_list_able> take_entry(size_t index);
+    int find_entry(const t_list_able *item, bool leaving) const;
+    void drop_entry_silently(t_list_able *item);
+    void remove_where(const std::function<bool(t_list_able *)> &doomed);
+
+    void remove_names_not_in(const t_soap_list &records, const std::function<bool(const t_list_able *)> &of_class);
+
+    friend class t_list_able;
+
+    bool m_owns_items;
+    QPointer<t_node_able> m_owner_node;
+    std::vector<t_entry> m_entries;
+};

@@ -1,0 +1,252 @@
+#include "klient_class.h"
+
+#include "server_class.h"
+
+#include "model/app_settings.h"
+#include "model/buf_utils.h"
+#include "server/protocol/quorbix_error.h"
+#include "model/ui_services.h"
+
+#include <QUuid>
+
+namespace {
+
+const QString key_column = QStringLiteral("REGISTERED_SERVER_KEY");
+const QString public_port_text = QString::number(55544);
+
+QString bool_text(bool value)
+{
+    return value ? QStringLiteral("T") : QStringLiteral("F");
+}
+
+bool text_bool(const QString &text)
+{
+    return text.startsWith(QLatin1Char('T'), Qt::CaseInsensitive) || text.startsWith(QLatin1Char('Y'), Qt::CaseInsensitive);
+}
+
+// A value of the current row; a column the table lacks is an error, as a damaged table is.
+QString column(const t_buf_dataset_quorbix &table, const QString &name)
+{
+    if (!table.has_column(name))
+        throw t_error(QStringLiteral("Field '%1' not found in %2").arg(name, registered_server_file));
+    return table.value(name);
+}
+
+} // namespace
+
+t_list_server::t_list_server(t_node_able *owner_node, t_base_klient *client)
+    : t_base_list_server(true, owner_node, client)
+{
+    on_error = client->log_handler();
+    key_column = ::key_column;
+    table_file = registered_server_file;
+}
+
+QString t_list_server::class_name() const
+{
+    return QStringLiteral("t_list_server");
+}
+
+t_server *t_list_server::server(int index) const
+{
+    return static_cast<t_server *>(item(index));
+}
+
+bool t_list_server::can_edit(t_list_able *)
+{
+    return true;
+}
+
+bool t_list_server::save_item(t_list_able *item)
+{
+    notify_changed(item);
+    return save();
+}
+
+bool t_list_server::save_new_item(t_list_able *)
+{
+    return true;
+}
+
+std::unique_ptr<t_server> t_list_server::make_server(const QString &key)
+{
+    auto server = std::make_unique<t_server>(on_error, static_cast<t_klient *>(client()));
+    server->set_key(key);
+    server->set_control_list(this);
+    return server;
+}
+
+void t_list_server::load_items()
+{
+    report_error(QStringLiteral("Building registered server list"));
+    t_buf_dataset_quorbix table;
+    open_table(table, registered_server_file);
+    column(table, QStringLiteral("ORDER_BY"));
+    table.order_by({QStringLiteral("ORDER_BY")});
+    for (table.first(); !table.eof(); table.next()) {
+        const QString key = column(table, ::key_column);
+        if (key.isEmpty())
+            continue;
+        auto server = make_server(key);
+        server->set_address(column(table, QStringLiteral("ADDRESS")), column(table, QStringLiteral("PORT")).toInt(),
+                            text_bool(column(table, QStringLiteral("TCP_BASED"))));
+        server->set_implementation_name(column(table, QStringLiteral("IMPLEMENTATION_NAME")));
+        server->set_auto_local(text_bool(column(table, QStringLiteral("AUTO_LOCAL"))));
+        server->set_show_data(text_bool(column(table, QStringLiteral("SHOW_PACKAGES"))));
+        server->set_description(column(table, QStringLiteral("DESCRIPTION")));
+        t_server *added = add_item(std::move(server));
+        report_error(QStringLiteral("Adding server : %1 (%2)").arg(added->name(), added->implementation_name()));
+        added->log(QStringLiteral("Building server : ") + added->name());
+    }
+}
+
+bool t_list_server::save()
+{
+    report_error(QStringLiteral("saving servers"));
+    t_buf_dataset_quorbix table;
+    table.tag = t_buf_dataset_quorbix::read_columns_only;
+    try {
+        open_table(table, registered_server_file);
+        for (int i = 0; i < count(); ++i) {
+            const t_server *s = server(i);
+            table.append();
+            table.set_value(::key_column, s->key());
+            table.set_value(QStringLiteral("IMPLEMENTATION_NAME"), s->implementation_name());
+            table.set_value(QStringLiteral("NAME"), QString());
+            table.set_value(QStringLiteral("ADDRESS"), s->ip_address());
+            table.set_value(QStringLiteral("AUTO_LOCAL"), bool_text(s->auto_local()));
+            table.set_value(QStringLiteral("PORT"), QString::number(s->port()));
+            table.set_value(QStringLiteral("TCP_BASED"), bool_text(s->is_tcp()));
+            table.set_value(QStringLiteral("SHOW_PACKAGES"), bool_text(s->show_data()));
+            table.set_value(QStringLiteral("DESCRIPTION"), s->description());
+        }
+    } catch (const t_error &e) {
+        report_error(e.text());
+        ui_services().show_information(QStringLiteral("Could not save the registered servers:\r\n") + e.text());
+        return false;
+    }
+    QString error;
+    if (save_xml_scrambled(dataset_to_xml(table), app_configurations().get_data_dir(), registered_server_file, error))
+        return true;
+    report_error(error);
+    ui_services().show_information(QStringLiteral("Could not save the registered servers:\r\n") + error);
+    return false;
+}
+
+void t_list_server::new_item()
+{
+    auto server = make_server(QUuid::createUuid().toString(QUuid::WithBraces));
+    server->set_address(QStringLiteral(QUORBIX_PUBLIC_SERVER_HOST), public_port_text.toInt(), true);
+    server->set_description(QStringLiteral("Quorbix public server"));
+    server->set_implementation_name(QStringLiteral("server1"));
+    if (!ui_services().new_item_dialog(this, server.get(), QStringLiteral("Tfr_server_edit"), &save_new_item_operation))
+        return;
+    add_item(std::move(server));
+    save();
+}
+
+void t_list_server::edit_item(t_list_able *item)
+{
+    ui_services().open_item_editor(this, item, QStringLiteral("Tfr_server_edit"), &save_item_operation,
+                                   &can_edit_operation, default_editor_rect);
+}
+
+void t_list_server::delete_item(t_list_able *item)
+{
+    if (!confirm_delete(item))
+        return;
+    auto *doomed = static_cast<t_server *>(item);
+    if (doomed->is_connected()) {
+        ui_services().show_information(QStringLiteral("Cannot delete a server while you are connected to it."));
+        return;
+    }
+    remove_item(doomed);
+    save();
+}
+
+bool t_list_server::can_close(QString &reason)
+{
+    for (int i = count() - 1; i >= 0; --i) {
+        if (!server(i)->can_close(reason))
+            return false;
+    }
+    return true;
+}
+
+t_base_server *t_list_server::find_by_guid(const QString &guid)
+{
+    for (int i = 0; i < count(); ++i) {
+        if (server(i)->guid() == guid)
+            return server(i);
+    }
+    return nullptr;
+}
+
+bool t_list_server::any_connected() const
+{
+    for (int i = count() - 1; i >= 0; --i) {
+        if (server(i)->is_connected())
+            return true;
+    }
+    return false;
+}
+
+t_klient::t_klient(t_log_callback log_handler)
+    : t_base_klient(log_handler)
+{
+    servers_node()->set_name(QStringLiteral("nuvels"));
+    set_servers(std::make_unique<t_list_server>(servers_node(), this));
+    servers_node()->set_subs(servers());
+    subs()->add_item(servers_node());
+}
+
+t_klient::~t_klient() = default;
+
+QString t_klient::class_name() const
+{
+    return QStringLiteral("t_klient");
+}
+
+int t_klient::image_index() const
+{
+    return 1001;
+}
+
+void t_klient::load()
+{
+    read_local_settings();
+    get_servers()->load_items();
+}
+
+void t_klient::read_local_settings()
+{
+    log(QStringLiteral("Reading local settings"));
+    t_buf_dataset_quorbix table;
+    open_table(table, klient_settings_file);
+    if (table.row_count() > 0) {
+        path_execute = table.value(QStringLiteral("PATH_EXECUTE"));
+        upload_filename = table.value(QStringLiteral("UPLOAD_FILENAME"));
+    }
+    log(QStringLiteral("Path to executables : ") + path_execute);
+    log(QStringLiteral("Upload filename     : ") + upload_filename);
+}
+
+t_list_server *t_klient::get_servers() const
+{
+    return static_cast<t_list_server *>(servers());
+}
+
+void t_klient::add_server()
+{
+    get_servers()->new_item();
+}
+
+bool t_klient::is_connected() const
+{
+    return get_servers()->any_connected();
+}
+
+bool t_klient::can_close(QString &reason)
+{
+    return get_servers()->can_close(reason);
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "server/protocol/socket_connection.h"
+#include "server/protocol/transport.h"
+
+#include <QString>
+
+// The HTTP transport: one HTTP/1.1 POST of the request message to Address (a whole URL)
+// with Content-Type ContentType; the response body is the reply whatever the status. Any
+// failure to complete the request fails with "HTTP Request to <url> failed.". Its time-out
+// is its own (90 seconds); the service time-out does not reach it.
+class THTTPTransport final : public t_transport
+{
+public:
+    explicit THTTPTransport(QString address, int time_out_ms = 90000);
+
+    QByteArray exchange(const QByteArray &request) override;
+
+    // The request head and body as they go on the wire.
+    QByteArray request_bytes(const QByteArray &message) const;
+
+    QString Address;
+    QString ContentType = QStringLiteral("binary");
+    QString Format = QStringLiteral("binary");
+
+private:
+    QByteArray read_response();
+    QByteArray read_chunked(QByteArray &pending);
+    QByteArray read_line(QByteArray &pending);
+    void fill(QByteArray &pending);
+
+    int m_time_out_ms;
+    t_socket_connection m_connection;
+};

@@ -1,0 +1,128 @@
+#pragma once
+
+#include "server/protocol/soap_records.h"
+
+#include <QString>
+
+#include <memory>
+
+// The build server's service: 46 operations in their wire order. Parameter names are the
+// names on the wire. Const parameters are sent only; references to non-const values are var
+// parameters (sent and read back) unless marked out (read back only). Records and lists that
+// an operation returns belong to the caller. Every failure is raised as a t_service_error.
+class INuvel
+{
+public:
+    virtual ~INuvel() = default;
+
+    virtual std::unique_ptr<t_soap_login> exec_login(const QString &a_name, const QString &a_password,
+                                                     const QString &a_session_id,
+                                                     qint32 a_client_version, qint32 a_port_number) = 0;
+    virtual bool exec_save_file(t_soap_project_file_message &a_project_file_message,
+                                const t_soap_project_header &a_project_header,
+                                const t_soap_source &a_source,
+                                const t_soap_group_account_info &a_group_account_info) = 0;
+    virtual QString exec_read_file(t_soap_project_file_message &a_project_file_message,
+                                   const t_soap_project_header &a_project_header,
+                                   t_soap_source &a_source,
+                                   const t_soap_group_account_info &a_group_account_info) = 0;
+    virtual bool exec_save_project(t_soap_project_message &a_project_message,
+                                   t_soap_project_base &a_project_base,
+                                   const t_soap_group_account_info &a_group_account_info) = 0;
+    // out: a_title
+    virtual QString exec_default_project_folder(t_soap_session &a_session,
+                                                const t_soap_group_account_info &a_group_account_info,
+                                                QString &a_title) = 0;
+    virtual bool exec_save_project_as(t_soap_project_message &a_project_message,
+                                      const QString &a_filename, t_soap_project_base &a_project_base,
+                                      const t_soap_group_account_info &a_group_account_info) = 0;
+    virtual bool exec_compile_file(const t_soap_compile_base_data &a_compile_base_data,
+                                   t_soap_target &a_target, const QString &a_filename) = 0;
+    virtual bool exec_build_target(const t_soap_compile_base_data &a_compile_base_data,
+                                   t_soap_target &a_target, bool a_stop_on_error,
+                                   const TArrayOfStringRemotable &a_array_filename) = 0;
+    virtual bool exec_build_project(const t_soap_compile_base_data &a_compile_base_data,
+                                    t_soap_array_target &a_array_target, bool a_stop_on_error,
+                                    const TArrayOfStringRemotable &a_array_filename) = 0;
+    virtual bool exec_clean_project(const t_soap_compile_base_data &a_compile_base_data,
+                                    const t_soap_array_target &a_array_target,
+                                    const TArrayOfStringRemotable &a_array_filename) = 0;
+    virtual bool exec_pull_system_data(t_soap_session &a_session,
+                                       t_soap_array_db_table_content &a_array_db_table_content) = 0;
+    // out: all three texts
+    virtual bool exec_ping(QString &a_implemented_name, QString &a_server_guid,
+                           QString &a_data_version) = 0;
+    virtual bool exec_register_member(t_soap_member &a_member, QString &a_message) = 0;
+    virtual bool exec_create_group_member(t_soap_session &a_session, t_soap_member &a_member,
+                                          const QString &a_group_key) = 0;
+    virtual bool exec_logout(const t_soap_session &a_session) = 0;
+    virtual bool exec_open_project(t_soap_session &a_session, t_soap_project_base &a_project_base,
+                                   const t_soap_group_account_info &a_group_account_info) = 0;
+    virtual bool exec_hug(t_soap_session &a_session) = 0;
+    virtual bool exec_edit_user(t_soap_session &a_session, t_soap_member &a_member) = 0;
+    virtual bool exec_get_array_user_groups(t_soap_session &a_session,
+                                            t_soap_root_groups &a_root_groups) = 0;
+    virtual std::unique_ptr<t_soap_array_member> soap_get_system_members(t_soap_session &a_session) = 0;
+    virtual bool exec_create_group(t_soap_session &a_session, const QString &a_new_group_name,
+                                   QString &a_new_key) = 0;
+    virtual bool exec_edit_group_name(t_soap_session &a_session, const QString &a_group_key,
+                                      const QString &a_new_group_name) = 0;
+    virtual std::unique_ptr<t_soap_array_nuvel_folder>
+    exec_get_array_nuvel_folder(t_soap_session &a_session, const QString &a_local_path,
+                                const t_soap_group_account_info &a_group_account_info) = 0;
+    virtual std::unique_ptr<t_soap_array_nuvel_document>
+    exec_get_array_nuvel_document(t_soap_session &a_session, const QString &a_local_path,
+                                  const QString &a_mask,
+                                  const t_soap_group_account_info &a_group_account_info) = 0;
+    virtual bool exec_create_nuvel_folder(t_soap_session &a_session, const QString &a_pathname,
+                                          const t_soap_group_account_info &a_group_account_info) = 0;
+    virtual QString exec_create_project_from_template(
+        t_soap_session &a_session, const t_soap_group_account_info &a_group_account_info,
+        const QString &a_pathname, const QString &a_title, const QString &a_project_template_key) = 0;
+    virtual bool exec_register_library(t_soap_project_message &a_project_message,
+                                       t_soap_system_library &a_soap_system_library) = 0;
+    virtual bool exec_get_user_array_system_library(
+        t_soap_session &a_session, t_soap_array_system_library &a_array_system_library,
+        const t_soap_group_account_info &a_group_account_info) = 0;
+    virtual bool exec_link_target(const t_soap_compile_base_data &a_compile_base_data,
+                                  t_soap_target &a_target,
+                                  const TArrayOfStringRemotable &a_array_filename) = 0;
+    virtual bool exec_get_public_array_system_library(
+        t_soap_session &a_session, t_soap_array_system_library &a_array_system_library) = 0;
+    virtual bool exec_edit_library(t_soap_session &a_session,
+                                   const t_soap_system_library &a_soap_system_library) = 0;
+    virtual bool exec_unregister_library(t_soap_session &a_session,
+                                         const t_soap_system_library &a_soap_system_library) = 0;
+    virtual bool exec_pull_images(t_soap_session &a_session,
+                                  t_soap_array_db_table_content &a_array_content) = 0;
+    virtual bool exec_username_exists(const QString &a_username) = 0;
+    virtual bool exec_recover_password(const QString &a_username, const QString &a_email_address) = 0;
+    virtual bool exec_modify_email_address(t_soap_session &a_session, const QString &a_new_email,
+                                           const QString &a_new_email_confirm) = 0;
+    virtual bool exec_modify_password(t_soap_session &a_session, const QString &a_new_password,
+                                      const QString &a_new_password_confirm) = 0;
+    virtual bool exec_rename_nuvel_folder(t_soap_session &a_session, const QString &a_pathname_old,
+                                          const QString &a_pathname_new,
+                                          const t_soap_group_account_info &a_group_account_info) = 0;
+    virtual bool exec_rename_document(t_soap_session &a_session, const QString &a_pathname_old,
+                                      const QString &a_pathname_new,
+                                      const t_soap_group_account_info &a_group_account_info) = 0;
+    virtual bool exec_modify_named_item(t_soap_session &a_session, t_soap_named_item &a_named_item,
+                                        const QString &a_class_name,
+                                        t_soap_update_class a_update_class) = 0;
+    virtual bool exec_update_board(t_soap_session &a_session, t_soap_board &a_board,
+                                   t_soap_record_action a_record_action) = 0;
+    virtual bool exec_update_architecture(t_soap_session &a_session,
+                                          t_soap_architecture &a_architecture,
+                                          t_soap_record_action a_record_action) = 0;
+    virtual bool exec_update_compiler(t_soap_session &a_session, t_soap_compiler &a_soap_compiler,
+                                      t_soap_record_action a_record_action) = 0;
+    virtual bool exec_pull_boad_image(t_soap_session &a_session, const QString &a_board_key,
+                                      QString &a_data) = 0;
+    virtual bool exec_preprocess_file(const t_soap_compile_base_data &a_compile_base_data,
+                                      t_soap_target &a_target, QString &a_text,
+                                      const QString &a_filename) = 0;
+    virtual bool exec_syntax_check_file(const t_soap_compile_base_data &a_compile_base_data,
+                                        t_soap_target &a_target, QString &a_text,
+                                        const QString &a_filename) = 0;
+};

@@ -1,0 +1,135 @@
+#include "server/protocol/soap_record.h"
+
+#include "server/protocol/soap_list.h"
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+enum class field_kind { text, integer, boolean, enumeration, record, list };
+
+struct source_field
+{
+    const char *name;
+    field_kind kind;
+    QString text;
+    qint32 number = 0;
+    bool flag = false;
+    t_soap_record *record = nullptr;
+    t_soap_list *list = nullptr;
+};
+
+// Takes a snapshot of the source's fields by name.
+class field_collector final : public t_field_visitor
+{
+public:
+    std::vector<source_field> fields;
+
+    void text(const char *name, QString &value) override
+    {
+        fields.push_back({name, field_kind::text, value});
+    }
+    void integer(const char *name, qint32 &value) override
+    {
+        fields.push_back({name, field_kind::integer, {}, value});
+    }
+    void boolean(const char *name, bool &value) override
+    {
+        fields.push_back({name, field_kind::boolean, {}, 0, value});
+    }
+    void enumeration(const char *name, qint32 &ordinal) override
+    {
+        fields.push_back({name, field_kind::enumeration, {}, ordinal});
+    }
+    void record(const char *name, t_record_slot &slot) override
+    {
+        fields.push_back({name, field_kind::record, {}, 0, false, slot.get()});
+    }
+    void list(const char *name, t_list_slot &slot) override
+    {
+        fields.push_back({name, field_kind::list, {}, 0, false, nullptr, slot.get()});
+    }
+};
+
+// Copies the collected fields into the fields of the same name and kind.
+class field_assigner final : public t_field_visitor
+{
+public:
+    explicit field_assigner(const std::vector<source_field> &fields)
+        : m_fields(fields)
+    {}
+
+    void text(const char *name, QString &value) override
+    {
+        if (const source_field *field = find(name, field_kind::text))
+            value = field->text;
+    }
+    void integer(const char *name, qint32 &value) override
+    {
+        if (const source_field *field = find(name, field_kind::integer))
+            value = field->number;
+    }
+    void boolean(const char *name, bool &value) override
+    {
+        if (const source_field *field = find(name, field_kind::boolean))
+            value = field->flag;
+    }
+    void enumeration(const char *name, qint32 &ordinal) override
+    {
+        if (const source_field *field = find(name, field_kind::enumeration))
+            ordinal = field->number;
+    }
+    void record(const char *name, t_record_slot &slot) override
+    {
+        const source_field *field = find(name, field_kind::record);
+        if (!field)
+            return;
+        if (!field->record) {
+            slot.reset();
+            return;
+        }
+        slot.ensure().assign(*field->record);
+    }
+    void list(const char *name, t_list_slot &slot) override
+    {
+        const source_field *field = find(name, field_kind::list);
+        if (!field)
+            return;
+        if (!field->list) {
+            slot.reset();
+            return;
+        }
+        slot.ensure().assign(field->list);
+    }
+
+private:
+    const source_field *find(const char *name, field_kind kind) const
+    {
+        for (const source_field &field : m_fields) {
+            if (field.kind == kind && std::strcmp(field.name, name) == 0)
+                return &field;
+        }
+        return nullptr;
+    }
+
+    const std::vector<source_field> &m_fields;
+};
+
+} // namespace
+
+void t_soap_record::assign(const t_soap_record &source)
+{
+    // Visiting never changes a record by itself; only the assigner below writes.
+    field_collector collector;
+    const_cast<t_soap_record &>(source).visit_fields(collector);
+    field_assigner assigner(collector.fields);
+    visit_fields(assigner);
+}
+
+std::unique_ptr<t_soap_record> t_soap_record::clone() const
+{
+    std::unique_ptr<t_soap_record> copy = create_empty();
+    copy->assign(*this);
+    return copy;
+}

@@ -1,0 +1,74 @@
+#include "server/protocol/tcp_transport.h"
+
+#include "server/protocol/binary_node.h"
+#include "server/protocol/service_errors.h"
+
+#include <QtEndian>
+
+namespace {
+
+void append_int32(QByteArray &out, qint32 value)
+{
+    char bytes[4];
+    qToBigEndian(value, bytes);
+    out.append(bytes, 4);
+}
+
+void append_text(QByteArray &out, const QString &text)
+{
+    const QByteArray bytes = text.toUtf8();
+    append_int32(out, static_cast<qint32>(bytes.size()));
+    out.append(bytes);
+}
+
+} // namespace
+
+TTCPTransport::TTCPTransport(QString address, int port, QString target)
+    : Address(std::move(address))
+    , Port(port)
+    , Target(std::move(target))
+{}
+
+QByteArray TTCPTransport::frame(const QByteArray &message) const
+{
+    QByteArray body;
+    append_text(body, Target);
+    append_text(body, ContentType);
+    append_text(body, Format);
+    append_int32(body, static_cast<qint32>(message.size()));
+    body.append(message);
+
+    QByteArray out;
+    out.reserve(body.size() + 4);
+    append_int32(out, static_cast<qint32>(body.size()));
+    out.append(body);
+    return out;
+}
+
+QByteArray TTCPTransport::exchange(const QByteArray &request)
+{
+    try {
+        return exchange_once(request);
+    } catch (...) {
+        // Nothing more can be read from a connection that failed.
+        m_connection.close();
+        throw;
+    }
+}
+
+QByteArray TTCPTransport::exchange_once(const QByteArray &request)
+{
+    m_connection.open(Address, Port, DefaultTimeOut);
+    m_connection.send_all(frame(request), DefaultTimeOut);
+
+    QByteArray length_bytes;
+    m_connection.read_exact(length_bytes, 4, DefaultTimeOut);
+    const qint32 length = qFromBigEndian<qint32>(length_bytes.constData());
+    QByteArray reply;
+    if (length <= 0)
+        return reply;
+    if (length > max_reply_bytes)
+        throw EBinaryFormatterException(malformed_reply_text("reply too large"));
+    m_connection.read_exact(reply, length, DefaultTimeOut);
+    return reply;
+}

@@ -1,0 +1,153 @@
+#include "server_class.h"
+
+#include "klient_class.h"
+#include "list_root_account_logins.h"
+#include "service_time_out.h"
+
+#include "model/base_account.h"
+#include "model/base_installed_data.h"
+#include "model/list_of_nodes.h"
+#include "model/ui_services.h"
+#include "server/protocol/nuvel.h"
+#include "server/protocol/nuvel_proxy.h"
+#include "server/protocol/soap_records.h"
+
+#include <exception>
+
+t_server::t_server(t_log_callback log_handler, t_klient *client)
+    : t_base_server(log_handler, client)
+{
+    auto logins_node = std::make_unique<t_container>(log_handler, QStringLiteral("logins"));
+    auto logins = std::make_unique<t_list_root_account_logins>(logins_node.get(), this);
+    logins->on_error = log_handler;
+    logins_node->set_subs(logins.get());
+    subs()->add_item(logins_node.get());
+    set_logins(std::move(logins));
+    set_logins_node(std::move(logins_node));
+    set_editor_class(QStringLiteral("Tfr_server_edit"));
+    m_keep_alive_timer.setInterval(10000);
+}
+
+t_server::~t_server() = default;
+
+QString t_server::class_name() const
+{
+    return QStringLiteral("t_server");
+}
+
+QString t_server::make_server_name(const QString &address, int port, bool is_tcp)
+{
+    return QStringLiteral("%1:%2:%3").arg(is_tcp ? QStringLiteral("tcp") : QStringLiteral("http"), address).arg(port);
+}
+
+void t_server::set_address(const QString &address, int port, bool is_tcp)
+{
+    set_ip_address(address);
+    set_port(port);
+    set_is_tcp(is_tcp);
+    set_name(make_server_name(address, port, is_tcp));
+    if (installed_data()) {
+        subs()->remove_item(installed_data());
+        set_installed_data(nullptr);
+    }
+    if (ensure_installed_data() && m_show_data)
+        show_installed_data(true);
+}
+
+QString t_server::address_port() const
+{
+    return QStringLiteral("%1_%2").arg(ip_address()).arg(port());
+}
+
+void t_server::set_show_data(bool value)
+{
+    if (value == m_show_data)
+        return;
+    m_show_data = value;
+    if (installed_data())
+        show_installed_data(value);
+}
+
+void t_server::show_installed_data(bool shown)
+{
+    if (shown && !subs()->contains(installed_data()))
+        subs()->add_item(installed_data());
+    else if (!shown)
+        subs()->remove_item(installed_data());
+}
+
+t_klient *t_server::klient() const
+{
+    return static_cast<t_klient *>(client());
+}
+
+bool t_server::ensure_installed_data()
+{
+    return installed_data() != nullptr;
+}
+
+bool t_server::can_close(QString &reason)
+{
+    return logins()->logout_all(reason);
+}
+
+bool t_server::get_service(std::unique_ptr<INuvel> &service)
+{
+    service = create_nuvel_service(ip_address(), port(), is_tcp(), tcp_time_out_ms(service_time_out_text()),
+                                   ui_services());
+    return service != nullptr;
+}
+
+bool t_server::logout(QString &error, t_base_account *account)
+{
+    Q_UNUSED(error)
+    log(QStringLiteral("logging out : ") + account->name());
+    try {
+        std::unique_ptr<INuvel> service;
+        if (get_service(service) && account->session())
+            service->exec_logout(*account->session());
+    } catch (const std::exception &e) {
+        const QString text = QString::fromUtf8(e.what());
+        log(text);
+        ui_services().show_error(text);
+    }
+    logins()->remove_item(account); // the login list owns the account and frees it
+    if (logins()->count() == 0 && auto_local()) {
+        m_keep_alive_timer.stop();
+        m_connected = false;
+    }
+    return true;
+}
+
+bool t_server::recover_password()
+{
+    return false;
+}
+
+bool t_server::register_member(QString &, QString &)
+{
+    return false;
+}
+
+void t_server::login_dialog() {}
+
+bool t_server::login(QString &, t_base_account *&account, const QString &, const QString &)
+{
+    account = nullptr;
+    return false;
+}
+
+t_soap_project_base *t_server::open_project(QString &, t_base_document *)
+{
+    return nullptr;
+}
+
+bool t_server::create_group_member(QString &, t_base_account *, std::unique_ptr<t_soap_member> &, const QString &)
+{
+    return false;
+}
+
+bool t_server::start_local_server(QString &)
+{
+    return false;
+}

@@ -1,0 +1,140 @@
+#include "log_window.h"
+
+#include "form_style.h"
+#include "image_list.h"
+#include "window_placement.h"
+
+#include "model/version_text.h"
+
+#include <QBoxLayout>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFrame>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QTime>
+#include <QTreeWidget>
+
+namespace {
+
+constexpr int window_width = 584;
+constexpr int window_height = 165;
+constexpr int header_height = 62;
+constexpr int line_height = 18;
+constexpr int log_image = 141;
+
+QLabel *make_picture(QWidget *parent, t_window_picture picture)
+{
+    auto *label = new QLabel(parent);
+    label->setPixmap(window_picture(picture).pixmap(48, 48));
+    return label;
+}
+
+} // namespace
+
+QString log_time_format()
+{
+    // Qt's long format names the time zone; a log line shows only the time of day.
+    QString format = QLocale::system().timeFormat(QLocale::LongFormat);
+    format.remove(QRegularExpression(QStringLiteral("\\s*\\bt+\\b")));
+    format = format.trimmed();
+    return format.isEmpty() ? QStringLiteral("HH:mm:ss") : format;
+}
+
+Tfrm_log::Tfrm_log(QWidget *owner)
+    : QWidget(owner, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                         | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
+                         | Qt::WindowStaysOnTopHint)
+{
+    setWindowTitle(tr("Quorbix IDE : Log window"));
+    resize(window_width, window_height);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    Panel1 = new QFrame(this);
+    Panel1->setFixedHeight(header_height);
+    auto *header = new QHBoxLayout(Panel1);
+    header->setContentsMargins(6, 4, 6, 4);
+    Image2 = make_picture(Panel1, t_window_picture::server);
+    Image1 = make_picture(Panel1, t_window_picture::log);
+    lbl_version = new QLabel(Panel1);
+    header->addWidget(Image2);
+    header->addWidget(Image1);
+    header->addWidget(lbl_version, 1);
+    layout->addWidget(Panel1);
+
+    TreeView1 = new QTreeWidget(this);
+    TreeView1->setHeaderHidden(true);
+    TreeView1->setColumnCount(1);
+    TreeView1->setRootIsDecorated(false);
+    TreeView1->setItemsExpandable(false);
+    TreeView1->setIndentation(0);
+    TreeView1->setUniformRowHeights(true);
+    TreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    TreeView1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    TreeView1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    TreeView1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    layout->addWidget(TreeView1, 1);
+
+    apply_form_style(this, 0);
+    QFont log_font(QStringLiteral("Courier New"));
+    log_font.setStyleHint(QFont::Monospace);
+    log_font.setPixelSize(13);
+    TreeView1->setFont(log_font);
+    QPalette palette = TreeView1->palette();
+    palette.setColor(QPalette::Text, Qt::blue);
+    TreeView1->setPalette(palette);
+
+    lbl_version->setText(get_version_text());
+    centre_on_screen(this);
+}
+
+void Tfrm_log::add_line(const QString &text)
+{
+    QString flat = text;
+    flat.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    flat.replace(QLatin1Char('\r'), QLatin1Char(' '));
+    const QString line = QLocale::system().toString(QTime::currentTime(), log_time_format())
+                         + QStringLiteral(" : ") + flat;
+
+    auto *item = new QTreeWidgetItem(TreeView1, QStringList(line));
+    item->setIcon(0, image_list_icon(log_image));
+    item->setSizeHint(0, QSize(0, line_height));
+    TreeView1->scrollToItem(item);
+
+    update();
+    repaint();
+    QCoreApplication::processEvents();
+    repaint();
+}
+
+int Tfrm_log::line_count() const
+{
+    return TreeView1->topLevelItemCount();
+}
+
+QString Tfrm_log::line(int i) const
+{
+    const QTreeWidgetItem *item = TreeView1->topLevelItem(i);
+    return item ? item->text(0) : QString();
+}
+
+void Tfrm_log::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    if (event->spontaneous()) // minimised: still the same window
+        return;
+    Panel1->hide();
+    if (windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+        setWindowFlag(Qt::WindowStaysOnTopHint, false);
+}
+
+void Tfrm_log::closeEvent(QCloseEvent *event)
+{
+    event->ignore();
+    hide();
+}

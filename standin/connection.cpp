@@ -1,0 +1,190 @@
+#include "connection.h"
+
+#include "http_message.h"
+#include "socket_stream.h"
+#include "tcp_frame.h"
+#include "wire_node.h"
+
+#include <charconv>
+
+namespace standin {
+namespace {
+
+std::string malformed_message()
+{
+    std::string bytes;
+    append_int32(bytes, 0);
+    append_text(bytes, "ROOT");
+    bytes.append(5, '\0');
+    return bytes;
+}
+
+const char *const error_page =
+    "<html><head><title>404 Not Found</title></head>"
+    "<body><h1>Not Found</h1><p>The requested service is not here.</p></body></html>";
+
+// Frames a reply for its transport and sends it the way the fault plan says.
+class t_reply_sender
+{
+public:
+    t_reply_sender(t_socket_stream &stream, const t_stop_signal &stop, bool http)
+        : m_stream(stream), m_stop(stop), m_http(http) {}
+
+    // Answers whether the connection can carry another request.
+    bool send(const t_processed_request &processed, bool keep_alive)
+    {
+        const std::string bytes = framed(processed, keep_alive);
+        if (!processed.fault)
+            return m_stream.write_all(bytes) && keep_alive;
+        const t_fault &fault = *processed.fault;
+        switch (fault.kind) {
+        case t_fault_kind::delay:
+            return !m_stop.wait_for(fault.milliseconds) && m_stream.write_all(bytes) && keep_alive;
+        case t_fault_kind::never_answer:
+            m_stream.drain_until_closed();
+            return false;
+        case t_fault_kind::close_mid_reply:
+            m_stream.write_all(std::string_view(bytes).substr(0, bytes.size() / 2));
+            return false;
+        case t_fault_kind::drip:
+            for (char byte : bytes)
+                if (!m_stream.write_all(std::string_view(&byte, 1)) || m_stop.wait_for(fault.milliseconds))
+                    return false;
+            return keep_alive;
+        default:
+            return m_stream.write_all(bytes) && keep_alive;
+        }
+    }
+
+private:
+    std::string framed(const t_processed_request &processed, bool keep_alive) const
+    {
+        std::string message = processed.reply;
+        bool error_page_reply = false;
+        if (processed.fault) {
+            const t_fault &fault = *processed.fault;
+            switch (fault.kind) {
+            case t_fault_kind::malformed_reply:
+                message = malformed_message();
+                break;
+            case t_fault_kind::empty_reply:
+                message.clear();
+                break;
+            case t_fault_kind::fault_reply:
+                message = fault_message(fault.fault_code, fault.fault_string, fault.has_fault_string);
+                break;
+            case t_fault_kind::http_error_page:
+                message = error_page;
+                error_page_reply = true;
+                break;
+            default:
+                break;
+            }
+        }
+        if (!m_http)
+            return reply_frame(message);
+        if (error_page_reply)
+            return http_response(404, "Not Found", "text/html", message, keep_alive);
+        return http_response(200, "OK", "binary", message, keep_alive);
+    }
+
+    t_socket_stream &m_stream;
+    const t_stop_signal &m_stop;
+    bool m_http;
+};
+
+// Answers an HTTP request that could not be taken in, and ends the connection.
+void refuse_http(t_socket_stream &stream, t_request_processor &processor, int status, const char *reason,
+                 std::string violation)
+{
+    processor.record_violation(std::move(violation));
+    stream.write_all(http_response(status, reason, "text/plain", reason, false));
+}
+
+bool parse_length(const std::string &text, std::size_t &length)
+{
+    const char *end = text.data() + text.size();
+    auto [ptr, error] = std::from_chars(text.data(), end, length);
+    return error == std::errc() && ptr == end && !text.empty();
+}
+
+} // namespace
+
+void serve_tcp_connection(int fd, t_request_processor &processor, const t_stop_signal &stop)
+{
+    t_socket_stream stream(fd);
+    t_reply_sender sender(stream, stop, false);
+    while (!stop.raised()) {
+        std::string bytes;
+        if (!stream.read_exact(4, bytes))
+            return;
+        const std::int32_t length = read_int32(bytes);
+        if (length < 0 || length > max_frame_size) {
+            processor.record_violation("frame: length " + std::to_string(length) + " refused");
+            return;
+        }
+        if (!stream.read_exact(static_cast<std::size_t>(length), bytes)) {
+            processor.record_violation("frame: connection ended inside a frame of " + std::to_string(length) + " bytes");
+            return;
+        }
+        t_request_frame frame;
+        std::string error;
+        t_processed_request processed;
+        if (parse_request_frame(bytes, frame, error)) {
+            std::vector<std::string> violations;
+            check_frame_header(frame, violations);
+            processed = processor.process(frame.message, std::move(violations));
+        } else {
+            processor.record_violation(error);
+            processed.reply = fault_message("Client", "malformed request: " + error);
+        }
+        if (!sender.send(processed, true))
+            return;
+    }
+}
+
+void serve_http_connection(int fd, t_request_processor &processor, const t_stop_signal &stop)
+{
+    t_socket_stream stream(fd);
+    t_reply_sender sender(stream, stop, true);
+    while (!stop.raised()) {
+        std::string head_bytes;
+        bool overflowed = false;
+        if (!stream.read_until("\r\n\r\n", max_http_head_size, head_bytes, overflowed)) {
+            if (overflowed)
+                refuse_http(stream, processor, 431, "Request Header Fields Too Large", "http: request head too large");
+            return;
+        }
+        t_http_request_head head;
+        std::string error;
+        if (!parse_http_request_head(head_bytes, head, error))
+            return refuse_http(stream, processor, 400, "Bad Request", error);
+        if (head.method != "POST")
+            return refuse_http(stream, processor, 405, "Method Not Allowed", "http: method " + head.method);
+        if (head.field("Transfer-Encoding"))
+            return refuse_http(stream, processor, 411, "Length Required", "http: body without Content-Length");
+        const std::string *length_text = head.field("Content-Length");
+        std::size_t length = 0;
+        if (!length_text || !parse_length(*length_text, length))
+            return refuse_http(stream, processor, 411, "Length Required", "http: missing or bad Content-Length");
+        if (length > static_cast<std::size_t>(max_frame_size))
+            return refuse_http(stream, processor, 413, "Payload Too Large",
+                               "http: body of " + std::to_string(length) + " bytes refused");
+        std::string body;
+        if (!stream.read_exact(length, body)) {
+            processor.record_violation("http: connection ended inside a body of " + std::to_string(length) + " bytes");
+            return;
+        }
+        std::vector<std::string> violations;
+        if (head.target != service_http_target())
+            violations.push_back("http: target \"" + head.target + "\", expected \"" + service_http_target() + "\"");
+        const std::string *content_type = head.field("Content-Type");
+        if (!content_type || *content_type != "binary")
+            violations.push_back("http: Content-Type \"" + (content_type ? *content_type : std::string()) + "\", expected \"binary\"");
+        const auto processed = processor.process(body, std::move(violations));
+        if (!sender.send(processed, !head.wants_close()))
+            return;
+    }
+}
+
+} // namespace standin

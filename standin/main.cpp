@@ -1,0 +1,48 @@
+#include "standin_options.h"
+#include "standin_server.h"
+
+#include <csignal>
+#include <cstdio>
+#include <pthread.h>
+#include <string_view>
+
+// The stand-in build server as a program: serves until SIGINT or SIGTERM.
+int main(int argc, char **argv)
+{
+    for (int i = 1; i < argc; ++i) {
+        if (std::string_view(argv[i]) == "--help" || std::string_view(argv[i]) == "-h") {
+            std::printf("%s", standin::standin_usage().c_str());
+            return 0;
+        }
+    }
+    standin::t_standin_options options;
+    std::string error;
+    if (!standin::parse_standin_options({argv + 1, argv + argc}, options, error)) {
+        std::fprintf(stderr, "%s\n%s", error.c_str(), standin::standin_usage().c_str());
+        return 2;
+    }
+
+    // Block the stop signals before any thread starts, so only the sigwait below sees them.
+    sigset_t stop_signals;
+    sigemptyset(&stop_signals);
+    sigaddset(&stop_signals, SIGINT);
+    sigaddset(&stop_signals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
+
+    standin::t_standin_server server(options);
+    if (!server.start(error)) {
+        std::fprintf(stderr, "nuvel_standin: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("nuvel_standin \"%s\" listening on %s %s:%u\n", options.identity.implementation_name.c_str(),
+                options.http ? "http" : "tcp", options.address.c_str(), static_cast<unsigned>(server.port()));
+    if (options.identity.tester_password.empty())
+        std::printf("no password given: the test user cannot log in\n");
+    std::fflush(stdout);
+
+    int received = 0;
+    sigwait(&stop_signals, &received);
+    std::printf("nuvel_standin stopping\n");
+    server.stop();
+    return 0;
+}

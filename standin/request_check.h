@@ -1,0 +1,34 @@
+#pragma once
+
+#include "service_table.h"
+#include "wire_node.h"
+
+#include <string>
+#include <vector>
+
+namespace standin {
+
+// A request that passed the shape check: its operation and the node whose children are the
+// parameters that were sent.
+struct t_call
+{
+    const t_operation_def *operation = nullptr;
+    const t_wire_node *parameters = nullptr;
+
+    // The parameter node of that name; null when the request left it out (an empty list).
+    const t_wire_node *param(std::string_view name) const;
+};
+
+// Checks a decoded request against the service table: ROOT, Body, the target and one known
+// operation; every sent parameter by name, order and type code; every record field, base
+// fields first; list items by node name. Each departure is appended to violations. Answers
+// the operation the request calls, or null when that cannot be told; operation_node is set
+// whenever the operation is known.
+const t_operation_def *check_request(const t_wire_node &root, std::vector<std::string> &violations,
+                                     const t_wire_node *&operation_node);
+
+// The value check on its own, for one node that should carry the given type.
+void check_value(const t_wire_node &node, const std::string &type, const std::string &path,
+                 std::vector<std::string> &violations);
+
+} // namespace standin

@@ -1,0 +1,92 @@
+#include "request_processor.h"
+
+namespace standin {
+namespace {
+
+constexpr std::size_t max_recorded_violations = 1000;
+
+} // namespace
+
+t_processed_request t_request_processor::process(std::string_view message,
+                                                 std::vector<std::string> transport_violations)
+{
+    t_processed_request processed;
+    std::vector<std::string> violations = std::move(transport_violations);
+    t_wire_node root;
+    std::string decode_error;
+    std::size_t trailing = 0;
+    const t_operation_def *operation = nullptr;
+    const t_wire_node *operation_node = nullptr;
+    if (!decode_message(message, root, decode_error, &trailing)) {
+        violations.push_back("message: " + decode_error);
+    } else {
+        if (trailing != 0)
+            violations.push_back("message: " + std::to_string(trailing) + " bytes after the root node");
+        // The tree keeps every byte but the nil and inner-value flags, which read any non-zero
+        // byte as set; writing it again must give the request's own bytes.
+        else if (encode_message(root) != message)
+            violations.push_back("message: a nil or inner-value flag byte other than 0 or 1");
+        operation = check_request(root, violations, operation_node);
+    }
+    if (operation)
+        processed.operation = operation->name;
+    record(processed.operation, violations);
+    if (operation)
+        processed.fault = m_faults.take(operation->name);
+
+    if (!violations.empty()) {
+        processed.reply = fault_message("Client", "malformed request: " + violations.front());
+        return processed;
+    }
+    processed.reply = reply_message(*operation, m_dispatcher.dispatch(t_call{operation, operation_node}));
+    return processed;
+}
+
+void t_request_processor::record_violation(std::string text)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_violations.size() < max_recorded_violations)
+        m_violations.push_back(std::move(text));
+}
+
+void t_request_processor::record(const std::string &operation, std::vector<std::string> violations)
+{
+    std::lock_guard lock(m_mutex);
+    ++m_total;
+    if (!operation.empty())
+        ++m_counts[operation];
+    for (auto &text : violations) {
+        if (m_violations.size() >= max_recorded_violations)
+            break;
+        m_violations.push_back(std::move(text));
+    }
+}
+
+int t_request_processor::request_count(const std::string &operation) const
+{
+    std::lock_guard lock(m_mutex);
+    auto it = m_counts.find(operation);
+    return it == m_counts.end() ? 0 : it->second;
+}
+
+int t_request_processor::total_request_count() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_total;
+}
+
+std::vector<std::string> t_request_processor::violations() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_violations;
+}
+
+void t_request_processor::reset_records()
+{
+    std::lock_guard lock(m_mutex);
+    m_counts.clear();
+    m_total = 0;
+    m_violations.clear();
+}
+
+} // namespace standin

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "fault_plan.h"
+#include "operation_dispatch.h"
+
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace standin {
+
+// The answer to one request, before the transport frames it.
+struct t_processed_request
+{
+    std::string operation;          // empty when the request named no known operation
+    std::string reply;              // the reply message
+    std::optional<t_fault> fault;   // what the transport should do instead of a plain answer
+};
+
+// Everything between the bytes of a request and the bytes of its reply, without sockets:
+// decoding, the shape check, counting, the fault plan and the operation dispatch. Shared by
+// every connection thread.
+class t_request_processor
+{
+public:
+    // transport_violations are what the transport found wrong around the message (frame
+    // header, HTTP path); a request with any violation is answered with a fault.
+    t_processed_request process(std::string_view message, std::vector<std::string> transport_violations = {});
+
+    // For failures that end a connection before a message could be processed.
+    void record_violation(std::string text);
+
+    t_operation_dispatcher &dispatcher() { return m_dispatcher; }
+    t_fault_plan &faults() { return m_faults; }
+
+    int request_count(const std::string &operation) const;
+    int total_request_count() const;
+    std::vector<std::string> violations() const;
+    void reset_records();
+
+private:
+    void record(const std::string &operation, std::vector<std::string> violations);
+
+    t_operation_dispatcher m_dispatcher;
+    t_fault_plan m_faults;
+    mutable std::mutex m_mutex;
+    std::map<std::string, int> m_counts;
+    int m_total = 0;
+    std::vector<std::string> m_violations;
+};
+
+} // namespace standin

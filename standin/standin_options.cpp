@@ -1,0 +1,83 @@
+#include "standin_options.h"
+
+#include <charconv>
+#include <cstdlib>
+#include <fstream>
+
+namespace standin {
+namespace {
+
+bool read_first_line(const std::string &path, std::string &line)
+{
+    std::ifstream file(path);
+    if (!file || !std::getline(file, line))
+        return false;
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    return true;
+}
+
+} // namespace
+
+std::string standin_usage()
+{
+    return "usage: nuvel_standin [--port N] [--address A] [--http] [--data DIR]\n"
+           "                     [--implementation NAME] [--data-version V] [--password-file FILE]\n"
+           "The test user \"tester\" logs in with the password from --password-file or from\n"
+           "NUVEL_STANDIN_PASSWORD; without one it cannot log in.\n";
+}
+
+bool parse_standin_options(const std::vector<std::string> &arguments, t_standin_options &options,
+                           std::string &error)
+{
+    std::string password_file;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string &option = arguments[i];
+        if (option == "--http") {
+            options.http = true;
+            continue;
+        }
+        const bool takes_value = option == "--port" || option == "--address" || option == "--data"
+                                 || option == "--implementation" || option == "--data-version"
+                                 || option == "--password-file";
+        if (!takes_value) {
+            error = "unknown option " + option;
+            return false;
+        }
+        if (i + 1 >= arguments.size()) {
+            error = option + " needs a value";
+            return false;
+        }
+        const std::string &value = arguments[++i];
+        if (option == "--port") {
+            int port = -1;
+            auto [end, failure] = std::from_chars(value.data(), value.data() + value.size(), port);
+            if (failure != std::errc() || end != value.data() + value.size() || port < 0 || port > 65535) {
+                error = "--port needs a number from 0 to 65535, not " + value;
+                return false;
+            }
+            options.port = port;
+        } else if (option == "--address") {
+            options.address = value;
+        } else if (option == "--data") {
+            options.data_folder = value;
+        } else if (option == "--implementation") {
+            options.identity.implementation_name = value;
+        } else if (option == "--data-version") {
+            options.identity.data_version = value;
+        } else {
+            password_file = value;
+        }
+    }
+    if (!password_file.empty()) {
+        if (!read_first_line(password_file, options.identity.tester_password)) {
+            error = "cannot read the password file " + password_file;
+            return false;
+        }
+    } else if (const char *password = std::getenv("NUVEL_STANDIN_PASSWORD")) {
+        options.identity.tester_password = password;
+    }
+    return true;
+}
+
+} // namespace standin

@@ -1,0 +1,312 @@
+#include "wire_node.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace standin {
+namespace {
+
+std::string big_endian(std::uint64_t value, int bytes)
+{
+    std::string out(static_cast<std::size_t>(bytes), '\0');
+    for (int i = bytes - 1; i >= 0; --i) {
+        out[static_cast<std::size_t>(i)] = static_cast<char>(value & 0xff);
+        value >>= 8;
+    }
+    return out;
+}
+
+std::uint64_t from_big_endian(std::string_view bytes)
+{
+    std::uint64_t value = 0;
+    for (char c : bytes)
+        value = (value << 8) | static_cast<unsigned char>(c);
+    return value;
+}
+
+// Bytes of the value that follows the name, for the codes of fixed size; -1 for the others.
+int fixed_value_size(std::int32_t code)
+{
+    switch (code) {
+    case 1: case 2: case 9: case 10: return 1;
+    case 3: case 4: case 11: return 2;
+    case 5: case 6: case 13: return 4;
+    case 7: case 8: case 12: case 14: case 16: return 8;
+    case 15: return 10;
+    default: return code >= 20 && code <= 29 ? 0 : -1;
+    }
+}
+
+// The smallest node on the wire: a type code and an empty name.
+constexpr std::size_t min_node_size = 8;
+
+class t_decoder
+{
+public:
+    explicit t_decoder(std::string_view bytes) : m_bytes(bytes) {}
+
+    bool node(t_wire_node &out, std::size_t depth)
+    {
+        if (depth > max_nesting_depth)
+            return fail("nesting deeper than " + std::to_string(max_nesting_depth) + " levels");
+        if (!int32(out.code) || !text(out.name))
+            return false;
+        if (out.code < 1 || out.code > 31)
+            return fail("type code " + std::to_string(out.code) + " of node \"" + out.name + "\" is outside 1 to 31");
+        if (out.code == wire_code::text)
+            return text(out.raw);
+        if (out.code == wire_code::wide_text || out.code == wire_code::unicode_text)
+            return wide_text(out.raw);
+        if (out.code == wire_code::object)
+            return object(out, depth);
+        if (out.code == wire_code::array)
+            return children(out, depth);
+        return take(static_cast<std::size_t>(fixed_value_size(out.code)), out.raw);
+    }
+
+    std::size_t left() const { return m_bytes.size() - m_pos; }
+    const std::string &error() const { return m_error; }
+
+private:
+    bool object(t_wire_node &out, std::size_t depth)
+    {
+        std::string flag;
+        if (!take(1, flag))
+            return false;
+        out.nil = flag[0] != 0;
+        if (out.nil)
+            return true;
+        if (!children(out, depth) || !take(1, flag))
+            return false;
+        if (flag[0] == 0)
+            return true;
+        out.inner.emplace_back();
+        return node(out.inner.back(), depth + 1);
+    }
+
+    bool children(t_wire_node &out, std::size_t depth)
+    {
+        std::int32_t count = 0;
+        if (!int32(count))
+            return false;
+        if (count < 0)
+            return fail("negative count " + std::to_string(count) + " in node \"" + out.name + "\"");
+        if (static_cast<std::size_t>(count) > left() / min_node_size)
+            return fail("count " + std::to_string(count) + " in node \"" + out.name + "\" passes the end of the message");
+        // Grown as children arrive, so a count that promises more than the bytes hold
+        // costs nothing beyond what was really sent.
+        for (std::int32_t i = 0; i < count; ++i)
+            if (!node(out.children.emplace_back(), depth + 1))
+                return false;
+        return true;
+    }
+
+    bool int32(std::int32_t &value)
+    {
+        std::string bytes;
+        if (!take(4, bytes))
+            return false;
+        value = static_cast<std::int32_t>(static_cast<std::uint32_t>(from_big_endian(bytes)));
+        return true;
+    }
+
+    bool text(std::string &out)
+    {
+        std::int32_t count = 0;
+        if (!int32(count))
+            return false;
+        if (count < 0)
+            return fail("negative text length " + std::to_string(count));
+        return take(static_cast<std::size_t>(count), out);
+    }
+
+    bool wide_text(std::string &out)
+    {
+        std::int32_t units = 0;
+        if (!int32(units))
+            return false;
+        if (units < 0)
+            return fail("negative text length " + std::to_string(units));
+        if (static_cast<std::size_t>(units) > left() / 2)
+            return fail("message ends inside a text");
+        return take(static_cast<std::size_t>(units) * 2, out);
+    }
+
+    bool take(std::size_t count, std::string &out)
+    {
+        if (count > left())
+            return fail("message ends inside a node");
+        out.assign(m_bytes.substr(m_pos, count));
+        m_pos += count;
+        return true;
+    }
+
+    bool fail(std::string text)
+    {
+        m_error = std::move(text);
+        return false;
+    }
+
+    std::string_view m_bytes;
+    std::size_t m_pos = 0;
+    std::string m_error;
+};
+
+void encode_node(std::string &out, const t_wire_node &node)
+{
+    append_int32(out, node.code);
+    append_text(out, node.name);
+    if (node.code == wire_code::text) {
+        append_text(out, node.raw);
+    } else if (node.code == wire_code::wide_text || node.code == wire_code::unicode_text) {
+        append_int32(out, static_cast<std::int32_t>(node.raw.size() / 2));
+        out += node.raw;
+    } else if (node.code == wire_code::object) {
+        out += static_cast<char>(node.nil ? 1 : 0);
+        if (node.nil)
+            return;
+        append_int32(out, static_cast<std::int32_t>(node.children.size()));
+        for (const auto &child : node.children)
+            encode_node(out, child);
+        out += static_cast<char>(node.inner.empty() ? 0 : 1);
+        for (const auto &inner : node.inner)
+            encode_node(out, inner);
+    } else if (node.code == wire_code::array) {
+        append_int32(out, static_cast<std::int32_t>(node.children.size()));
+        for (const auto &child : node.children)
+            encode_node(out, child);
+    } else {
+        out += node.raw;
+    }
+}
+
+} // namespace
+
+t_wire_node t_wire_node::text(std::string name, std::string value)
+{
+    t_wire_node node;
+    node.code = wire_code::text;
+    node.name = std::move(name);
+    node.raw = std::move(value);
+    return node;
+}
+
+t_wire_node t_wire_node::int32(std::string name, std::int32_t value)
+{
+    t_wire_node node;
+    node.code = wire_code::int32;
+    node.name = std::move(name);
+    node.raw = big_endian(static_cast<std::uint32_t>(value), 4);
+    return node;
+}
+
+t_wire_node t_wire_node::boolean(std::string name, bool value)
+{
+    t_wire_node node;
+    node.code = wire_code::boolean;
+    node.name = std::move(name);
+    node.raw = std::string(1, value ? '\1' : '\0');
+    return node;
+}
+
+t_wire_node t_wire_node::enumeration(std::string name, std::int64_t ordinal)
+{
+    t_wire_node node;
+    node.code = wire_code::enumeration;
+    node.name = std::move(name);
+    node.raw = big_endian(static_cast<std::uint64_t>(ordinal), 8);
+    return node;
+}
+
+t_wire_node t_wire_node::object(std::string name)
+{
+    t_wire_node node;
+    node.name = std::move(name);
+    return node;
+}
+
+t_wire_node t_wire_node::nil_object(std::string name)
+{
+    t_wire_node node = object(std::move(name));
+    node.nil = true;
+    return node;
+}
+
+t_wire_node t_wire_node::array(std::string name)
+{
+    t_wire_node node;
+    node.code = wire_code::array;
+    node.name = std::move(name);
+    return node;
+}
+
+std::int32_t t_wire_node::as_int32() const
+{
+    return code == wire_code::int32 ? static_cast<std::int32_t>(static_cast<std::uint32_t>(from_big_endian(raw))) : 0;
+}
+
+std::int64_t t_wire_node::as_int64() const
+{
+    return code == wire_code::enumeration ? static_cast<std::int64_t>(from_big_endian(raw)) : as_int32();
+}
+
+bool t_wire_node::as_bool() const
+{
+    return code == wire_code::boolean && !raw.empty() && raw[0] != 0;
+}
+
+const t_wire_node *t_wire_node::child(std::string_view child_name) const
+{
+    auto it = std::find_if(children.begin(), children.end(),
+                           [&](const t_wire_node &c) { return c.name == child_name; });
+    return it == children.end() ? nullptr : &*it;
+}
+
+t_wire_node *t_wire_node::child(std::string_view child_name)
+{
+    return const_cast<t_wire_node *>(std::as_const(*this).child(child_name));
+}
+
+t_wire_node &t_wire_node::add(t_wire_node node)
+{
+    children.push_back(std::move(node));
+    return children.back();
+}
+
+bool decode_message(std::string_view bytes, t_wire_node &root, std::string &error,
+                    std::size_t *trailing_bytes)
+{
+    if (bytes.empty()) {
+        error = "empty message";
+        return false;
+    }
+    t_decoder decoder(bytes);
+    root = t_wire_node();
+    if (!decoder.node(root, 0)) {
+        error = decoder.error();
+        return false;
+    }
+    if (trailing_bytes)
+        *trailing_bytes = decoder.left();
+    return true;
+}
+
+std::string encode_message(const t_wire_node &root)
+{
+    std::string out;
+    encode_node(out, root);
+    return out;
+}
+
+void append_int32(std::string &out, std::int32_t value)
+{
+    out += big_endian(static_cast<std::uint32_t>(value), 4);
+}
+
+void append_text(std::string &out, std::string_view text)
+{
+    append_int32(out, static_cast<std::int32_t>(text.size()));
+    out += text;
+}
+
+} // namespace standin

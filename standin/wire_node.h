@@ -1,0 +1,69 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace standin {
+
+// Type codes of the binary encoding that the stand-in reads and writes.
+namespace wire_code {
+inline constexpr std::int32_t int32 = 6;
+inline constexpr std::int32_t boolean = 9;
+inline constexpr std::int32_t enumeration = 12;
+inline constexpr std::int32_t text = 17;
+inline constexpr std::int32_t wide_text = 18;
+inline constexpr std::int32_t unicode_text = 19;
+inline constexpr std::int32_t object = 30;
+inline constexpr std::int32_t array = 31;
+} // namespace wire_code
+
+// One node of a message tree. Scalars keep their value bytes as they travel (for a text the
+// bytes after the count); objects and arrays keep their children in order.
+struct t_wire_node
+{
+    std::int32_t code = wire_code::object;
+    std::string name;
+    std::string raw;                 // scalar value bytes
+    bool nil = false;                // objects only
+    std::vector<t_wire_node> children;
+    std::vector<t_wire_node> inner;  // an object's inner value, when the message carried one
+
+    static t_wire_node text(std::string name, std::string value);
+    static t_wire_node int32(std::string name, std::int32_t value);
+    static t_wire_node boolean(std::string name, bool value);
+    static t_wire_node enumeration(std::string name, std::int64_t ordinal);
+    static t_wire_node object(std::string name);
+    static t_wire_node nil_object(std::string name);
+    static t_wire_node array(std::string name);
+
+    bool is_object() const { return code == wire_code::object; }
+    bool is_array() const { return code == wire_code::array; }
+
+    // Value readers for the codes above; a node of another code reads as zero.
+    std::int32_t as_int32() const;
+    std::int64_t as_int64() const;
+    bool as_bool() const;
+    const std::string &as_text() const { return raw; }
+
+    // First child of that exact name, or null.
+    const t_wire_node *child(std::string_view child_name) const;
+    t_wire_node *child(std::string_view child_name);
+
+    t_wire_node &add(t_wire_node node);
+};
+
+inline constexpr std::size_t max_nesting_depth = 64;
+
+// Decodes one message. Every count is checked against the bytes left before anything is
+// allocated for it; bytes after the root node are reported through trailing_bytes.
+bool decode_message(std::string_view bytes, t_wire_node &root, std::string &error,
+                    std::size_t *trailing_bytes = nullptr);
+
+std::string encode_message(const t_wire_node &root);
+
+void append_int32(std::string &out, std::int32_t value);
+void append_text(std::string &out, std::string_view text);
+
+} // namespace standin
