@@ -1,5 +1,6 @@
 #include "standin_options.h"
-#include "standin_server.h"
+
+#include "standin/service/standin_service.h"
 
 #include <csignal>
 #include <cstdio>
@@ -21,6 +22,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "%s\n%s", error.c_str(), standin::standin_usage().c_str());
         return 2;
     }
+    if (options.data_folder.empty())
+        options.data_folder = standin::default_data_folder();
 
     // Block the stop signals before any thread starts, so only the sigwait below sees them.
     sigset_t stop_signals;
@@ -29,20 +32,26 @@ int main(int argc, char **argv)
     sigaddset(&stop_signals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
 
-    standin::t_standin_server server(options);
-    if (!server.start(error)) {
+    int first_data_counter = 1;
+    try {
+        first_data_counter = std::stoi(options.identity.data_version);
+    } catch (const std::exception &) {
+        std::fprintf(stderr, "nuvel_standin: --data-version takes a whole number\n");
+        return 2;
+    }
+    standin::t_standin_service service(options, first_data_counter);
+    if (!service.start(error)) {
         std::fprintf(stderr, "nuvel_standin: %s\n", error.c_str());
         return 1;
     }
     std::printf("nuvel_standin \"%s\" listening on %s %s:%u\n", options.identity.implementation_name.c_str(),
-                options.http ? "http" : "tcp", options.address.c_str(), static_cast<unsigned>(server.port()));
-    if (options.identity.tester_password.empty())
-        std::printf("no password given: the test user cannot log in\n");
+                options.http ? "http" : "tcp", options.address.c_str(), static_cast<unsigned>(service.port()));
+    std::printf("data folder: %s\n", options.data_folder.c_str());
     std::fflush(stdout);
 
     int received = 0;
     sigwait(&stop_signals, &received);
     std::printf("nuvel_standin stopping\n");
-    server.stop();
+    service.stop();
     return 0;
 }

@@ -5,7 +5,15 @@
 namespace standin {
 namespace {
 
-std::string quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+std::string quoted(std::string_view text)
+{
+    std::string result;
+    result.reserve(text.size() + 2);
+    result += '"';
+    result += text;
+    result += '"';
+    return result;
+}
 
 void add(std::vector<std::string> &violations, const std::string &path, const std::string &what)
 {

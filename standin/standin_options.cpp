@@ -23,8 +23,9 @@ std::string standin_usage()
 {
     return "usage: nuvel_standin [--port N] [--address A] [--http] [--data DIR]\n"
            "                     [--implementation NAME] [--data-version V] [--password-file FILE]\n"
-           "The test user \"tester\" logs in with the password from --password-file or from\n"
-           "NUVEL_STANDIN_PASSWORD; without one it cannot log in.\n";
+           "Members register from the IDE; the passwords the server would mail them are kept in\n"
+           "DIR/outbox. DIR defaults to ~/.local/share/quorbix_ide/nuvel_server. With a password\n"
+           "from --password-file or NUVEL_STANDIN_PASSWORD the member \"tester\" is made too.\n";
 }
 
 bool parse_standin_options(const std::vector<std::string> &arguments, t_standin_options &options,

@@ -1,6 +1,7 @@
 #include "form_about.h"
 
 #include "form_style.h"
+#include "image_list.h"
 #include "modal_buttons.h"
 #include "modal_runner.h"
 #include "window_placement.h"
@@ -15,11 +16,13 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStandardPaths>
+#include <QStyle>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QUrl>
@@ -69,6 +72,14 @@ Tform_about::Tform_about(QWidget *parent)
 
     auto *version_tab = new QWidget;
     auto *version_layout = new QVBoxLayout(version_tab);
+    auto *pictures = new QHBoxLayout;
+    for (t_window_picture picture : {t_window_picture::server, t_window_picture::log}) {
+        auto *label = new QLabel(version_tab);
+        label->setPixmap(window_picture(picture).pixmap(48, 48));
+        pictures->addWidget(label);
+    }
+    pictures->addStretch();
+    version_layout->addLayout(pictures);
     m_version_info = new QPlainTextEdit(version_tab);
     m_version_info->setReadOnly(true);
     m_version_info->setLineWrapMode(QPlainTextEdit::NoWrap);
@@ -98,7 +109,7 @@ Tform_about::Tform_about(QWidget *parent)
         if (kind != t_path_kind::none) {
             auto *button = new QToolButton(box);
             button->setAutoRaise(true);
-            button->setText(QStringLiteral("..."));
+            button->setIcon(button->style()->standardIcon(QStyle::SP_DirOpenIcon));
             button->setToolTip(QStringLiteral("Show Contents"));
             connect(button, &QToolButton::clicked, this, [edit, kind] { show_contents(edit->text(), kind); });
             row->addWidget(button);

@@ -164,6 +164,9 @@ bool Tfrm_main::event(QEvent *event)
     const bool handled = QMainWindow::event(event);
     if (event->type() == QEvent::WindowActivate && !m_loaded)
         first_activation();
+    // A desktop without a window manager never activates the window: load once it shows.
+    if (event->type() == QEvent::Show && !m_loaded)
+        QTimer::singleShot(0, this, &Tfrm_main::first_activation);
     return handled;
 }
 

@@ -489,6 +489,7 @@ TEST(StandinProgram, PrintsWhereItListensAndStopsOnSigterm)
     while (!line.contains('\n') && program.waitForReadyRead(5000))
         line += program.readAllStandardOutput();
     ASSERT_TRUE(line.startsWith("nuvel_standin \"server7\" listening on tcp 127.0.0.1:")) << line.toStdString();
+    line = line.left(line.indexOf('\n'));
     const auto port = static_cast<std::uint16_t>(line.mid(line.lastIndexOf(':') + 1).trimmed().toUInt());
 
     t_raw_client client(port);

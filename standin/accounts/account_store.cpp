@@ -1,0 +1,423 @@
+#include "account_store.h"
+
+#include "model/atomic_file.h"
+#include "model/utility_routines.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QUuid>
+
+namespace standin {
+namespace {
+
+const QString state_file_name = QStringLiteral("accounts.json");
+const QString members_folder_name = QStringLiteral("members");
+const QString member_status = QStringLiteral("active");
+
+QByteArray session_hash(const QString &session_id)
+{
+    return QCryptographicHash::hash(session_id.toUtf8(), QCryptographicHash::Sha256);
+}
+
+// What a member's details must satisfy; the texts are the ones the client's forms use.
+bool check_new_member(const t_member_fields &fields, QString &reason)
+{
+    if (!is_valid_username(fields.name))
+        reason = QStringLiteral("Username not valid");
+    else if (!is_valid_email(fields.email_address))
+        reason = QStringLiteral("Invalid, or incomplete E-Mail address");
+    else
+        return true;
+    return false;
+}
+
+bool check_password(const QString &name, const QString &password, const QString &confirm, QString &reason)
+{
+    if (password != confirm)
+        reason = QStringLiteral("Confirmation does not match password");
+    else if (!is_valid_password(name, password))
+        reason = QStringLiteral("Invalid password: use letters, digits and \"_\", begin with a letter, and leave out "
+                                "your user name.");
+    else
+        return true;
+    return false;
+}
+
+t_outgoing_mail password_mail(const t_member_record &member, const QString &password, bool recovered)
+{
+    t_outgoing_mail mail;
+    mail.to_name = member.name;
+    mail.to_address = member.email_address;
+    mail.subject = recovered ? QStringLiteral("Your new Nuvel password") : QStringLiteral("Welcome to Nuvel");
+    mail.body = QStringLiteral("User name: %1\r\nPassword: %2\r\n").arg(member.name, password);
+    if (recovered)
+        mail.body += QStringLiteral("Your old password keeps working until you log in with this one.\r\n");
+    return mail;
+}
+
+} // namespace
+
+t_member_fields member_fields(const t_member_record &m)
+{
+    return {m.key, m.name, m.first_name, m.last_name, m.description, m.email_address, m.status, m.is_admin};
+}
+
+t_account_store::t_account_store(t_account_store_options options, const t_fixture_catalogue &catalogue)
+    : m_options(std::move(options)), m_catalogue(catalogue)
+{
+}
+
+bool t_account_store::open(QString &error)
+{
+    std::lock_guard lock(m_mutex);
+    const QDir data(m_options.data_folder);
+    if (m_options.data_folder.isEmpty() || !QDir().mkpath(data.filePath(members_folder_name))) {
+        error = QStringLiteral("Cannot make the data folder \"%1\".").arg(m_options.data_folder);
+        return false;
+    }
+    QFile file(data.filePath(state_file_name));
+    t_store_state state;
+    if (file.exists()) {
+        if (!file.open(QIODevice::ReadOnly)) {
+            error = QStringLiteral("Cannot read %1: %2").arg(file.fileName(), file.errorString());
+            return false;
+        }
+        QString reason;
+        if (!state_from_json(file.readAll(), state, reason)) {
+            error = QStringLiteral("Cannot load %1: %2").arg(file.fileName(), reason);
+            return false;
+        }
+    }
+    for (t_member_record &member : state.members) {
+        if (is_administrator_name(member.name))
+            member.is_admin = true;
+        if (!QDir().mkpath(files_of(member).top())) {
+            error = QStringLiteral("Cannot make the folder of member %1.").arg(member.name);
+            return false;
+        }
+    }
+    m_state = std::move(state);
+    m_projects.clear();
+    for (const t_member_record &member : m_state.members)
+        index_member_projects(member);
+    return true;
+}
+
+bool t_account_store::is_administrator_name(const QString &name) const
+{
+    return !m_options.admin_name.isEmpty() && name.compare(m_options.admin_name, Qt::CaseInsensitive) == 0;
+}
+
+t_member_files t_account_store::files_of(const t_member_record &member) const
+{
+    return t_member_files(QDir(m_options.data_folder).filePath(members_folder_name + QLatin1Char('/') + member.folder));
+}
+
+bool t_account_store::commit(t_store_state next, t_store_error &error)
+{
+    QString reason;
+    if (!write_file_atomically(QDir(m_options.data_folder).filePath(state_file_name), state_to_json(next), reason)) {
+        error.set(store_error::storage_failed, QStringLiteral("The server could not store the change."));
+        return false;
+    }
+    m_state = std::move(next);
+    return true;
+}
+
+void t_account_store::send_mail(const t_outgoing_mail &mail) const
+{
+    if (m_options.mail_sink)
+        m_options.mail_sink(mail);
+}
+
+const t_member_record *t_account_store::session_member(const QString &session_id, t_store_error &error) const
+{
+    const auto it = session_id.isEmpty() ? m_sessions.cend() : m_sessions.constFind(session_hash(session_id));
+    const t_member_record *member = it == m_sessions.cend() ? nullptr : m_state.member_by_key(it.value());
+    if (!member)
+        error.set(store_error::unknown_session, QStringLiteral("Your session is not valid; please log in again."));
+    return member;
+}
+
+bool t_account_store::add_member(const t_member_fields &fields, const QString &password, t_store_error &error)
+{
+    QString reason;
+    if (!check_new_member(fields, reason) || !check_password(fields.name, password, password, reason)) {
+        error.set(store_error::invalid_input, reason);
+        return false;
+    }
+    const t_password_hash hash = t_password_hash::make(password, m_options.password_iterations);
+    std::lock_guard lock(m_mutex);
+    if (m_state.member_by_name(fields.name)) {
+        error.set(store_error::already_exists, QStringLiteral("Username already registered on Nuvel server"));
+        return false;
+    }
+    t_member_record member;
+    member.key = QUuid::createUuid().toString();
+    member.folder = QString::fromLatin1(random_bytes(16).toHex());
+    member.name = fields.name;
+    member.first_name = fields.first_name;
+    member.last_name = fields.last_name;
+    member.description = fields.description;
+    member.email_address = fields.email_address;
+    member.status = member_status;
+    member.is_admin = fields.is_admin || is_administrator_name(fields.name)
+                      || (m_options.admin_name.isEmpty() && m_state.members.isEmpty());
+    member.password = hash;
+    if (!QDir().mkpath(files_of(member).top())) {
+        error.set(store_error::storage_failed, QStringLiteral("The server could not make the member's folder."));
+        return false;
+    }
+    t_store_state next = m_state;
+    next.members.append(member);
+    return commit(std::move(next), error);
+}
+
+bool t_account_store::register_member(t_member_fields &fields, const QString &password, QString &message)
+{
+    const bool mail_password = password.isEmpty();
+    if (mail_password && !m_options.mail_sink) {
+        message = QStringLiteral("This server cannot send mail, so it cannot register members itself; please ask its "
+                                 "administrator.");
+        return false;
+    }
+    t_member_fields requested = fields;
+    requested.is_admin = false; // rights are the server's to give
+    const QString chosen = mail_password ? random_password() : password;
+    t_store_error error;
+    if (!add_member(requested, chosen, error)) {
+        message = error.message;
+        return false;
+    }
+    t_member_record member;
+    {
+        std::lock_guard lock(m_mutex);
+        member = *m_state.member_by_name(fields.name);
+    }
+    fields = member_fields(member);
+    if (mail_password) {
+        send_mail(password_mail(member, chosen, false));
+        message = QStringLiteral("Your password was sent to %1.").arg(member.email_address);
+    } else {
+        message = QStringLiteral("Welcome, %1.").arg(member.name);
+    }
+    return true;
+}
+
+t_login_result t_account_store::login(const QString &name, const QString &password, int client_version)
+{
+    constexpr int supported_client_version = 7;
+    constexpr int server_terminating = 11;
+    t_login_result result;
+    if (client_version != supported_client_version) {
+        result.message_number = 1;
+        return result;
+    }
+    if (m_terminating) {
+        result.message_number = server_terminating;
+        return result;
+    }
+    t_member_record member;
+    bool known = false;
+    {
+        std::lock_guard lock(m_mutex);
+        if (const t_member_record *found = m_state.member_by_name(name)) {
+            member = *found;
+            known = true;
+        }
+    }
+    result.message_number = 5;
+    if (!known) {
+        // The same work as for a real member, so the time taken does not tell names apart.
+        t_password_hash::make(password, m_options.password_iterations);
+        return result;
+    }
+    const bool by_password = member.password.matches(password);
+    const bool by_recovery = !by_password && member.recovery_password.matches(password);
+    if (!by_password && !by_recovery)
+        return result;
+
+    std::lock_guard lock(m_mutex);
+    if (by_recovery) {
+        t_store_state next = m_state;
+        t_member_record *stored = next.member_by_key(member.key);
+        stored->password = stored->recovery_password;
+        stored->recovery_password = {};
+        t_store_error error;
+        if (!commit(std::move(next), error))
+            return result;
+    }
+    result.message_number = 0;
+    result.session_id = random_session_id();
+    m_sessions.insert(session_hash(result.session_id), member.key);
+    result.member = member_fields(*m_state.member_by_key(member.key));
+    return result;
+}
+
+bool t_account_store::logout(const QString &session_id)
+{
+    std::lock_guard lock(m_mutex);
+    return !session_id.isEmpty() && m_sessions.remove(session_hash(session_id)) > 0;
+}
+
+bool t_account_store::hug(const QString &session_id, t_store_error &error) const
+{
+    std::lock_guard lock(m_mutex);
+    return session_member(session_id, error) != nullptr;
+}
+
+bool t_account_store::username_exists(const QString &name) const
+{
+    std::lock_guard lock(m_mutex);
+    return m_state.member_by_name(name) != nullptr;
+}
+
+bool t_account_store::recover_password(const QString &name, const QString &email_address)
+{
+    if (!m_options.mail_sink || (name.isEmpty() && email_address.isEmpty()))
+        return false;
+    QString key;
+    {
+        std::lock_guard lock(m_mutex);
+        for (const t_member_record &m : m_state.members) {
+            const bool name_fits = name.isEmpty() || m.name.compare(name, Qt::CaseInsensitive) == 0;
+            const bool email_fits =
+                email_address.isEmpty() || m.email_address.compare(email_address, Qt::CaseInsensitive) == 0;
+            if (name_fits && email_fits) {
+                key = m.key;
+                break;
+            }
+        }
+    }
+    if (key.isEmpty())
+        return false;
+    const QString password = random_password();
+    const t_password_hash hash = t_password_hash::make(password, m_options.password_iterations);
+    t_member_record member;
+    {
+        std::lock_guard lock(m_mutex);
+        t_store_state next = m_state;
+        t_member_record *stored = next.member_by_key(key);
+        stored->recovery_password = hash;
+        member = *stored;
+        t_store_error error;
+        if (!commit(std::move(next), error))
+            return false;
+    }
+    send_mail(password_mail(member, password, true));
+    return true;
+}
+
+bool t_account_store::edit_user(const QString &session_id, t_member_fields &fields, t_store_error &error)
+{
+    std::lock_guard lock(m_mutex);
+    const t_member_record *caller = session_member(session_id, error);
+    if (!caller)
+        return false;
+    const t_member_record *target = caller;
+    if (!fields.key.isEmpty() && fields.key != caller->key)
+        target = m_state.member_by_key(fields.key);
+    else if (fields.key.isEmpty() && !fields.name.isEmpty())
+        target = m_state.member_by_name(fields.name);
+    if (!target) {
+        error.set(store_error::not_found, QStringLiteral("There is no such member."));
+        return false;
+    }
+    if (target != caller && !caller->is_admin) {
+        error.set(store_error::not_allowed, QStringLiteral("You can only change your own account."));
+        return false;
+    }
+    if (!is_valid_email(fields.email_address)) {
+        error.set(store_error::invalid_input, QStringLiteral("Invalid, or incomplete E-Mail address"));
+        return false;
+    }
+    t_store_state next = m_state;
+    t_member_record *stored = next.member_by_key(target->key);
+    stored->first_name = fields.first_name;
+    stored->last_name = fields.last_name;
+    stored->description = fields.description;
+    stored->email_address = fields.email_address;
+    const t_member_fields updated = member_fields(*stored);
+    if (!commit(std::move(next), error))
+        return false;
+    fields = updated;
+    return true;
+}
+
+bool t_account_store::modify_email_address(const QString &session_id, const QString &email, const QString &confirm,
+                                           t_store_error &error)
+{
+    std::lock_guard lock(m_mutex);
+    const t_member_record *caller = session_member(session_id, error);
+    if (!caller)
+        return false;
+    if (email != confirm) {
+        error.set(store_error::invalid_input, QStringLiteral("E-Mail confirm does not match E-Mail"));
+        return false;
+    }
+    if (!is_valid_email(email)) {
+        error.set(store_error::invalid_input, QStringLiteral("Invalid, or incomplete E-Mail address"));
+        return false;
+    }
+    t_store_state next = m_state;
+    next.member_by_key(caller->key)->email_address = email;
+    return commit(std::move(next), error);
+}
+
+bool t_account_store::modify_password(const QString &session_id, const QString &password, const QString &confirm,
+                                      t_store_error &error)
+{
+    QString name;
+    {
+        std::lock_guard lock(m_mutex);
+        const t_member_record *caller = session_member(session_id, error);
+        if (!caller)
+            return false;
+        name = caller->name;
+    }
+    QString reason;
+    if (!check_password(name, password, confirm, reason)) {
+        error.set(store_error::invalid_input, reason);
+        return false;
+    }
+    const t_password_hash hash = t_password_hash::make(password, m_options.password_iterations);
+    std::lock_guard lock(m_mutex);
+    const t_member_record *caller = session_member(session_id, error);
+    if (!caller)
+        return false;
+    t_store_state next = m_state;
+    t_member_record *stored = next.member_by_key(caller->key);
+    stored->password = hash;
+    stored->recovery_password = {};
+    return commit(std::move(next), error);
+}
+
+bool t_account_store::list_members(const QString &session_id, QList<t_member_fields> &members,
+                                   t_store_error &error) const
+{
+    std::lock_guard lock(m_mutex);
+    const t_member_record *caller = session_member(session_id, error);
+    if (!caller)
+        return false;
+    if (!caller->is_admin) {
+        error.set(store_error::not_allowed, QStringLiteral("Only administrators can see the member list."));
+        return false;
+    }
+    members.clear();
+    for (const t_member_record &m : m_state.members)
+        members.append(member_fields(m));
+    return true;
+}
+
+std::optional<t_member_view> t_account_store::member_for_session(const QString &session_id) const
+{
+    std::lock_guard lock(m_mutex);
+    t_store_error ignored;
+    const t_member_record *member = session_member(session_id, ignored);
+    if (!member)
+        return std::nullopt;
+    return t_member_view{member->key, member->name, member->is_admin};
+}
+
+} // namespace standin

@@ -1,0 +1,187 @@
+#pragma once
+
+#include "member_files.h"
+#include "outgoing_mail.h"
+#include "store_error.h"
+#include "store_state.h"
+
+#include "standin/service/session_directory.h"
+#include "standin/wire_node.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include <atomic>
+#include <mutex>
+#include <optional>
+
+class t_fixture_catalogue;
+
+namespace standin {
+
+struct t_account_store_options
+{
+    // Holds "accounts.json" and, in "members", one folder per member.
+    QString data_folder;
+    // PBKDF2 iterations for new password hashes; tests use a low count.
+    int password_iterations = 120000;
+    // The member of this name is the administrator; when empty, the first member registered.
+    QString admin_name;
+    // Where registration and recovery mails go; without a sink no password can be mailed.
+    t_mail_sink mail_sink;
+};
+
+// A member as replies show it; the password never leaves the store.
+struct t_member_fields
+{
+    QString key;
+    QString name;
+    QString first_name;
+    QString last_name;
+    QString description;
+    QString email_address;
+    QString status;
+    bool is_admin = false;
+};
+
+t_member_fields member_fields(const t_member_record &member);
+
+struct t_login_result
+{
+    int message_number = 0;
+    QString session_id;
+    t_member_fields member;
+};
+
+struct t_folder_listing
+{
+    QStringList folders;
+    QList<t_document_entry> documents;
+};
+
+struct t_group_fields
+{
+    QString key;
+    QString name;
+    QList<t_member_fields> members;
+};
+
+// The stand-in server's members, sessions, member folders, projects, groups and libraries.
+// Members, groups and libraries live in one JSON file written atomically after each change;
+// each member's folders and documents are real folders and files below the data folder.
+// Sessions live in memory only. Every operation is thread-safe (one lock; password hashing
+// runs outside it).
+//
+// Each operation that takes a session answers false with error number
+// store_error::unknown_session for a session id that is not live. Paths are backslash paths
+// inside the member's own folder (see t_member_path).
+class t_account_store final : public t_session_directory
+{
+public:
+    t_account_store(t_account_store_options options, const t_fixture_catalogue &catalogue);
+
+    // Reads the state file (a missing one is an empty store) and makes the folders.
+    bool open(QString &error);
+
+    // Members and sessions.
+    // Adds a member directly (the server's own set-up, not a client request).
+    bool add_member(const t_member_fields &fields, const QString &password, t_store_error &error);
+    // A registration request: the rights the client asks for are ignored. Without a password
+    // from the client one is made and mailed. `message` is for the user; on success `fields`
+    // become the member as stored.
+    bool register_member(t_member_fields &fields, const QString &password, QString &message);
+    t_login_result login(const QString &name, const QString &password, int client_version);
+    // From now on every login is refused with "Server is terminating" (11).
+    void set_terminating() { m_terminating = true; }
+    bool logout(const QString &session_id);
+    bool hug(const QString &session_id, t_store_error &error) const;
+    bool username_exists(const QString &name) const;
+    bool recover_password(const QString &name, const QString &email_address);
+    bool edit_user(const QString &session_id, t_member_fields &fields, t_store_error &error);
+    bool modify_email_address(const QString &session_id, const QString &email, const QString &confirm,
+                              t_store_error &error);
+    bool modify_password(const QString &session_id, const QString &password, const QString &confirm,
+                         t_store_error &error);
+    bool list_members(const QString &session_id, QList<t_member_fields> &members, t_store_error &error) const;
+
+    // Groups.
+    bool user_groups(const QString &session_id, QList<t_group_fields> &groups, t_store_error &error) const;
+    bool create_group(const QString &session_id, const QString &name, QString &key, t_store_error &error);
+    bool rename_group(const QString &session_id, const QString &key, const QString &name, t_store_error &error);
+    bool add_group_member(const QString &session_id, const QString &group_key, t_member_fields &member,
+                          t_store_error &error);
+
+    // Folders and documents.
+    bool list_folders(const QString &session_id, const QString &path, QStringList &names, t_store_error &error) const;
+    bool list_documents(const QString &session_id, const QString &path, const QString &mask,
+                        QList<t_document_entry> &documents, t_store_error &error) const;
+    bool create_folder(const QString &session_id, const QString &path, t_store_error &error);
+    bool rename_folder(const QString &session_id, const QString &old_path, const QString &new_name,
+                       t_store_error &error);
+    bool rename_document(const QString &session_id, const QString &old_path, const QString &new_name,
+                         t_store_error &error);
+    // A source file named relative to the folder of the project document `project_path`.
+    bool read_source(const QString &session_id, const QString &project_path, const QString &source_name,
+                     QByteArray &text, t_store_error &error) const;
+    bool save_source(const QString &session_id, const QString &project_path, const QString &source_name,
+                     const QByteArray &text, t_store_error &error);
+
+    // Projects. `project_base` is a t_soap_project_base node, read and filled in place; its
+    // header's name is the project document's path.
+    bool default_project_folder(const QString &session_id, QString &folder, QString &title,
+                                t_store_error &error) const;
+    bool create_project_from_template(const QString &session_id, const QString &folder_path, const QString &title,
+                                      const QString &template_key, QString &document_path, t_store_error &error);
+    bool open_project(const QString &session_id, t_wire_node &project_base, t_store_error &error);
+    bool save_project(const QString &session_id, t_wire_node &project_base, t_store_error &error);
+    bool save_project_as(const QString &session_id, const QString &new_path, t_wire_node &project_base,
+                         t_store_error &error);
+
+    // Libraries.
+    bool register_library(const QString &session_id, t_library_record &library, t_store_error &error);
+    bool user_libraries(const QString &session_id, QList<t_library_record> &libraries, t_store_error &error) const;
+    // Public libraries are listed to anyone, as the catalogue is.
+    QList<t_library_record> public_libraries() const;
+    bool edit_library(const QString &session_id, const t_library_record &library, t_store_error &error);
+    bool unregister_library(const QString &session_id, const QString &key, t_store_error &error);
+
+    // t_session_directory
+    std::optional<t_member_view> member_for_session(const QString &session_id) const override;
+    QString project_folder(const t_member_view &member, const QString &project_key) const override;
+
+private:
+    std::atomic<bool> m_terminating{false};
+
+    struct t_project_place
+    {
+        QString member_key;
+        t_member_path document;
+    };
+
+    const t_member_record *session_member(const QString &session_id, t_store_error &error) const;
+    t_member_files files_of(const t_member_record &member) const;
+    bool parse_path(const QString &text, t_member_path &path, t_store_error &error) const;
+    bool source_path(const QString &project_path, const QString &source_name, t_member_path &path,
+                     t_store_error &error) const;
+    bool project_path(const QString &text, t_member_path &path, t_store_error &error) const;
+    bool rename_entry(const QString &session_id, const QString &old_path, const QString &new_name, bool is_folder,
+                      t_store_error &error);
+    bool write_project(const t_member_record &member, const t_member_path &path, t_wire_node &project_base,
+                       bool new_key, t_store_error &error);
+    void index_member_projects(const t_member_record &member) const;
+    // Writes the state file from `next` and, when that worked, makes it the store's state.
+    bool commit(t_store_state next, t_store_error &error);
+    void send_mail(const t_outgoing_mail &mail) const;
+    bool is_administrator_name(const QString &name) const;
+
+    t_account_store_options m_options;
+    const t_fixture_catalogue &m_catalogue;
+    mutable std::mutex m_mutex;
+    t_store_state m_state;
+    // Sessions by the SHA-256 of their id, so that looking one up tells nothing about others.
+    QHash<QByteArray, QString> m_sessions;
+    mutable QHash<QString, t_project_place> m_projects; // by project key, found on disk
+};
+
+} // namespace standin

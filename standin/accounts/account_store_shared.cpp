@@ -1,0 +1,214 @@
+// The account store's groups and libraries: what members share with each other.
+#include "account_store.h"
+
+#include <QUuid>
+
+namespace standin {
+namespace {
+
+bool may_change(const t_member_record &caller, const QString &owner_key)
+{
+    return caller.is_admin || caller.key == owner_key;
+}
+
+} // namespace
+
+bool t_account_store::user_groups(const QString &session_id, QList<t_group_fields> &groups,
+                                  t_store_error &error) const
+{
+    std::lock_guard lock(m_mutex);
+    const t_member_record *caller = session_member(session_id, error);
+    if (!caller)
+        return false;
+    groups.clear();
+    for (const t_group_record &group : m_state.groups) {
+        if (group.owner_key != caller->key && !group.member_keys.contains(caller->key))
+            continue;
+        t_group_fields fields{group.key, group.name, {}};
+        for (const QString &key : group.member_keys) {
+            if (const t_member_record *member = m_state.member_by_key(key))
+                fields.members.append(member_fields(*member));
+        }
+        groups.append(fields);
+    }
+    return true;
+}
+
+bool t_account_store::create_group(const QString &session_id, const QString &name, QString &key, t_store_error &error)
+{
+    std::lock_guard lock(m_mutex);
+    const t_member_record *caller = session_member(session_id, error);
+    if (!caller)
+        return false;
+    if (name.trimmed().isEmpty()) {
+        error.set(store_error::invalid_input, QStringLiteral("A group needs a name."));
+        return false;
+    }
+    for (const t_group_record &group : m_state.groups) {
+        if (group.owner_key == caller->key && group.name.compare(name, Qt::CaseInsensitive) == 0) {
+            error.set(store_error::already_exists, QStringLiteral("You have a group named \"%1\" already.").arg(name));
+            return false;
+        }
+    }
+    t_store_state next = m_state;
+    const t_group_record group{QUuid::createUuid().toString(), name, caller->key, {caller->key}};
+    next.groups.append(group);
+    if (!commit(std::move(next), error))
+        return false;
+    key = group.key;
+    return true;
+}
+
+bool t_account_store::rename_group(const QString &session_id, const QString &key, const QString &name,
+                                   t_store_error &error)
+{
+    std::lock_guard lock(m_mutex);
+    const t_member_record *caller = session_member(session_id, error);
+    if (!caller)
+        return false;
+    t_store_state next = m_state;
+    t_group_record *group = next.group_by_key(key);
+    if (!group || !may_change(*caller, group->owner_key)) {
+        error.set(group ? store_error::not_allowed : store_error::not_found,
+                  group ? QStringLiteral("Only the group's owner can rename it.") : QStringLiteral("There is no such group."));
+        return false;
+    }
+    if (name.trimmed().isEmpty()) {
+        error.set(store_error::invalid_input, QStringLiteral("A group needs a name."));
+        return false;
+    }
+    group->name = name;
+    return commit(std::move(next), error);
+}
+
+bool t_account_store::add_group_member(const QString &session_id, const QString &group_key, t_member_fields &member,
+                                       t_store_error &error)
+{
+    std::lock_guard lock(m_mutex);
+    const t_member_record *caller = session_member(session_id, error);
+    if (!caller)
+        return false;
+    t_store_state next = m_state;
+    t_group_record *group = next.group_by_key(group_key);
+    if (!group || !may_change(*caller, group->owner_key)) {
+        error.set(group ? store_error::not_allowed : store_error::not_found,
+                  group ? QStringLiteral("Only the group's owner can add members.") : QStringLiteral("There is no such group."));
+        return false;
+    }
+    const t_member_record *added = member.key.isEmpty() ? m_state.member_by_name(member.name)
+                                                        : m_state.member_by_key(member.key);
+    if (!added) {
+        error.set(store_error::not_found, QStringLiteral("There is no such member."));
+        return false;
+    }
+    if (!group->member_keys.contains(added->key))
+        group->member_keys.append(added->key);
+    const t_member_fields fields = member_fields(*added); // `added` goes with the old state
+    if (!commit(std::move(next), error))
+        return false;
+    member = fields;
+    return true;
+}
+
+bool t_account_store::register_library(const QString &session_id, t_library_record &library, t_store_error &error)
+{
+    std::lock_guard lock(m_mutex);
+    const t_member_record *caller = session_member(session_id, error);
+    if (!caller)
+        return false;
+    t_store_state next = m_state;
+    t_library_record *stored = library.key.isEmpty() ? nullptr : next.library_by_key(library.key);
+    if (stored && stored->owner_key != caller->key) {
+        error.set(store_error::already_exists, QStringLiteral("Another member has registered this library."));
+        return false;
+    }
+    if (!stored) {
+        next.libraries.append(t_library_record{});
+        stored = &next.libraries.back();
+        stored->key = library.key.isEmpty() ? QUuid::createUuid().toString() : library.key;
+        stored->owner_key = caller->key;
+    }
+    stored->name = library.name;
+    stored->description = library.description;
+    stored->header_filename = library.header_filename;
+    stored->filename = library.filename;
+    stored->is_system = caller->is_admin && library.is_system;
+    stored->is_public = library.is_public;
+    stored->is_ood = library.is_ood;
+    const t_library_record result = *stored;
+    if (!commit(std::move(next), error))
+        return false;
+    library = result;
+    return true;
+}
+
+bool t_account_store::user_libraries(const QString &session_id, QList<t_library_record> &libraries,
+                                     t_store_error &error) const
+{
+    std::lock_guard lock(m_mutex);
+    const t_member_record *caller = session_member(session_id, error);
+    if (!caller)
+        return false;
+    libraries.clear();
+    for (const t_library_record &library : m_state.libraries) {
+        if (library.owner_key == caller->key)
+            libraries.append(library);
+    }
+    return true;
+}
+
+QList<t_library_record> t_account_store::public_libraries() const
+{
+    std::lock_guard lock(m_mutex);
+    QList<t_library_record> libraries;
+    for (const t_library_record &library : m_state.libraries) {
+        if (library.is_public || library.is_system)
+            libraries.append(library);
+    }
+    return libraries;
+}
+
+bool t_account_store::edit_library(const QString &session_id, const t_library_record &library, t_store_error &error)
+{
+    std::lock_guard lock(m_mutex);
+    const t_member_record *caller = session_member(session_id, error);
+    if (!caller)
+        return false;
+    t_store_state next = m_state;
+    t_library_record *stored = next.library_by_key(library.key);
+    if (!stored || !may_change(*caller, stored->owner_key)) {
+        error.set(stored ? store_error::not_allowed : store_error::not_found,
+                  stored ? QStringLiteral("Only the member who registered the library can change it.")
+                         : QStringLiteral("There is no such library."));
+        return false;
+    }
+    stored->name = library.name;
+    stored->description = library.description;
+    stored->header_filename = library.header_filename;
+    stored->filename = library.filename;
+    stored->is_public = library.is_public;
+    stored->is_ood = library.is_ood;
+    if (caller->is_admin)
+        stored->is_system = library.is_system;
+    return commit(std::move(next), error);
+}
+
+bool t_account_store::unregister_library(const QString &session_id, const QString &key, t_store_error &error)
+{
+    std::lock_guard lock(m_mutex);
+    const t_member_record *caller = session_member(session_id, error);
+    if (!caller)
+        return false;
+    t_store_state next = m_state;
+    const t_library_record *stored = next.library_by_key(key);
+    if (!stored || !may_change(*caller, stored->owner_key)) {
+        error.set(stored ? store_error::not_allowed : store_error::not_found,
+                  stored ? QStringLiteral("Only the member who registered the library can remove it.")
+                         : QStringLiteral("There is no such library."));
+        return false;
+    }
+    next.libraries.removeIf([&](const t_library_record &l) { return l.key == key; });
+    return commit(std::move(next), error);
+}
+
+} // namespace standin

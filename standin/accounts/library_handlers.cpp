@@ -1,0 +1,78 @@
+// Handlers of the registered libraries.
+#include "handler_support.h"
+
+namespace standin {
+namespace {
+
+t_wire_node library_array(const QList<t_library_record> &libraries)
+{
+    t_wire_node array = t_wire_node::array("a_array_system_library");
+    for (const t_library_record &library : libraries)
+        array.add(library_node(library, "item"));
+    return array;
+}
+
+// The reply's library list, which the request may have left out.
+void put_libraries(t_reply &reply, const QList<t_library_record> &libraries)
+{
+    if (t_wire_node *list = reply.value("a_array_system_library"))
+        *list = library_array(libraries);
+    else
+        reply.values.push_back(library_array(libraries));
+}
+
+t_reply register_library(t_account_store &store, const t_call &call)
+{
+    t_library_record library = library_from(record_param(call, "a_soap_system_library"));
+    t_store_error error;
+    const bool ok = store.register_library(session_param(call, "a_project_message"), library, error);
+    t_reply reply = var_reply(call, boolean_result(ok));
+    set_outcome(reply, "a_project_message", error);
+    if (ok)
+        reply_value(reply, "a_soap_system_library") = library_node(library, "a_soap_system_library");
+    return reply;
+}
+
+t_reply user_libraries(t_account_store &store, const t_call &call)
+{
+    QList<t_library_record> libraries;
+    t_store_error error;
+    const bool ok = store.user_libraries(session_param(call, "a_session"), libraries, error);
+    t_reply reply = var_reply(call, boolean_result(ok));
+    set_outcome(reply, "a_session", error);
+    put_libraries(reply, libraries);
+    return reply;
+}
+
+t_reply public_libraries(t_account_store &store, const t_call &call)
+{
+    t_reply reply = var_reply(call, boolean_result(true));
+    set_outcome(reply, "a_session", {});
+    put_libraries(reply, store.public_libraries());
+    return reply;
+}
+
+
+} // namespace
+
+void install_library_handlers(t_operation_dispatcher &dispatcher, t_account_store &store)
+{
+    t_account_store *s = &store;
+    dispatcher.set_handler("exec_register_library", [s](const t_call &call) { return register_library(*s, call); });
+    dispatcher.set_handler("exec_get_user_array_system_library",
+                           [s](const t_call &call) { return user_libraries(*s, call); });
+    dispatcher.set_handler("exec_get_public_array_system_library",
+                           [s](const t_call &call) { return public_libraries(*s, call); });
+    dispatcher.set_handler("exec_edit_library", [s](const t_call &call) {
+        return session_operation(call, [&](const QString &session, t_store_error &error) {
+            return s->edit_library(session, library_from(record_param(call, "a_soap_system_library")), error);
+        });
+    });
+    dispatcher.set_handler("exec_unregister_library", [s](const t_call &call) {
+        return session_operation(call, [&](const QString &session, t_store_error &error) {
+            return s->unregister_library(session, field_text(record_param(call, "a_soap_system_library"), "key"), error);
+        });
+    });
+}
+
+} // namespace standin

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "member_path.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace standin {
+
+struct t_document_entry
+{
+    QString name;
+    qint64 size_bytes = 0;
+};
+
+// One member's folders and documents on disk, below the member's own folder. Every place
+// is a t_member_path, which cannot name anything above that folder; links on disk that lead
+// out of it are refused as well. Writes are atomic. Errors come back as texts for the user.
+// Not thread-safe: the account store serialises its calls.
+class t_member_files
+{
+public:
+    explicit t_member_files(QString top) : m_top(std::move(top)) {}
+
+    const QString &top() const { return m_top; }
+    QString disk_path(const t_member_path &path) const { return path.on_disk(m_top); }
+
+    bool is_folder(const t_member_path &path) const;
+    bool is_document(const t_member_path &path) const;
+
+    // Sub-folder names, in name order regardless of letter case.
+    bool list_folders(const t_member_path &folder, QStringList &names, QString &error) const;
+    // Documents whose names fit the mask: wildcards separated by ";" or blanks, letter case
+    // ignored; an empty mask lists every document.
+    bool list_documents(const t_member_path &folder, const QString &mask, QList<t_document_entry> &documents,
+                        QString &error) const;
+
+    // A new folder inside an existing one; refused when an entry of that name exists.
+    bool create_folder(const t_member_path &path, QString &error);
+    // The folder and every missing folder above it.
+    bool make_folders(const t_member_path &path, QString &error);
+    // Gives a folder (or a document) another place; refused when the new place is taken by
+    // another entry, letter case ignored.
+    bool rename(const t_member_path &from, const t_member_path &to, bool is_folder, QString &error);
+
+    bool read(const t_member_path &path, QByteArray &bytes, QString &error) const;
+    // Writes the whole document or nothing, making the folders above it.
+    bool write(const t_member_path &path, const QByteArray &bytes, QString &error);
+
+    // The name of an entry of the folder that equals `name` regardless of letter case; empty
+    // when there is none.
+    QString entry_named(const t_member_path &folder, const QString &name) const;
+
+private:
+    bool stays_inside(const t_member_path &path, QString &error) const;
+
+    QString m_top;
+};
+
+// "\projects\demo" for messages.
+QString shown_path(const t_member_path &path);
+
+} // namespace standin

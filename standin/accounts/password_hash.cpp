@@ -1,0 +1,71 @@
+#include "password_hash.h"
+
+#include <QCryptographicHash>
+#include <QPasswordDigestor>
+#include <QRandomGenerator>
+
+namespace standin {
+namespace {
+
+constexpr int salt_bytes = 16;
+constexpr int hash_bytes = 32;
+
+QByteArray derive(const QString &password, const QByteArray &salt, int iterations)
+{
+    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt, iterations,
+                                              hash_bytes);
+}
+
+bool same_bytes(const QByteArray &a, const QByteArray &b)
+{
+    if (a.size() != b.size())
+        return false;
+    unsigned char difference = 0;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        difference |= static_cast<unsigned char>(a.at(i) ^ b.at(i));
+    return difference == 0;
+}
+
+} // namespace
+
+t_password_hash t_password_hash::make(const QString &password, int iterations)
+{
+    t_password_hash result;
+    result.salt = random_bytes(salt_bytes);
+    result.iterations = iterations;
+    result.hash = derive(password, result.salt, iterations);
+    return result;
+}
+
+bool t_password_hash::matches(const QString &password) const
+{
+    if (is_empty() || iterations <= 0)
+        return false;
+    return same_bytes(derive(password, salt, iterations), hash);
+}
+
+QByteArray random_bytes(int count)
+{
+    QByteArray bytes(count, '\0');
+    for (int i = 0; i < count; ++i)
+        bytes[i] = static_cast<char>(QRandomGenerator::system()->bounded(256));
+    return bytes;
+}
+
+QString random_session_id()
+{
+    return QString::fromLatin1(random_bytes(32).toHex());
+}
+
+QString random_password()
+{
+    static const QString letters = QStringLiteral("abcdefghijkmnopqrstuvwxyzABCDEFGHJKLMNPQRSTUVWXYZ");
+    static const QString others = letters + QStringLiteral("23456789");
+    QString password;
+    password.append(letters.at(QRandomGenerator::system()->bounded(letters.size())));
+    while (password.size() < 14)
+        password.append(others.at(QRandomGenerator::system()->bounded(others.size())));
+    return password;
+}
+
+} // namespace standin

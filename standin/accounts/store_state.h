@@ -1,0 +1,70 @@
+#pragma once
+
+#include "password_hash.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace standin {
+
+struct t_member_record
+{
+    QString key;            // GUID with braces
+    QString folder;         // name of the member's folder on disk: hexadecimal digits only
+    QString name;
+    QString first_name;
+    QString last_name;
+    QString description;
+    QString email_address;
+    QString status;
+    bool is_admin = false;
+    t_password_hash password;
+    // A password sent by a recovery: it works alongside the old one until it is first used.
+    t_password_hash recovery_password;
+};
+
+struct t_group_record
+{
+    QString key;
+    QString name;
+    QString owner_key;
+    QStringList member_keys;
+};
+
+struct t_library_record
+{
+    QString key;
+    QString owner_key;
+    QString name;
+    QString description;
+    QString header_filename;
+    QString filename;
+    bool is_system = false;
+    bool is_public = false;
+    bool is_ood = false;
+};
+
+// Everything about members, groups and libraries that survives a restart; the members'
+// files live in their folders beside it.
+struct t_store_state
+{
+    QList<t_member_record> members;
+    QList<t_group_record> groups;
+    QList<t_library_record> libraries;
+
+    t_member_record *member_by_key(const QString &key);
+    const t_member_record *member_by_key(const QString &key) const;
+    // Member names are unique regardless of letter case.
+    t_member_record *member_by_name(const QString &name);
+    const t_member_record *member_by_name(const QString &name) const;
+    t_group_record *group_by_key(const QString &key);
+    t_library_record *library_by_key(const QString &key);
+};
+
+QByteArray state_to_json(const t_store_state &state);
+// False with the reason for a file that is not a state file; unknown fields are ignored.
+bool state_from_json(const QByteArray &bytes, t_store_state &state, QString &error);
+
+} // namespace standin

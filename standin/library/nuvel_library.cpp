@@ -1,0 +1,145 @@
+#include "nuvel_library.h"
+
+#include "standin/catalogue/fixture_catalogue.h"
+#include "standin/service/standin_service.h"
+
+#include <QStandardPaths>
+
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace {
+
+struct t_library_state
+{
+    std::mutex mutex;
+    std::unique_ptr<standin::t_standin_service> service;
+    std::string text;
+    std::string hugged;
+    int next_data_counter = 1;
+};
+
+t_library_state &state()
+{
+    static t_library_state instance;
+    return instance;
+}
+
+// Where the in-process server keeps its members, folders and projects: NUVEL_LIBRARY_DATA
+// when set, else beside the IDE's tools under the XDG data home.
+std::string data_folder()
+{
+    const QByteArray configured = qgetenv("NUVEL_LIBRARY_DATA");
+    if (!configured.isEmpty())
+        return configured.toStdString();
+    return (QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+            + QStringLiteral("/quorbix_ide/nuvel_server"))
+        .toStdString();
+}
+
+void stop_locked(t_library_state &s)
+{
+    if (!s.service)
+        return;
+    s.next_data_counter = s.service->catalogue().data_counter();
+    s.service->stop();
+    s.service.reset();
+}
+
+} // namespace
+
+extern "C" {
+
+__attribute__((visibility("default"))) int start(const char *implementation_name, const char *address, int port,
+                                                 int)
+{
+    t_library_state &s = state();
+    std::lock_guard lock(s.mutex);
+    if (s.service && s.service->is_running()) {
+        s.text = "the server is already running";
+        return 1;
+    }
+    standin::t_standin_options options;
+    options.address = address && *address ? address : "127.0.0.1";
+    options.port = port;
+    options.data_folder = data_folder();
+    options.identity.implementation_name = implementation_name ? implementation_name : "";
+    auto service = std::make_unique<standin::t_standin_service>(options, s.next_data_counter);
+    std::string error;
+    if (!service->start(error)) {
+        s.text = error;
+        return 1;
+    }
+    s.service = std::move(service);
+    s.text.clear();
+    return 0;
+}
+
+__attribute__((visibility("default"))) const char *text()
+{
+    return state().text.c_str();
+}
+
+__attribute__((visibility("default"))) bool is_running()
+{
+    t_library_state &s = state();
+    std::lock_guard lock(s.mutex);
+    return s.service && s.service->is_running();
+}
+
+__attribute__((visibility("default"))) void set_terminated_flag()
+{
+    t_library_state &s = state();
+    std::lock_guard lock(s.mutex);
+    if (s.service)
+        s.service->set_terminating();
+}
+
+__attribute__((visibility("default"))) void stop()
+{
+    t_library_state &s = state();
+    std::lock_guard lock(s.mutex);
+    stop_locked(s);
+}
+
+// The sessions that sent a keep-alive; this server keeps no such list.
+__attribute__((visibility("default"))) const char *hugged_list()
+{
+    return state().hugged.c_str();
+}
+
+__attribute__((visibility("default"))) int version_major()
+{
+    return 7;
+}
+
+__attribute__((visibility("default"))) int version_minor()
+{
+    return 3;
+}
+
+// Accounts with known passwords have no place on a server; none are made.
+__attribute__((visibility("default"))) int create_stress_accounts(int)
+{
+    t_library_state &s = state();
+    std::lock_guard lock(s.mutex);
+    s.text = "stress accounts are not created by this server";
+    return 0;
+}
+
+__attribute__((visibility("default"))) int get_data_counter()
+{
+    t_library_state &s = state();
+    std::lock_guard lock(s.mutex);
+    return s.service ? s.service->catalogue().data_counter() : s.next_data_counter;
+}
+
+// The catalogue's data counter for the next start.
+__attribute__((visibility("default"))) void set_data_counter(int counter)
+{
+    t_library_state &s = state();
+    std::lock_guard lock(s.mutex);
+    s.next_data_counter = counter;
+}
+}

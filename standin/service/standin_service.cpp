@@ -1,0 +1,107 @@
+#include "standin_service.h"
+
+#include "outbox.h"
+
+#include "standin/accounts/account_handlers.h"
+#include "standin/accounts/account_store.h"
+#include "standin/catalogue/fixture_catalogue.h"
+#include "standin/handlers/build_handlers.h"
+#include "standin/handlers/catalogue_handlers.h"
+
+#include <QStandardPaths>
+
+namespace standin {
+
+std::string default_data_folder()
+{
+    const QByteArray configured = qgetenv("NUVEL_LIBRARY_DATA");
+    if (!configured.isEmpty())
+        return configured.toStdString();
+    return (QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+            + QStringLiteral("/quorbix_ide/nuvel_server"))
+        .toStdString();
+}
+
+t_standin_service::t_standin_service(t_standin_options options, int first_data_counter)
+    : m_options(std::move(options))
+    , m_catalogue(std::make_unique<t_fixture_catalogue>(first_data_counter))
+{}
+
+t_standin_service::~t_standin_service()
+{
+    stop();
+}
+
+bool t_standin_service::start(std::string &error)
+{
+    if (m_server) {
+        error = "the server was started already";
+        return false;
+    }
+    const QString data_folder = QString::fromStdString(m_options.data_folder);
+    if (data_folder.isEmpty()) {
+        error = "no data folder given";
+        return false;
+    }
+    t_account_store_options store_options;
+    store_options.data_folder = data_folder;
+    store_options.password_iterations = password_iterations;
+    store_options.mail_sink = outbox_mail_sink(data_folder + QStringLiteral("/outbox"));
+    m_accounts = std::make_unique<t_account_store>(store_options, *m_catalogue);
+    QString store_error;
+    if (!m_accounts->open(store_error)) {
+        error = store_error.toStdString();
+        return false;
+    }
+    if (m_terminating)
+        m_accounts->set_terminating();
+    if (!add_tester(error))
+        return false;
+
+    m_server = std::make_unique<t_standin_server>(m_options);
+    t_operation_dispatcher &dispatcher = m_server->dispatcher();
+    install_account_handlers(dispatcher, *m_accounts);
+    install_catalogue_handlers(dispatcher, *m_catalogue, *m_accounts, m_options.identity);
+    install_build_handlers(dispatcher, *m_catalogue, *m_accounts);
+    return m_server->start(error);
+}
+
+bool t_standin_service::add_tester(std::string &error)
+{
+    const std::string &password = m_options.identity.tester_password;
+    if (password.empty() || m_accounts->username_exists(QString::fromUtf8(test_user_name.data(), qsizetype(test_user_name.size()))))
+        return true;
+    t_member_fields tester;
+    tester.name = QString::fromUtf8(test_user_name.data(), qsizetype(test_user_name.size()));
+    tester.email_address = QStringLiteral("tester@localhost");
+    t_store_error store_error;
+    if (m_accounts->add_member(tester, QString::fromStdString(password), store_error))
+        return true;
+    error = store_error.message.toStdString();
+    return false;
+}
+
+void t_standin_service::set_terminating()
+{
+    m_terminating = true;
+    if (m_accounts)
+        m_accounts->set_terminating();
+}
+
+void t_standin_service::stop()
+{
+    if (m_server)
+        m_server->stop();
+}
+
+bool t_standin_service::is_running() const
+{
+    return m_server && m_server->is_running();
+}
+
+std::uint16_t t_standin_service::port() const
+{
+    return m_server ? m_server->port() : 0;
+}
+
+} // namespace standin

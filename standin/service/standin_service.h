@@ -1,0 +1,59 @@
+#pragma once
+
+#include "standin/standin_server.h"
+
+#include <atomic>
+#include <memory>
+#include <string>
+
+class t_fixture_catalogue;
+
+namespace standin {
+
+class t_account_store;
+
+// The whole stand-in build server: the catalogue, the members' store in the data folder,
+// every operation's handler and the listening server. The executable and the in-process
+// library both run one of these.
+class t_standin_service
+{
+public:
+    // `first_data_counter` is the catalogue's data version at start.
+    explicit t_standin_service(t_standin_options options, int first_data_counter = 1);
+    ~t_standin_service();
+    t_standin_service(const t_standin_service &) = delete;
+    t_standin_service &operator=(const t_standin_service &) = delete;
+
+    bool start(std::string &error);
+    void stop();
+    bool is_running() const;
+    std::uint16_t port() const;
+
+    // From now on logins are refused with "Server is terminating".
+    void set_terminating();
+
+    // The listening server; made by start().
+    t_standin_server &server() { return *m_server; }
+    t_fixture_catalogue &catalogue() { return *m_catalogue; }
+    // The members' store; opened by start().
+    t_account_store &accounts() { return *m_accounts; }
+
+    // The PBKDF2 work factor for new password hashes; tests lower it before start().
+    int password_iterations = 120000;
+
+private:
+    // The member "tester" when the options carry its password (a server tried by hand).
+    bool add_tester(std::string &error);
+
+    t_standin_options m_options;
+    std::unique_ptr<t_fixture_catalogue> m_catalogue;
+    std::unique_ptr<t_account_store> m_accounts;
+    std::unique_ptr<t_standin_server> m_server;
+    std::atomic<bool> m_terminating{false};
+};
+
+// Where the server keeps its data when not told: beside the IDE's tools under the XDG data
+// home (NUVEL_LIBRARY_DATA overrides it).
+std::string default_data_folder();
+
+} // namespace standin

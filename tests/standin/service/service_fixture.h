@@ -1,0 +1,83 @@
+#pragma once
+
+#include "standin/catalogue/fixture_catalogue.h"
+#include "standin/service/standin_service.h"
+
+#include "recording_feedback.h"
+#include "server/protocol/nuvel_proxy.h"
+#include "server/protocol/soap_records.h"
+
+#include <QTemporaryDir>
+
+#include <memory>
+
+#include <gtest/gtest.h>
+
+// The whole stand-in server on a free loopback port with its data in a temporary folder,
+// reached through the client's own proxy.
+class StandinServiceFixture
+{
+public:
+    explicit StandinServiceFixture(bool http = false)
+        : m_http(http)
+    {
+        start();
+    }
+
+    void start()
+    {
+        standin::t_standin_options options;
+        options.port = 0;
+        options.http = m_http;
+        options.data_folder = data_folder().toStdString();
+        service = std::make_unique<standin::t_standin_service>(options);
+        service->password_iterations = 1000;
+        std::string error;
+        EXPECT_TRUE(service->start(error)) << error;
+    }
+
+    void restart()
+    {
+        service.reset();
+        start();
+    }
+
+    QString data_folder() const { return m_folder.path() + QStringLiteral("/data"); }
+
+    std::unique_ptr<INuvel> proxy()
+    {
+        return create_nuvel_service(QStringLiteral("127.0.0.1"), service->port(), !m_http, 20000, feedback);
+    }
+
+    bool register_member(const QString &name, const QString &password)
+    {
+        t_soap_member member;
+        member.name = name;
+        member.email_address = name + QStringLiteral("@example.org");
+        member.email_address_confirm = member.email_address;
+        member.password = password;
+        member.password_confirm = password;
+        member.status = QStringLiteral("NEW");
+        member.is_new = true;
+        QString message;
+        const bool registered = proxy()->exec_register_member(member, message);
+        EXPECT_TRUE(registered) << message.toStdString();
+        return registered;
+    }
+
+    // A fresh login's session; empty when refused.
+    QString login(const QString &name, const QString &password, int *message_number = nullptr)
+    {
+        auto reply = proxy()->exec_login(name, password, QString(), 7, service->port());
+        if (message_number)
+            *message_number = reply ? reply->message_number : -1;
+        return reply && reply->message_number == 0 ? reply->session_id : QString();
+    }
+
+    std::unique_ptr<standin::t_standin_service> service;
+    t_recording_feedback feedback;
+
+private:
+    QTemporaryDir m_folder;
+    bool m_http;
+};
