@@ -2,11 +2,13 @@
 
 #include "klient_class.h"
 #include "list_root_account_logins.h"
+#include "nuvel_library_binding.h"
 #include "service_time_out.h"
 
 #include "model/base_account.h"
 #include "model/base_installed_data.h"
 #include "model/list_of_nodes.h"
+#include "server/protocol/quorbix_error.h"
 #include "model/ui_services.h"
 #include "server/protocol/nuvel.h"
 #include "server/protocol/nuvel_proxy.h"
@@ -114,6 +116,8 @@ bool t_server::logout(QString &error, t_base_account *account)
     logins()->remove_item(account); // the login list owns the account and frees it
     if (logins()->count() == 0 && auto_local()) {
         m_keep_alive_timer.stop();
+        log(QStringLiteral("unloading nuvel library"));
+        nuvel_library::unload();
         m_connected = false;
     }
     return true;
@@ -147,7 +151,64 @@ bool t_server::create_group_member(QString &, t_base_account *, std::unique_ptr<
     return false;
 }
 
-bool t_server::start_local_server(QString &)
+bool t_server::start_local_server(QString &error)
 {
+    if (!nuvel_library::loaded()) {
+        log(QStringLiteral("loading nuvel library"));
+        nuvel_library::load();
+    }
+    if (!nuvel_library::loaded()) {
+        ui_services().show_information(QStringLiteral("failed to load nuvel library"));
+        return false;
+    }
+    int started = 0;
+    {
+        t_busy_guard hourglass;
+        started = nuvel_library::start(implementation_name(), ip_address(), port());
+    }
+    if (started == 0)
+        return true;
+    error = nuvel_library::text();
+    nuvel_library::unload();
+    return false;
+}
+
+bool t_server::connect(QString &error)
+{
+    if (m_connected)
+        return true;
+    if (auto_local() && !start_local_server(error))
+        return false;
+    if (!ping(error))
+        return false;
+    m_connected = true;
+    return true;
+}
+
+bool t_server::ping(QString &error)
+{
+    QString implemented_name;
+    try {
+        std::unique_ptr<INuvel> service;
+        if (!get_service(service))
+            throw t_error(QStringLiteral("No service proxy could be made."));
+        QString guid;
+        QString version;
+        service->exec_ping(implemented_name, guid, version);
+        bool is_number = false;
+        m_data_version = version.toInt(&is_number);
+        if (!is_number)
+            m_data_version = 0;
+    } catch (const std::exception &e) {
+        ui_services().beep();
+        error = QStringLiteral("Could not open connection to the server:\r\n") + address_port() + QStringLiteral("\r\n\r\n")
+            + QString::fromUtf8(e.what());
+        return false;
+    }
+    if (implemented_name == implementation_name())
+        return true;
+    error = QStringLiteral("ERROR: server implementation name is  [") + implemented_name + QStringLiteral("] expected  [")
+        + implementation_name() + QStringLiteral("]");
+    ui_services().show_error(error);
     return false;
 }

@@ -39,9 +39,17 @@ public:
     bool can_close(QString &reason) override;
     bool get_service(std::unique_ptr<INuvel> &service) override;
     bool logout(QString &error, t_base_account *account) override;
+    // Starts the server from the in-process library at this server's address and port.
+    bool start_local_server(QString &error) override;
 
-    // The login road, accounts, projects and the in-process server come with their own
-    // windows and the in-process library; until then these answer false with nothing done.
+    // First contact: an in-process server is started, then pinged; once connected, never again.
+    bool connect(QString &error);
+    // Asks the server for its implementation name and data version; the name must be the
+    // registered one.
+    bool ping(QString &error);
+
+    // The login road, accounts and projects come with their own windows; until then these
+    // answer false with nothing done.
     bool recover_password() override;
     bool register_member(QString &user_name, QString &email) override;
     void login_dialog() override;
@@ -49,7 +57,6 @@ public:
     t_soap_project_base *open_project(QString &error, t_base_document *document) override;
     bool create_group_member(QString &error, t_base_account *account, std::unique_ptr<t_soap_member> &member,
                              const QString &group_key) override;
-    bool start_local_server(QString &error) override;
 
 private:
     // Builds the catalogue container from the cache folder when there is none. The catalogue
