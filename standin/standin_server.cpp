@@ -10,10 +10,13 @@
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace standin {
 namespace {
+
+constexpr int accept_retry_ms = 100;
 
 std::string system_error(const std::string &what)
 {
@@ -118,8 +121,13 @@ void t_standin_server::accept_loop()
         if ((watched[0].revents & POLLIN) == 0)
             continue;
         const int fd = ::accept4(m_listen_fd, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0)
+        if (fd < 0) {
+            // Out of descriptors or memory: the pending connection stays readable, so pause
+            // instead of spinning until connections end.
+            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
+                m_stop.wait_for(accept_retry_ms);
             continue;
+        }
         reap_finished();
         std::lock_guard lock(m_connections_mutex);
         if (static_cast<int>(m_connections.size()) >= m_options.max_connections) {
@@ -130,7 +138,13 @@ void t_standin_server::accept_loop()
         ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
         auto &connection = *m_connections.emplace_back(std::make_unique<t_connection>());
         connection.fd = fd;
-        connection.thread = std::thread([this, &connection] { serve(connection); });
+        try {
+            connection.thread = std::thread([this, &connection] { serve(connection); });
+        } catch (const std::system_error &) {
+            // No thread to be had: refuse this connection like one over the limit.
+            ::close(fd);
+            m_connections.pop_back();
+        }
     }
 }
 

@@ -78,7 +78,9 @@ __attribute__((visibility("default"))) int start(const char *implementation_name
 
 __attribute__((visibility("default"))) const char *text()
 {
-    return state().text.c_str();
+    t_library_state &s = state();
+    std::lock_guard lock(s.mutex);
+    return s.text.c_str();
 }
 
 __attribute__((visibility("default"))) bool is_running()

@@ -78,6 +78,10 @@ QByteArray THTTPTransport::exchange(const QByteArray &request)
         m_connection.close();
         throw ETransportExecption(QStringLiteral("%1 Request to %2 failed.")
                                       .arg(QStringLiteral("HTTP"), Address));
+    } catch (...) {
+        // Any other failure (a reply refused as too large): its rest is never read, so close.
+        m_connection.close();
+        throw;
     }
 }
 
@@ -180,7 +184,8 @@ QByteArray THTTPTransport::read_chunked(QByteArray &pending)
             throw bad_response();
         if (size == 0)
             break;
-        if (body.size() + size > max_reply_bytes)
+        // The size is the peer's word: compare without adding, so a huge one cannot overflow.
+        if (size > max_reply_bytes - body.size())
             throw_too_large();
         while (pending.size() < size + 2)
             fill(pending);

@@ -13,6 +13,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <memory>
 
 namespace {
 
@@ -52,7 +53,14 @@ int connect_address(int &fd_out, const addrinfo &address, clock_type::time_point
         error = errno;
         if (error == EINPROGRESS) {
             error = ETIMEDOUT;
-            if (wait_for(fd, POLLOUT, deadline)) {
+            bool ready = false;
+            try {
+                ready = wait_for(fd, POLLOUT, deadline);
+            } catch (...) {
+                ::close(fd);
+                throw;
+            }
+            if (ready) {
                 socklen_t length = sizeof(error);
                 if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0)
                     error = errno;
@@ -107,13 +115,13 @@ void t_socket_connection::open(const QString &host, int port, int time_out_ms)
                                       .arg(resolved)
                                       .arg(QString::fromLocal8Bit(::gai_strerror(resolved))));
     }
+    const std::unique_ptr<addrinfo, void (*)(addrinfo *)> addresses(found, ::freeaddrinfo);
     int error = EHOSTUNREACH;
-    for (const addrinfo *address = found; address; address = address->ai_next) {
+    for (const addrinfo *address = addresses.get(); address; address = address->ai_next) {
         error = connect_address(m_fd, *address, deadline);
         if (error == 0 || error == ETIMEDOUT)
             break;
     }
-    ::freeaddrinfo(found);
     if (error != 0)
         throw_socket_error(error);
 }

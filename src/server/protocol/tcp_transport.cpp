@@ -48,7 +48,11 @@ QByteArray TTCPTransport::frame(const QByteArray &message) const
 QByteArray TTCPTransport::exchange(const QByteArray &request)
 {
     try {
-        return exchange_once(request);
+        QByteArray reply = exchange_once(request);
+        // The next exchange connects afresh, so an idle connection would only hold one of
+        // the server's.
+        m_connection.close();
+        return reply;
     } catch (...) {
         // Nothing more can be read from a connection that failed.
         m_connection.close();
