@@ -5,10 +5,8 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <poll.h>
 #include <sys/socket.h>
 #include <system_error>
 #include <unistd.h>
@@ -74,14 +72,18 @@ bool t_standin_server::start(std::string &error)
         close_fd(fd);
         return false;
     }
-    if (::pipe2(m_wake_pipe, O_CLOEXEC) != 0) {
-        error = system_error("pipe");
-        close_fd(fd);
-        return false;
-    }
     m_port = ntohs(address.sin_port);
     m_listen_fd = fd;
-    m_acceptor = std::thread([this] { accept_loop(); });
+    std::lock_guard lock(m_mutex);
+    // One thread to take the first connection and one to wait for the next meanwhile.
+    const int first_workers = m_options.max_connections > 0 ? 2 : 1;
+    for (int started = 0; started < first_workers; ++started) {
+        if (!start_worker() && started == 0) {
+            error = "no thread to serve connections";
+            close_fd(m_listen_fd);
+            return false;
+        }
+    }
     return true;
 }
 
@@ -90,89 +92,93 @@ void t_standin_server::stop()
     if (!is_running())
         return;
     m_stop.raise();
-    const char wake = 1;
-    [[maybe_unused]] auto written = ::write(m_wake_pipe[1], &wake, 1);
-    m_acceptor.join();
     {
-        std::lock_guard lock(m_connections_mutex);
-        for (auto &connection : m_connections)
-            if (connection->fd >= 0)
-                ::shutdown(connection->fd, SHUT_RDWR);
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+        // Ends every accept, waiting or still to come, and every connection.
+        ::shutdown(m_listen_fd, SHUT_RDWR);
+        for (auto &worker : m_workers)
+            if (worker->fd >= 0)
+                ::shutdown(worker->fd, SHUT_RDWR);
     }
-    for (auto &connection : m_connections)
-        connection->thread.join();
-    m_connections.clear();
+    // No worker starts once m_stopping is set, so the list stays as it is.
+    for (auto &worker : m_workers)
+        worker->thread.join();
+    m_workers.clear();
     close_fd(m_listen_fd);
-    close_fd(m_wake_pipe[0]);
-    close_fd(m_wake_pipe[1]);
 }
 
-void t_standin_server::accept_loop()
+void t_standin_server::work(t_worker &worker)
 {
-    pollfd watched[2] = {{m_listen_fd, POLLIN, 0}, {m_wake_pipe[0], POLLIN, 0}};
-    while (!m_stop.raised()) {
-        if (::poll(watched, 2, -1) < 0) {
-            if (errno == EINTR)
-                continue;
+    for (;;) {
+        const int fd = accept_next();
+        if (fd < 0)
+            return;
+        std::unique_lock lock(m_mutex);
+        if (m_stopping) {
+            ::close(fd);
             return;
         }
-        if (watched[1].revents != 0)
-            return;
-        if ((watched[0].revents & POLLIN) == 0)
-            continue;
-        const int fd = ::accept4(m_listen_fd, nullptr, nullptr, SOCK_CLOEXEC);
-        if (fd < 0) {
-            // Out of descriptors or memory: the pending connection stays readable, so pause
-            // instead of spinning until connections end.
-            if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM)
-                m_stop.wait_for(accept_retry_ms);
-            continue;
-        }
-        reap_finished();
-        std::lock_guard lock(m_connections_mutex);
-        if (static_cast<int>(m_connections.size()) >= m_options.max_connections) {
+        // Another thread must wait in accept while this one serves; start one when no
+        // other is idle.
+        --m_idle;
+        if (m_serving >= m_options.max_connections || (m_idle == 0 && !start_worker())) {
+            // Over the limit, or no thread to be had to wait for the next one: refused.
+            ++m_idle;
             ::close(fd);
             continue;
         }
-        const int on = 1;
-        ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-        auto &connection = *m_connections.emplace_back(std::make_unique<t_connection>());
-        connection.fd = fd;
-        try {
-            connection.thread = std::thread([this, &connection] { serve(connection); });
-        } catch (const std::system_error &) {
-            // No thread to be had: refuse this connection like one over the limit.
-            ::close(fd);
-            m_connections.pop_back();
-        }
+        ++m_serving;
+        worker.fd = fd;
+        lock.unlock();
+        serve(fd);
+        lock.lock();
+        close_fd(worker.fd);
+        --m_serving;
+        ++m_idle;
     }
 }
 
-void t_standin_server::serve(t_connection &connection)
+bool t_standin_server::start_worker()
+{
+    auto &worker = *m_workers.emplace_back(std::make_unique<t_worker>());
+    try {
+        worker.thread = std::thread([this, &worker] { work(worker); });
+    } catch (const std::system_error &) {
+        m_workers.pop_back();
+        return false;
+    }
+    ++m_idle;
+    return true;
+}
+
+int t_standin_server::accept_next()
+{
+    // Every idle worker blocks in accept; the kernel wakes one of them per connection.
+    while (!m_stop.raised()) {
+        const int fd = ::accept4(m_listen_fd, nullptr, nullptr, SOCK_CLOEXEC);
+        if (fd >= 0) {
+            const int on = 1;
+            ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+            return fd;
+        }
+        if (errno == EINTR || errno == ECONNABORTED)
+            continue;
+        // Out of descriptors or memory: the pending connection stays, so pause instead of
+        // spinning until connections end. The same for any other failure but the one
+        // stopping causes.
+        if (m_stop.wait_for(accept_retry_ms))
+            break;
+    }
+    return -1;
+}
+
+void t_standin_server::serve(int fd)
 {
     if (m_options.http)
-        serve_http_connection(connection.fd, m_processor, m_stop);
+        serve_http_connection(fd, m_processor, m_stop);
     else
-        serve_tcp_connection(connection.fd, m_processor, m_stop);
-    std::lock_guard lock(m_connections_mutex);
-    close_fd(connection.fd);
-    connection.finished = true;
-}
-
-void t_standin_server::reap_finished()
-{
-    std::list<std::unique_ptr<t_connection>> done;
-    {
-        std::lock_guard lock(m_connections_mutex);
-        for (auto it = m_connections.begin(); it != m_connections.end();) {
-            if ((*it)->finished)
-                done.splice(done.end(), m_connections, it++);
-            else
-                ++it;
-        }
-    }
-    for (auto &connection : done)
-        connection->thread.join();
+        serve_tcp_connection(fd, m_processor, m_stop);
 }
 
 } // namespace standin

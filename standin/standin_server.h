@@ -4,7 +4,6 @@
 #include "request_processor.h"
 #include "stop_signal.h"
 
-#include <atomic>
 #include <cstdint>
 #include <list>
 #include <memory>
@@ -24,9 +23,12 @@ struct t_standin_options
     t_server_identity identity;
 };
 
-// The stand-in build server: a listening socket, an accepting thread and one thread per
-// connection, all answering through one request processor. Start, stop and the processor's
-// records are safe to use from any thread.
+// The stand-in build server: a listening socket and a pool of connection threads, all
+// answering through one request processor. Idle threads wait in accept and each serves the
+// connection it takes, so no thread is started or switched to on a connection's way. The
+// pool grows on demand to one thread per open connection plus one waiting; connections over
+// max_connections are closed at once. Start, stop and the processor's records are safe to
+// use from any thread.
 class t_standin_server
 {
 public:
@@ -49,26 +51,29 @@ public:
     t_fault_plan &faults() { return m_processor.faults(); }
 
 private:
-    struct t_connection
+    struct t_worker
     {
-        int fd = -1;
         std::thread thread;
-        std::atomic<bool> finished{false};
+        int fd = -1;            // the connection being served
     };
 
-    void accept_loop();
-    void serve(t_connection &connection);
-    void reap_finished();
+    void work(t_worker &worker);
+    // The next accepted connection, or -1 once the server stops.
+    int accept_next();
+    void serve(int fd);
+    // Called with m_mutex held.
+    bool start_worker();
 
     t_standin_options m_options;
     t_request_processor m_processor;
     t_stop_signal m_stop;
     int m_listen_fd = -1;
-    int m_wake_pipe[2] = {-1, -1};
     std::uint16_t m_port = 0;
-    std::thread m_acceptor;
-    std::mutex m_connections_mutex;
-    std::list<std::unique_ptr<t_connection>> m_connections;
+    std::mutex m_mutex;
+    std::list<std::unique_ptr<t_worker>> m_workers;
+    int m_idle = 0;             // workers in accept or on their way there
+    int m_serving = 0;
+    bool m_stopping = false;
 };
 
 } // namespace standin

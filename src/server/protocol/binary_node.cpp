@@ -130,8 +130,10 @@ int value_size(t_node_type kind)
 
 void put_be(QByteArray &out, quint64 value, int size)
 {
-    for (int shift = (size - 1) * 8; shift >= 0; shift -= 8)
-        out.append(static_cast<char>((value >> shift) & 0xff));
+    char bytes[8];
+    for (int i = size - 1; i >= 0; --i, value >>= 8)
+        bytes[i] = static_cast<char>(value & 0xff);
+    out.append(bytes, size);
 }
 
 void put_count(QByteArray &out, qsizetype count)
@@ -148,8 +150,13 @@ void put_bytes(QByteArray &out, const QByteArray &bytes)
 void put_wide(QByteArray &out, const QString &text)
 {
     put_count(out, text.size());
-    for (QChar unit : text)
-        put_be(out, unit.unicode(), 2);
+    const qsizetype start = out.size();
+    out.resize(start + 2 * text.size());
+    char *to = out.data() + start;
+    for (QChar unit : text) {
+        *to++ = static_cast<char>(unit.unicode() >> 8);
+        *to++ = static_cast<char>(unit.unicode() & 0xff);
+    }
 }
 
 } // namespace

@@ -14,9 +14,8 @@ void append_int32(QByteArray &out, qint32 value)
     out.append(bytes, 4);
 }
 
-void append_text(QByteArray &out, const QString &text)
+void append_bytes(QByteArray &out, const QByteArray &bytes)
 {
-    const QByteArray bytes = text.toUtf8();
     append_int32(out, static_cast<qint32>(bytes.size()));
     out.append(bytes);
 }
@@ -31,17 +30,18 @@ TTCPTransport::TTCPTransport(QString address, int port, QString target)
 
 QByteArray TTCPTransport::frame(const QByteArray &message) const
 {
-    QByteArray body;
-    append_text(body, Target);
-    append_text(body, ContentType);
-    append_text(body, Format);
-    append_int32(body, static_cast<qint32>(message.size()));
-    body.append(message);
+    const QByteArray texts[] = {Target.toUtf8(), ContentType.toUtf8(), Format.toUtf8()};
+    qsizetype body_size = 4 + message.size();
+    for (const QByteArray &text : texts)
+        body_size += 4 + text.size();
 
     QByteArray out;
-    out.reserve(body.size() + 4);
-    append_int32(out, static_cast<qint32>(body.size()));
-    out.append(body);
+    out.reserve(4 + body_size);
+    append_int32(out, static_cast<qint32>(body_size));
+    for (const QByteArray &text : texts)
+        append_bytes(out, text);
+    append_int32(out, static_cast<qint32>(message.size()));
+    out.append(message);
     return out;
 }
 
