@@ -22,11 +22,6 @@ struct t_settings_table
     QStringList default_row; // empty: the table starts without a row
 };
 
-QString public_server_host()
-{
-    return QStringLiteral(QUORBIX_PUBLIC_SERVER_HOST);
-}
-
 QList<t_settings_table> settings_tables()
 {
     const QString host = public_server_host();
@@ -48,7 +43,7 @@ QList<t_settings_table> settings_tables()
          // without a network.
          {QStringLiteral("key_quorbix_public"), host, host, QStringLiteral("?"),
           host == QLatin1String("127.0.0.1") ? QStringLiteral("T") : QStringLiteral("F"),
-          QStringLiteral("server1"), QStringLiteral("0"), QString::number(55544), QStringLiteral("T"),
+          QStringLiteral("server1"), QStringLiteral("0"), QString::number(public_server_port), QStringLiteral("T"),
           QStringLiteral("T"), QStringLiteral("5000"), QStringLiteral("5000"), QStringLiteral("5000"),
           QStringLiteral("5000"), QStringLiteral("F"), QStringLiteral("QuorBix public server"),
           QStringLiteral("F")}},
@@ -57,7 +52,7 @@ QList<t_settings_table> settings_tables()
           QStringLiteral("PORT"), QStringLiteral("NAME"), QStringLiteral("AUTO_LOCAL")},
          {38, 38, 1, 5, 30, 1},
          {QStringLiteral("konnection_2"), QStringLiteral("key_quorbix_public"), QStringLiteral("T"),
-          QString::number(55544), QStringLiteral("konnect_1"), QStringLiteral("F")}},
+          QString::number(public_server_port), QStringLiteral("konnect_1"), QStringLiteral("F")}},
         {registered_login_file,
          {QStringLiteral("LOGIN_KEY"), QStringLiteral("KONNECTION_KEY"), QStringLiteral("USERNAME"),
           QStringLiteral("PASSWORD")},
@@ -117,6 +112,11 @@ TConfigurations &app_configurations()
     if (!g_configurations)
         throw t_error(QStringLiteral("Internal Error: the application settings are not made yet."));
     return *g_configurations;
+}
+
+QString public_server_host()
+{
+    return QStringLiteral(QUORBIX_PUBLIC_SERVER_HOST);
 }
 
 QString local_tools_root()

@@ -29,6 +29,10 @@ TConfigurations &app_configurations();
 // original platform, e.g. ~/.local/share/quorbix_ide.
 QString local_tools_root();
 
+// The public build server that a fresh install and a new server entry start from.
+QString public_server_host();
+inline constexpr int public_server_port = 55544;
+
 bool app_folder_ready();
 
 // The first-start step: makes the data folder and every settings table that is missing (with

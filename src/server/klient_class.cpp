@@ -12,7 +12,6 @@
 namespace {
 
 const QString key_column = QStringLiteral("REGISTERED_SERVER_KEY");
-const QString public_port_text = QString::number(55544);
 
 QString bool_text(bool value)
 {
@@ -136,7 +135,7 @@ bool t_list_server::save()
 void t_list_server::new_item()
 {
     auto server = make_server(QUuid::createUuid().toString(QUuid::WithBraces));
-    server->set_address(QStringLiteral(QUORBIX_PUBLIC_SERVER_HOST), public_port_text.toInt(), true);
+    server->set_address(public_server_host(), public_server_port, true);
     server->set_description(QStringLiteral("Quorbix public server"));
     server->set_implementation_name(QStringLiteral("server1"));
     if (!ui_services().new_item_dialog(this, server.get(), QStringLiteral("Tfr_server_edit"), &save_new_item_operation))

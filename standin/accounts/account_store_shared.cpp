@@ -6,9 +6,21 @@
 namespace standin {
 namespace {
 
-bool may_change(const t_member_record &caller, const QString &owner_key)
+// The group or library when the caller may change it (its owner or an administrator);
+// otherwise none, with the error set.
+template <class Record>
+Record *changeable(Record *record, const t_member_record &caller, const QString &kind, const QString &refusal,
+                   t_store_error &error)
 {
-    return caller.is_admin || caller.key == owner_key;
+    if (!record) {
+        error.set(store_error::not_found, QStringLiteral("There is no such %1.").arg(kind));
+        return nullptr;
+    }
+    if (!caller.is_admin && caller.key != record->owner_key) {
+        error.set(store_error::not_allowed, refusal);
+        return nullptr;
+    }
+    return record;
 }
 
 } // namespace
@@ -67,12 +79,10 @@ bool t_account_store::rename_group(const QString &session_id, const QString &key
     if (!caller)
         return false;
     t_store_state next = m_state;
-    t_group_record *group = next.group_by_key(key);
-    if (!group || !may_change(*caller, group->owner_key)) {
-        error.set(group ? store_error::not_allowed : store_error::not_found,
-                  group ? QStringLiteral("Only the group's owner can rename it.") : QStringLiteral("There is no such group."));
+    t_group_record *group = changeable(next.group_by_key(key), *caller, QStringLiteral("group"),
+                                       QStringLiteral("Only the group's owner can rename it."), error);
+    if (!group)
         return false;
-    }
     if (name.trimmed().isEmpty()) {
         error.set(store_error::invalid_input, QStringLiteral("A group needs a name."));
         return false;
@@ -89,12 +99,10 @@ bool t_account_store::add_group_member(const QString &session_id, const QString 
     if (!caller)
         return false;
     t_store_state next = m_state;
-    t_group_record *group = next.group_by_key(group_key);
-    if (!group || !may_change(*caller, group->owner_key)) {
-        error.set(group ? store_error::not_allowed : store_error::not_found,
-                  group ? QStringLiteral("Only the group's owner can add members.") : QStringLiteral("There is no such group."));
+    t_group_record *group = changeable(next.group_by_key(group_key), *caller, QStringLiteral("group"),
+                                       QStringLiteral("Only the group's owner can add members."), error);
+    if (!group)
         return false;
-    }
     const t_member_record *added = member.key.isEmpty() ? m_state.member_by_name(member.name)
                                                         : m_state.member_by_key(member.key);
     if (!added) {
@@ -175,13 +183,11 @@ bool t_account_store::edit_library(const QString &session_id, const t_library_re
     if (!caller)
         return false;
     t_store_state next = m_state;
-    t_library_record *stored = next.library_by_key(library.key);
-    if (!stored || !may_change(*caller, stored->owner_key)) {
-        error.set(stored ? store_error::not_allowed : store_error::not_found,
-                  stored ? QStringLiteral("Only the member who registered the library can change it.")
-                         : QStringLiteral("There is no such library."));
+    t_library_record *stored =
+        changeable(next.library_by_key(library.key), *caller, QStringLiteral("library"),
+                   QStringLiteral("Only the member who registered the library can change it."), error);
+    if (!stored)
         return false;
-    }
     stored->name = library.name;
     stored->description = library.description;
     stored->header_filename = library.header_filename;
@@ -200,13 +206,9 @@ bool t_account_store::unregister_library(const QString &session_id, const QStrin
     if (!caller)
         return false;
     t_store_state next = m_state;
-    const t_library_record *stored = next.library_by_key(key);
-    if (!stored || !may_change(*caller, stored->owner_key)) {
-        error.set(stored ? store_error::not_allowed : store_error::not_found,
-                  stored ? QStringLiteral("Only the member who registered the library can remove it.")
-                         : QStringLiteral("There is no such library."));
+    if (!changeable(next.library_by_key(key), *caller, QStringLiteral("library"),
+                    QStringLiteral("Only the member who registered the library can remove it."), error))
         return false;
-    }
     next.libraries.removeIf([&](const t_library_record &l) { return l.key == key; });
     return commit(std::move(next), error);
 }
