@@ -1,7 +1,7 @@
 // Encoding and decoding an exec_open_project reply that carries a project of 200 source
 // files of 10 KB each: the largest message the IDE reads in normal use.
-#include "server/protocol/binary_formatter.h"
-#include "server/protocol/soap_records.h"
+#include "protocol/binary_formatter.h"
+#include "protocol/soap_records.h"
 
 #include <benchmark/benchmark.h>
 

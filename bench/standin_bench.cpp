@@ -3,8 +3,8 @@
 // server. The client opens a connection per operation, so BM_ProxyPingAgainstStandin over
 // BM_RawEchoOfPingBytesFreshConnection is the whole protocol overhead; the raw runs on one
 // kept connection split it into the server's part and the client's part.
-#include "server/protocol/call_feedback.h"
-#include "server/protocol/nuvel_proxy.h"
+#include "protocol/call_feedback.h"
+#include "protocol/nuvel_proxy.h"
 #include "standin/request_processor.h"
 #include "standin/standin_server.h"
 #include "standin/tcp_frame.h"

@@ -2,8 +2,8 @@
 // with one client and with eight at once (each call on a fresh connection, as the IDE does).
 #include "standin/service/standin_service.h"
 
-#include "server/protocol/call_feedback.h"
-#include "server/protocol/nuvel_proxy.h"
+#include "protocol/call_feedback.h"
+#include "protocol/nuvel_proxy.h"
 
 #include <QTemporaryDir>
 

@@ -1,5 +1,5 @@
 #include "model/buf_utils.h"
-#include "server/protocol/quorbix_error.h"
+#include "protocol/quorbix_error.h"
 
 #include <cstdint>
 #include <cstdlib>

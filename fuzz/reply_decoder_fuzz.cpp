@@ -1,8 +1,8 @@
 // Feeds arbitrary bytes to the reply decoder and reads the records that the biggest
 // replies carry; every outcome must be a clean failure or a result, never a crash.
-#include "server/protocol/binary_formatter.h"
-#include "server/protocol/service_errors.h"
-#include "server/protocol/soap_records.h"
+#include "protocol/binary_formatter.h"
+#include "protocol/service_errors.h"
+#include "protocol/soap_records.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 #include "app_settings.h"
 
 #include "buf_utils.h"
-#include "server/protocol/quorbix_error.h"
+#include "protocol/quorbix_error.h"
 
 #include <QCoreApplication>
 #include <QDir>

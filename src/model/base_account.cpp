@@ -1,7 +1,7 @@
 #include "base_account.h"
 
 #include "model/list_of_nodes.h"
-#include "server/protocol/soap_records.h"
+#include "protocol/soap_records.h"
 
 QString t_user_common_base::class_name() const
 {

@@ -1,6 +1,6 @@
 #include "buf_dataset.h"
 
-#include "server/protocol/quorbix_error.h"
+#include "protocol/quorbix_error.h"
 
 #include <algorithm>
 

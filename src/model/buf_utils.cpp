@@ -2,7 +2,7 @@
 
 #include "app_settings.h"
 #include "atomic_file.h"
-#include "server/protocol/quorbix_error.h"
+#include "protocol/quorbix_error.h"
 
 #include <QFile>
 #include <QRegularExpression>

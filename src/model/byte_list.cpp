@@ -1,7 +1,7 @@
 #include "byte_list.h"
 
 #include "atomic_file.h"
-#include "server/protocol/quorbix_error.h"
+#include "protocol/quorbix_error.h"
 
 
 namespace {

@@ -3,7 +3,7 @@
 #include "model/list_of_nodes.h"
 #include "model/open_item.h"
 #include "model/ui_services.h"
-#include "server/protocol/soap_records.h"
+#include "protocol/soap_records.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 
 #include "model/log_callback.h"
 #include "model/menu_entry.h"
-#include "server/protocol/soap_enums.h"
+#include "protocol/soap_enums.h"
 
 #include <QObject>
 #include <QPointer>

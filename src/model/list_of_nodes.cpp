@@ -4,12 +4,12 @@
 #include "model/base_lists.h"
 #include "model/base_server.h"
 #include "model/node_able.h"
-#include "server/protocol/quorbix_error.h"
 #include "model/refresh_mgr.h"
 #include "model/ui_services.h"
-#include "server/protocol/nuvel.h"
-#include "server/protocol/soap_list.h"
-#include "server/protocol/soap_records.h"
+#include "protocol/nuvel.h"
+#include "protocol/quorbix_error.h"
+#include "protocol/soap_list.h"
+#include "protocol/soap_records.h"
 
 #include <algorithm>
 

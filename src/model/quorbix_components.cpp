@@ -1,6 +1,6 @@
 #include "quorbix_components.h"
 
-#include "server/protocol/quorbix_error.h"
+#include "protocol/quorbix_error.h"
 #include "utility_routines.h"
 
 #include <QList>

@@ -4,8 +4,8 @@
 
 #include "model/app_settings.h"
 #include "model/buf_utils.h"
-#include "server/protocol/quorbix_error.h"
 #include "model/ui_services.h"
+#include "protocol/quorbix_error.h"
 
 #include <QUuid>
 

@@ -8,11 +8,11 @@
 #include "model/base_account.h"
 #include "model/base_installed_data.h"
 #include "model/list_of_nodes.h"
-#include "server/protocol/quorbix_error.h"
 #include "model/ui_services.h"
-#include "server/protocol/nuvel.h"
-#include "server/protocol/nuvel_proxy.h"
-#include "server/protocol/soap_records.h"
+#include "protocol/nuvel.h"
+#include "protocol/nuvel_proxy.h"
+#include "protocol/quorbix_error.h"
+#include "protocol/soap_records.h"
 
 #include <exception>
 

@@ -1,7 +1,7 @@
 #include "fixture_table.h"
 
 #include "model/buf_utils.h"
-#include "server/protocol/quorbix_error.h"
+#include "protocol/quorbix_error.h"
 
 #include <algorithm>
 

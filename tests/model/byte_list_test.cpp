@@ -1,5 +1,5 @@
 #include "model/byte_list.h"
-#include "server/protocol/quorbix_error.h"
+#include "protocol/quorbix_error.h"
 
 #include "temp_home.h"
 

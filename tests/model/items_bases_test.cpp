@@ -10,7 +10,7 @@
 #include "model/base_lists.h"
 #include "model/base_server.h"
 #include "model/open_item.h"
-#include "server/protocol/soap_records.h"
+#include "protocol/soap_records.h"
 
 #include <gtest/gtest.h>
 

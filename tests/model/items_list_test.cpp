@@ -1,8 +1,8 @@
 #include "items_fixtures.h"
 
 #include "fake_ui_services.h"
-#include "server/protocol/quorbix_error.h"
-#include "server/protocol/soap_records.h"
+#include "protocol/quorbix_error.h"
+#include "protocol/soap_records.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 
 #include "model/app_settings.h"
 #include "model/buf_utils.h"
-#include "server/protocol/quorbix_error.h"
 #include "model/refresh_mgr.h"
+#include "protocol/quorbix_error.h"
 
 #include "fake_ui_services.h"
 #include "file_size_limit.h"

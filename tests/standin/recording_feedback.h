@@ -1,6 +1,6 @@
 #pragma once
 
-#include "server/protocol/call_feedback.h"
+#include "protocol/call_feedback.h"
 
 #include <QStringList>
 

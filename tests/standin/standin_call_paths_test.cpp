@@ -3,8 +3,8 @@
 // windows and the error text off the client side.
 #include "recording_feedback.h"
 
-#include "server/protocol/nuvel_proxy.h"
-#include "server/protocol/service_errors.h"
+#include "protocol/nuvel_proxy.h"
+#include "protocol/service_errors.h"
 #include "standin/standin_server.h"
 
 #include <arpa/inet.h>

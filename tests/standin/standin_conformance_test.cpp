@@ -5,8 +5,8 @@
 #include "record_probe.h"
 #include "recording_feedback.h"
 
-#include "server/protocol/nuvel_proxy.h"
-#include "server/protocol/service_errors.h"
+#include "protocol/nuvel_proxy.h"
+#include "protocol/service_errors.h"
 #include "standin/standin_server.h"
 
 #include <functional>

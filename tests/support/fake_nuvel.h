@@ -1,6 +1,6 @@
 #pragma once
 
-#include "server/protocol/nuvel.h"
+#include "protocol/nuvel.h"
 
 #include <QString>
 

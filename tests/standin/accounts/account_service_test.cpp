@@ -5,7 +5,7 @@
 #include "standin/standin_server.h"
 
 #include "../recording_feedback.h"
-#include "server/protocol/nuvel_proxy.h"
+#include "protocol/nuvel_proxy.h"
 
 #include <QDir>
 #include <QFile>

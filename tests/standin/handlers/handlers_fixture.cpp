@@ -1,6 +1,6 @@
 #include "handlers_fixture.h"
 
-#include "server/protocol/nuvel_proxy.h"
+#include "protocol/nuvel_proxy.h"
 #include "standin/handlers/build_handlers.h"
 #include "standin/handlers/catalogue_handlers.h"
 

@@ -2,8 +2,8 @@
 
 #include "fake_session_directory.h"
 
-#include "server/protocol/call_feedback.h"
-#include "server/protocol/nuvel.h"
+#include "protocol/call_feedback.h"
+#include "protocol/nuvel.h"
 #include "standin/catalogue/fixture_catalogue.h"
 #include "standin/standin_server.h"
 

@@ -1,8 +1,8 @@
 // The in-process server library, loaded and driven as the IDE does: by absolute path, through
 // its C entry points, started and stopped twice in one process.
+#include "protocol/nuvel_proxy.h"
+#include "protocol/soap_records.h"
 #include "recording_feedback.h"
-#include "server/protocol/nuvel_proxy.h"
-#include "server/protocol/soap_records.h"
 
 #include <QLibrary>
 #include <QTcpServer>

@@ -3,9 +3,9 @@
 #include "standin/catalogue/fixture_catalogue.h"
 #include "standin/service/standin_service.h"
 
+#include "protocol/nuvel_proxy.h"
+#include "protocol/soap_records.h"
 #include "recording_feedback.h"
-#include "server/protocol/nuvel_proxy.h"
-#include "server/protocol/soap_records.h"
 
 #include <QTemporaryDir>
 

@@ -1,6 +1,6 @@
-#include "server/protocol/soap_list.h"
+#include "protocol/soap_list.h"
 
-#include "server/protocol/service_errors.h"
+#include "protocol/service_errors.h"
 
 #include <typeinfo>
 

@@ -1,6 +1,6 @@
-#include "server/protocol/binary_formatter.h"
-#include "server/protocol/service_errors.h"
-#include "server/protocol/soap_records.h"
+#include "protocol/binary_formatter.h"
+#include "protocol/service_errors.h"
+#include "protocol/soap_records.h"
 
 #include "record_samples.h"
 

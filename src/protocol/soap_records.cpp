@@ -1,4 +1,4 @@
-#include "server/protocol/soap_records.h"
+#include "protocol/soap_records.h"
 
 // The field description of every record, in wire order: the base record's fields first.
 

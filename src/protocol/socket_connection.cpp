@@ -1,6 +1,6 @@
-#include "server/protocol/socket_connection.h"
+#include "protocol/socket_connection.h"
 
-#include "server/protocol/service_errors.h"
+#include "protocol/service_errors.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>

@@ -1,8 +1,8 @@
-#include "server/protocol/nuvel_proxy.h"
+#include "protocol/nuvel_proxy.h"
 
-#include "server/protocol/call_routine.h"
-#include "server/protocol/http_transport.h"
-#include "server/protocol/tcp_transport.h"
+#include "protocol/call_routine.h"
+#include "protocol/http_transport.h"
+#include "protocol/tcp_transport.h"
 
 #include <functional>
 #include <vector>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "server/protocol/soap_record.h"
+#include "protocol/soap_record.h"
 
 #include <QString>
 #include <QStringList>

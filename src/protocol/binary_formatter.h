@@ -1,6 +1,6 @@
 #pragma once
 
-#include "server/protocol/binary_node.h"
+#include "protocol/binary_node.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,9 +1,9 @@
-#include "server/protocol/call_routine.h"
+#include "protocol/call_routine.h"
 
-#include "server/protocol/binary_formatter.h"
-#include "server/protocol/call_feedback.h"
-#include "server/protocol/service_errors.h"
-#include "server/protocol/transport.h"
+#include "protocol/binary_formatter.h"
+#include "protocol/call_feedback.h"
+#include "protocol/service_errors.h"
+#include "protocol/transport.h"
 
 bool is_time_out_text(const QString &text)
 {

@@ -1,7 +1,7 @@
-#include "server/protocol/binary_formatter.h"
-#include "server/protocol/service_errors.h"
-#include "server/protocol/soap_records.h"
-#include "server/protocol/tcp_transport.h"
+#include "protocol/binary_formatter.h"
+#include "protocol/service_errors.h"
+#include "protocol/soap_records.h"
+#include "protocol/tcp_transport.h"
 
 #include "test_bytes.h"
 

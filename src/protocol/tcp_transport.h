@@ -1,7 +1,7 @@
 #pragma once
 
-#include "server/protocol/socket_connection.h"
-#include "server/protocol/transport.h"
+#include "protocol/socket_connection.h"
+#include "protocol/transport.h"
 
 #include <QString>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "server/protocol/binary_formatter.h"
-#include "server/protocol/nuvel.h"
-#include "server/protocol/transport.h"
+#include "protocol/binary_formatter.h"
+#include "protocol/nuvel.h"
+#include "protocol/transport.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
-#include "server/protocol/http_transport.h"
+#include "protocol/http_transport.h"
 
-#include "server/protocol/binary_node.h"
-#include "server/protocol/service_errors.h"
+#include "protocol/binary_node.h"
+#include "protocol/service_errors.h"
 
 #include <QUrl>
 

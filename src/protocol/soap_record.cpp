@@ -1,6 +1,6 @@
-#include "server/protocol/soap_record.h"
+#include "protocol/soap_record.h"
 
-#include "server/protocol/soap_list.h"
+#include "protocol/soap_list.h"
 
 #include <cstring>
 #include <vector>

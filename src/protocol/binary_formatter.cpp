@@ -1,8 +1,8 @@
-#include "server/protocol/binary_formatter.h"
+#include "protocol/binary_formatter.h"
 
-#include "server/protocol/service_errors.h"
-#include "server/protocol/soap_list.h"
-#include "server/protocol/soap_record.h"
+#include "protocol/service_errors.h"
+#include "protocol/soap_list.h"
+#include "protocol/soap_record.h"
 
 namespace {
 

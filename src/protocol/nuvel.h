@@ -1,6 +1,6 @@
 #pragma once
 
-#include "server/protocol/soap_records.h"
+#include "protocol/soap_records.h"
 
 #include <QString>
 

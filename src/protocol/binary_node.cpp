@@ -1,6 +1,6 @@
-#include "server/protocol/binary_node.h"
+#include "protocol/binary_node.h"
 
-#include "server/protocol/service_errors.h"
+#include "protocol/service_errors.h"
 
 #include <QtEndian>
 

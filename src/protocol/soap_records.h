@@ -4,9 +4,9 @@
 // Records own their nested records and lists (created empty with the record); a nested
 // value may be reset by the code that uses the record and then travels as nil or not at all.
 
-#include "server/protocol/soap_enums.h"
-#include "server/protocol/soap_list.h"
-#include "server/protocol/soap_record.h"
+#include "protocol/soap_enums.h"
+#include "protocol/soap_list.h"
+#include "protocol/soap_record.h"
 
 #include <QString>
 
