@@ -1,4 +1,4 @@
-#include "model/buf_utils.h"
+#include "model/tables/buf_utils.h"
 
 #include <QTemporaryDir>
 #include <QXmlStreamReader>

@@ -1,7 +1,7 @@
 #include "app_settings.h"
 
-#include "buf_utils.h"
-#include "protocol/quorbix_error.h"
+#include "model/tables/buf_utils.h"
+#include "model/tables/quorbix_error.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -122,6 +122,16 @@ QString public_server_host()
 QString local_tools_root()
 {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/quorbix_ide");
+}
+
+bool open_table(t_buf_dataset_quorbix &table, const QString &file_name)
+{
+    return open_table_in(table, app_configurations().get_data_dir(), file_name);
+}
+
+bool save_table(t_buf_dataset_quorbix &table, const QString &file_name)
+{
+    return save_table_in(table, app_configurations().get_data_dir(), file_name);
 }
 
 bool app_folder_ready()

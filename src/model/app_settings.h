@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class t_buf_dataset_quorbix;
+
 // The application's own places: the data folder that holds the settings tables, grammar
 // tables and catalogue caches, and the folders the about window lists.
 class TConfigurations
@@ -32,6 +34,10 @@ QString local_tools_root();
 // The public build server that a fresh install and a new server entry start from.
 QString public_server_host();
 inline constexpr int public_server_port = 55544;
+
+// A table of the data folder: open_table_in and save_table_in with get_data_dir().
+bool open_table(t_buf_dataset_quorbix &table, const QString &file_name);
+bool save_table(t_buf_dataset_quorbix &table, const QString &file_name);
 
 bool app_folder_ready();
 

@@ -5,9 +5,9 @@
 #include "model/base_server.h"
 #include "model/node_able.h"
 #include "model/refresh_mgr.h"
+#include "model/tables/quorbix_error.h"
 #include "model/ui_services.h"
 #include "protocol/nuvel.h"
-#include "protocol/quorbix_error.h"
 #include "protocol/soap_list.h"
 #include "protocol/soap_records.h"
 

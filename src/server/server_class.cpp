@@ -8,10 +8,10 @@
 #include "model/base_account.h"
 #include "model/base_installed_data.h"
 #include "model/list_of_nodes.h"
+#include "model/tables/quorbix_error.h"
 #include "model/ui_services.h"
 #include "protocol/nuvel.h"
 #include "protocol/nuvel_proxy.h"
-#include "protocol/quorbix_error.h"
 #include "protocol/soap_records.h"
 
 #include <exception>

@@ -6,9 +6,9 @@
 #include "log_window.h"
 
 #include "model/refresh_mgr.h"
+#include "model/tables/quorbix_error.h"
 #include "model/ui_services.h"
 #include "model/version_text.h"
-#include "protocol/quorbix_error.h"
 #include "server/klient_class.h"
 #include "server/service_time_out.h"
 

@@ -1,7 +1,7 @@
 #include "account_store.h"
 
-#include "model/atomic_file.h"
-#include "model/utility_routines.h"
+#include "model/tables/atomic_file.h"
+#include "model/tables/utility_routines.h"
 
 #include <QCryptographicHash>
 #include <QDir>

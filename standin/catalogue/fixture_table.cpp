@@ -1,7 +1,7 @@
 #include "fixture_table.h"
 
-#include "model/buf_utils.h"
-#include "protocol/quorbix_error.h"
+#include "model/tables/buf_utils.h"
+#include "model/tables/quorbix_error.h"
 
 #include <algorithm>
 

@@ -4,9 +4,9 @@
 #include "server/server_class.h"
 
 #include "model/app_settings.h"
-#include "model/buf_utils.h"
 #include "model/refresh_mgr.h"
-#include "protocol/quorbix_error.h"
+#include "model/tables/buf_utils.h"
+#include "model/tables/quorbix_error.h"
 
 #include "fake_ui_services.h"
 #include "file_size_limit.h"

@@ -4,8 +4,8 @@
 #include "ui/log_window.h"
 
 #include "model/app_settings.h"
-#include "model/buf_utils.h"
 #include "model/refresh_mgr.h"
+#include "model/tables/buf_utils.h"
 #include "server/klient_class.h"
 #include "server/server_class.h"
 #include "server/service_time_out.h"

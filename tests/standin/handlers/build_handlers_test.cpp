@@ -2,7 +2,7 @@
 // compilers of the server, in a member's project folder.
 #include "handlers_fixture.h"
 
-#include "model/byte_list.h"
+#include "model/tables/byte_list.h"
 #include "standin/handlers/build_handlers.h"
 #include "standin/handlers/session_guard.h"
 

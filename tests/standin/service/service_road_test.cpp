@@ -2,7 +2,7 @@
 // HTTP, the refusals on the way, and the data surviving a restart.
 #include "service_fixture.h"
 
-#include "model/byte_list.h"
+#include "model/tables/byte_list.h"
 
 #include <QDir>
 #include <QFile>

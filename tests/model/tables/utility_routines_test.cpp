@@ -1,4 +1,4 @@
-#include "model/utility_routines.h"
+#include "model/tables/utility_routines.h"
 
 #include <gtest/gtest.h>
 

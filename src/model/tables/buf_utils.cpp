@@ -1,8 +1,7 @@
 #include "buf_utils.h"
 
-#include "app_settings.h"
 #include "atomic_file.h"
-#include "protocol/quorbix_error.h"
+#include "model/tables/quorbix_error.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -296,11 +295,6 @@ bool load_xml_scrambled(QByteArray &document, const QString &folder, const QStri
     return true;
 }
 
-bool open_table(t_buf_dataset_quorbix &table, const QString &file_name)
-{
-    return open_table_in(table, app_configurations().get_data_dir(), file_name);
-}
-
 bool open_table_in(t_buf_dataset_quorbix &table, const QString &folder, const QString &file_name)
 {
     QByteArray document;
@@ -311,11 +305,6 @@ bool open_table_in(t_buf_dataset_quorbix &table, const QString &folder, const QS
         throw t_error(file_error(join_path(folder, file_name), e.text()));
     }
     return true;
-}
-
-bool save_table(t_buf_dataset_quorbix &table, const QString &file_name)
-{
-    return save_table_in(table, app_configurations().get_data_dir(), file_name);
 }
 
 bool save_table_in(t_buf_dataset_quorbix &table, const QString &folder, const QString &file_name)

@@ -1,5 +1,5 @@
-#include "model/byte_list.h"
-#include "protocol/quorbix_error.h"
+#include "model/tables/byte_list.h"
+#include "model/tables/quorbix_error.h"
 
 #include "temp_home.h"
 

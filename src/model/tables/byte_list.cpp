@@ -1,7 +1,7 @@
 #include "byte_list.h"
 
 #include "atomic_file.h"
-#include "protocol/quorbix_error.h"
+#include "model/tables/quorbix_error.h"
 
 
 namespace {

@@ -12,11 +12,11 @@
 
 inline const QString field_deleted_column = QStringLiteral("_field_deleted_");
 
-bool open_table(t_buf_dataset_quorbix &table, const QString &file_name);
+// The tables of the data folder are opened and saved through open_table and save_table of the
+// settings (model/app_settings.h).
 bool open_table_in(t_buf_dataset_quorbix &table, const QString &folder, const QString &file_name);
 
 // False when the file cannot be written; the old file, if any, is then left as it was.
-bool save_table(t_buf_dataset_quorbix &table, const QString &file_name);
 bool save_table_in(t_buf_dataset_quorbix &table, const QString &folder, const QString &file_name);
 
 void load_table_from_xml_text(t_buf_dataset_quorbix &table, const QString &text);

@@ -1,5 +1,5 @@
-#include "model/buf_utils.h"
-#include "protocol/quorbix_error.h"
+#include "model/tables/buf_utils.h"
+#include "model/tables/quorbix_error.h"
 
 #include "file_size_limit.h"
 #include "temp_home.h"

@@ -1,6 +1,6 @@
 #include "buf_dataset.h"
 
-#include "protocol/quorbix_error.h"
+#include "model/tables/quorbix_error.h"
 
 #include <algorithm>
 
