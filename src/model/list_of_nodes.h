@@ -42,18 +42,8 @@ public:
 
     // The class name that messages show and the server receives.
     virtual QString class_name() const;
-
-    // Whether the user may edit the item (the item editor's can-edit test).
-    virtual bool can_edit(t_list_able *item);
-    // Commits an edited item (the item editor's save operation).
-    virtual bool save_item(t_list_able *item);
-    // Commits a new item (the new-item window's save operation); the base answers false.
-    virtual bool save_new_item(t_list_able *item);
     // Fills the list; the base does nothing.
     virtual void load_items();
-    virtual void new_item();
-    virtual void edit_item(t_list_able *item);
-    virtual void delete_item(t_list_able *item);
 
     bool owns_items() const { return m_owns_items; }
     int count() const { return int(m_entries.size()); }
@@ -101,6 +91,49 @@ public:
 
     // name_1, name_2, ...: the first that find_by_name does not find.
     QString unique_name(const QString &name) const;
+    // Takes the key the server gave, the name and the description, then announces a change.
+    void set_key_and_notify(const t_soap_named_item &record, t_list_able *item);
+
+    // The list's settings, made by its class or its creator.
+    t_node_able *owner_node() const;
+    void set_owner_node(t_node_able *node);
+    // The list's title in trees and menus.
+    const QString &caption() const { return m_caption; }
+    void set_caption(const QString &caption) { m_caption = caption; }
+    // Where the list's error and log lines go; the items it makes log there too.
+    const t_log_callback &on_error() const { return m_on_error; }
+    void set_on_error(t_log_callback on_error) { m_on_error = std::move(on_error); }
+    // The catalogue container whose server the list edits through, when it has one.
+    t_base_installed_data *data_root() const { return m_data_root; }
+    void set_data_root(t_base_installed_data *data_root) { m_data_root = data_root; }
+    // The list's table: its folder, file, key column and the loaded rows (not owned).
+    const QString &data_dir() const { return m_data_dir; }
+    void set_data_dir(const QString &folder) { m_data_dir = folder; }
+    const QString &table_file() const { return m_table_file; }
+    void set_table_file(const QString &file_name) { m_table_file = file_name; }
+    const QString &key_column() const { return m_key_column; }
+    void set_key_column(const QString &column) { m_key_column = column; }
+    t_buf_dataset_quorbix *dataset() const { return m_dataset; }
+    void set_dataset(t_buf_dataset_quorbix *dataset) { m_dataset = dataset; }
+    // The service record a new item starts from, and the frame that previews an item.
+    const t_soap_factory &soap_class() const { return m_soap_class; }
+    void set_soap_class(t_soap_factory factory) { m_soap_class = std::move(factory); }
+    const QString &preview_class() const { return m_preview_class; }
+    void set_preview_class(const QString &frame_class) { m_preview_class = frame_class; }
+
+    // The user's operations on the list, through the server and the windows
+    // (list_operations.cpp).
+
+    // Whether the user may edit the item (the item editor's can-edit test).
+    virtual bool can_edit(t_list_able *item);
+    // Commits an edited item (the item editor's save operation).
+    virtual bool save_item(t_list_able *item);
+    // Commits a new item (the new-item window's save operation); the base answers false.
+    virtual bool save_new_item(t_list_able *item);
+    virtual void new_item();
+    virtual void edit_item(t_list_able *item);
+    virtual void delete_item(t_list_able *item);
+
     // Asks "Delete item : " and the item's name in the confirm window.
     bool confirm_delete(t_list_able *item);
     // The session of the first administrator logged in on the catalogue's server, or none.
@@ -108,26 +141,11 @@ public:
     // Prepares a new catalogue record for the server; answers false after reporting why not.
     bool new_soap_item(std::unique_ptr<t_soap_named_item> &record, t_soap_session *&session,
                        std::unique_ptr<INuvel> &service);
-    // Takes the key the server gave, the name and the description, then announces a change.
-    void set_key_and_notify(const t_soap_named_item &record, t_list_able *item);
 
     // The list's own operations in the form the item editor windows take.
     static bool can_edit_operation(t_list_able *item, t_list_of_nodes *list);
     static bool save_item_operation(t_list_able *item, t_list_of_nodes *list);
     static bool save_new_item_operation(t_list_able *item, t_list_of_nodes *list);
-
-    t_soap_factory soap_class;
-    QString data_dir;
-    t_base_installed_data *data_root = nullptr;
-    QString caption;
-    t_log_callback on_error;
-    QString key_column;
-    QString preview_class;
-    QString table_file;
-    t_buf_dataset_quorbix *dataset = nullptr; // not owned
-
-    t_node_able *owner_node() const;
-    void set_owner_node(t_node_able *node);
 
 protected:
     void announce(t_list_able *item, t_change_kind kind);
@@ -157,4 +175,14 @@ private:
     bool m_owns_items;
     QPointer<t_node_able> m_owner_node;
     std::vector<t_entry> m_entries;
+
+    t_soap_factory m_soap_class;
+    QString m_data_dir;
+    t_base_installed_data *m_data_root = nullptr;
+    QString m_caption;
+    t_log_callback m_on_error;
+    QString m_key_column;
+    QString m_preview_class;
+    QString m_table_file;
+    t_buf_dataset_quorbix *m_dataset = nullptr; // not owned
 };

@@ -66,7 +66,7 @@ void t_node_able::add_refresh_new_menu(t_menu &popup)
     QPointer<t_list_of_nodes> children(list);
 
     t_menu_entry refresh;
-    refresh.caption = QStringLiteral("&Refresh items ") + list->caption;
+    refresh.caption = QStringLiteral("&Refresh items ") + list->caption();
     refresh.picture = 50;
     refresh.action = [self] {
         if (self)

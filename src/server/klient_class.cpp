@@ -36,9 +36,9 @@ QString column(const t_buf_dataset_quorbix &table, const QString &name)
 t_list_server::t_list_server(t_node_able *owner_node, t_base_klient *client)
     : t_base_list_server(true, owner_node, client)
 {
-    on_error = client->log_handler();
-    key_column = ::key_column;
-    table_file = registered_server_file;
+    set_on_error(client->log_handler());
+    set_key_column(::key_column);
+    set_table_file(registered_server_file);
 }
 
 QString t_list_server::class_name() const
@@ -69,7 +69,7 @@ bool t_list_server::save_new_item(t_list_able *)
 
 std::unique_ptr<t_server> t_list_server::make_server(const QString &key)
 {
-    auto server = std::make_unique<t_server>(on_error, static_cast<t_klient *>(client()));
+    auto server = std::make_unique<t_server>(on_error(), static_cast<t_klient *>(client()));
     server->set_key(key);
     server->set_control_list(this);
     return server;

@@ -21,7 +21,7 @@ t_server::t_server(t_log_callback log_handler, t_klient *client)
 {
     auto logins_node = std::make_unique<t_container>(log_handler, QStringLiteral("logins"));
     auto logins = std::make_unique<t_list_root_account_logins>(logins_node.get(), this);
-    logins->on_error = log_handler;
+    logins->set_on_error(log_handler);
     logins_node->set_subs(logins.get());
     subs()->add_item(logins_node.get());
     set_logins(std::move(logins));

@@ -302,7 +302,7 @@ protected:
     CatalogueListTest()
     {
         server.set_installed_data(std::make_unique<t_base_installed_data>(t_log_callback()));
-        list.data_root = server.installed_data();
+        list.set_data_root(server.installed_data());
         board = list.add_item(std::make_unique<BoardItem>());
         board->set_key(QStringLiteral("B1"));
         board->set_name(QStringLiteral("uno"));
@@ -364,7 +364,7 @@ TEST_P(SaveRefusalTest, RefusedSaveSendsNothing)
     if (c.admin)
         log_in_admin();
     if (c.no_catalogue)
-        list.data_root = nullptr;
+        list.set_data_root(nullptr);
     t_list_able *item = c.plain_item ? list.add_item(make_item(QStringLiteral("k"), QStringLiteral("p"))) : board;
     EXPECT_FALSE(list.save_item(item)) << c.what;
     EXPECT_EQ(ui.texts(QLatin1String(c.kind)), QStringList{QLatin1String(c.text)}) << c.what;
@@ -407,7 +407,7 @@ TEST_F(CatalogueListTest, NewSoapItemChecksCatalogueProxyAdminAndRecordClass)
     EXPECT_EQ(ui.texts(QStringLiteral("information")),
               QStringList{QStringLiteral("Internal Error: Soap class for this item is not set.")});
 
-    list.soap_class = [] { return std::make_unique<t_soap_board>(); };
+    list.set_soap_class([] { return std::make_unique<t_soap_board>(); });
     EXPECT_TRUE(list.new_soap_item(record, session, service));
     EXPECT_NE(dynamic_cast<t_soap_board *>(record.get()), nullptr);
     ASSERT_NE(session, nullptr);
@@ -419,7 +419,7 @@ TEST_F(CatalogueListTest, NewSoapItemChecksCatalogueProxyAdminAndRecordClass)
     EXPECT_FALSE(list.new_soap_item(record, session, service));
     EXPECT_TRUE(ui.calls.empty()); // no proxy: false without a message
 
-    list.data_root = nullptr;
+    list.set_data_root(nullptr);
     EXPECT_FALSE(list.new_soap_item(record, session, service));
     EXPECT_EQ(ui.texts(QStringLiteral("error")),
               QStringList{QStringLiteral("Internal Error: Installed Data Class not set for this list : t_list_board")});

@@ -55,7 +55,7 @@ TEST_F(ItemListTest, KeyMissReportsAndRaisesTheFixedText)
 {
     NamedList list(true, QStringLiteral("t_list_board"));
     QStringList reported;
-    list.on_error = [&](const QString &text) { reported.append(text); };
+    list.set_on_error([&](const QString &text) { reported.append(text); });
     list.add_item(make_item(QStringLiteral("k1"), QStringLiteral("first")));
     list.add_item(make_item(QStringLiteral("k2"), QStringLiteral("second")));
 

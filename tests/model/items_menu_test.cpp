@@ -102,7 +102,7 @@ TEST_F(ItemMenuTest, NodeAddsRefreshAndNewEntriesForItsChildList)
     EXPECT_TRUE(popup.empty()); // no child list: nothing to refresh or add to
 
     t_list_of_nodes children(true, &node);
-    children.caption = QStringLiteral("boards");
+    children.set_caption(QStringLiteral("boards"));
     node.set_subs(&children);
     node.read_flag_1 = node.read_flag_2 = true;
     node.add_refresh_new_menu(popup);
