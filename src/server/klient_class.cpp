@@ -4,6 +4,7 @@
 
 #include "model/app_settings.h"
 #include "model/tables/buf_utils.h"
+#include "model/tables/column_binding.h"
 #include "model/tables/quorbix_error.h"
 #include "model/ui_services.h"
 
@@ -12,23 +13,34 @@
 namespace {
 
 const QString key_column = QStringLiteral("REGISTERED_SERVER_KEY");
+const QString order_column = QStringLiteral("ORDER_BY");
 
-QString bool_text(bool value)
+// The columns of registered_server.xml that a server is read from and written back to. NAME
+// is written empty: a fresh row holds nothing else.
+const t_column_binding<t_server> &server_columns()
 {
-    return value ? QStringLiteral("T") : QStringLiteral("F");
+    static const auto columns =
+        t_column_binding<t_server>()
+            .text(key_column, &t_server::key, &t_server::set_key)
+            .flag(QStringLiteral("TCP_BASED"), &t_server::is_tcp, &t_server::set_is_tcp)
+            .integer(QStringLiteral("PORT"), &t_server::port, &t_server::set_port)
+            .text(QStringLiteral("ADDRESS"), &t_server::ip_address, &t_server::set_ip_address)
+            .text(QStringLiteral("IMPLEMENTATION_NAME"), &t_server::implementation_name,
+                  &t_server::set_implementation_name)
+            .flag(QStringLiteral("AUTO_LOCAL"), &t_server::auto_local, &t_server::set_auto_local)
+            .flag(QStringLiteral("SHOW_PACKAGES"), &t_server::show_data, &t_server::set_show_data)
+            .text(QStringLiteral("DESCRIPTION"), &t_server::description, &t_server::set_description);
+    return columns;
 }
 
-bool text_bool(const QString &text)
+// The columns of klient_settings.xml.
+const t_column_binding<t_klient> &local_setting_columns()
 {
-    return text.startsWith(QLatin1Char('T'), Qt::CaseInsensitive) || text.startsWith(QLatin1Char('Y'), Qt::CaseInsensitive);
-}
-
-// A value of the current row; a column the table lacks is an error, as a damaged table is.
-QString column(const t_buf_dataset_quorbix &table, const QString &name)
-{
-    if (!table.has_column(name))
-        throw t_error(QStringLiteral("Field '%1' not found in %2").arg(name, registered_server_file));
-    return table.value(name);
+    static const auto columns =
+        t_column_binding<t_klient>()
+            .text(QStringLiteral("PATH_EXECUTE"), &t_klient::path_execute)
+            .text(QStringLiteral("UPLOAD_FILENAME"), &t_klient::upload_filename);
+    return columns;
 }
 
 } // namespace
@@ -80,19 +92,16 @@ void t_list_server::load_items()
     report_error(QStringLiteral("Building registered server list"));
     t_buf_dataset_quorbix table;
     open_table(table, registered_server_file);
-    column(table, QStringLiteral("ORDER_BY"));
-    table.order_by({QStringLiteral("ORDER_BY")});
+    require_columns(table, server_columns().column_names() << order_column, registered_server_file);
+    table.order_by({order_column});
     for (table.first(); !table.eof(); table.next()) {
-        const QString key = column(table, ::key_column);
+        const QString key = table.value(::key_column);
         if (key.isEmpty())
             continue;
         auto server = make_server(key);
-        server->set_address(column(table, QStringLiteral("ADDRESS")), column(table, QStringLiteral("PORT")).toInt(),
-                            text_bool(column(table, QStringLiteral("TCP_BASED"))));
-        server->set_implementation_name(column(table, QStringLiteral("IMPLEMENTATION_NAME")));
-        server->set_auto_local(text_bool(column(table, QStringLiteral("AUTO_LOCAL"))));
-        server->set_show_data(text_bool(column(table, QStringLiteral("SHOW_PACKAGES"))));
-        server->set_description(column(table, QStringLiteral("DESCRIPTION")));
+        server_columns().read_row(table, *server);
+        // Names the server after where it is and builds its catalogue container.
+        server->set_address(server->ip_address(), server->port(), server->is_tcp());
         t_server *added = add_item(std::move(server));
         report_error(QStringLiteral("Adding server : %1 (%2)").arg(added->name(), added->implementation_name()));
         added->log(QStringLiteral("Building server : ") + added->name());
@@ -107,17 +116,8 @@ bool t_list_server::save()
     try {
         open_table(table, registered_server_file);
         for (int i = 0; i < count(); ++i) {
-            const t_server *s = server(i);
             table.append();
-            table.set_value(::key_column, s->key());
-            table.set_value(QStringLiteral("IMPLEMENTATION_NAME"), s->implementation_name());
-            table.set_value(QStringLiteral("NAME"), QString());
-            table.set_value(QStringLiteral("ADDRESS"), s->ip_address());
-            table.set_value(QStringLiteral("AUTO_LOCAL"), bool_text(s->auto_local()));
-            table.set_value(QStringLiteral("PORT"), QString::number(s->port()));
-            table.set_value(QStringLiteral("TCP_BASED"), bool_text(s->is_tcp()));
-            table.set_value(QStringLiteral("SHOW_PACKAGES"), bool_text(s->show_data()));
-            table.set_value(QStringLiteral("DESCRIPTION"), s->description());
+            server_columns().write_row(*server(i), table);
         }
     } catch (const t_error &e) {
         report_error(e.text());
@@ -222,10 +222,9 @@ void t_klient::read_local_settings()
     log(QStringLiteral("Reading local settings"));
     t_buf_dataset_quorbix table;
     open_table(table, klient_settings_file);
-    if (table.row_count() > 0) {
-        path_execute = table.value(QStringLiteral("PATH_EXECUTE"));
-        upload_filename = table.value(QStringLiteral("UPLOAD_FILENAME"));
-    }
+    local_setting_columns().require_columns(table, klient_settings_file);
+    if (table.row_count() > 0)
+        local_setting_columns().read_row(table, *this);
     log(QStringLiteral("Path to executables : ") + path_execute);
     log(QStringLiteral("Upload filename     : ") + upload_filename);
 }

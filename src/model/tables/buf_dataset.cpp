@@ -19,18 +19,39 @@ QString cut_to_width(const QString &text, int width)
 
 } // namespace
 
+bool flag_of_text(const QString &text)
+{
+    return text.startsWith(QLatin1Char('T'), Qt::CaseInsensitive) || text.startsWith(QLatin1Char('Y'), Qt::CaseInsensitive);
+}
+
+QString flag_text(bool on)
+{
+    return on ? QStringLiteral("T") : QStringLiteral("F");
+}
+
 void t_buf_dataset_quorbix::define_columns(const QList<t_field_def> &fields)
 {
     m_columns = fields;
     m_column_index.clear();
-    for (int i = 0; i < m_columns.size(); ++i)
+    m_folded_column_index.clear();
+    for (int i = 0; i < m_columns.size(); ++i) {
         m_column_index.insert(m_columns.at(i).name, i);
+        const QString folded = m_columns.at(i).name.toCaseFolded();
+        if (!m_folded_column_index.contains(folded))
+            m_folded_column_index.insert(folded, i);
+    }
     m_rows.clear();
     m_current = -1;
     m_eof = true;
 }
 
 int t_buf_dataset_quorbix::column_index(const QString &name) const
+{
+    const int exact = exact_column_index(name);
+    return exact >= 0 ? exact : m_folded_column_index.value(name.toCaseFolded(), -1);
+}
+
+int t_buf_dataset_quorbix::exact_column_index(const QString &name) const
 {
     return m_column_index.value(name, -1);
 }
@@ -139,4 +160,12 @@ void t_buf_dataset_quorbix::set_value(int column, const QString &text)
 void t_buf_dataset_quorbix::clear()
 {
     define_columns({});
+}
+
+void require_columns(const t_buf_dataset_quorbix &table, const QStringList &columns, const QString &table_name)
+{
+    for (const QString &column : columns) {
+        if (!table.has_column(column))
+            throw t_error(QStringLiteral("Field '%1' not found in %2").arg(column, table_name));
+    }
 }

@@ -12,6 +12,10 @@ struct t_field_def
     int width = 0;
 };
 
+// Booleans as the tables hold them.
+bool flag_of_text(const QString &text);
+QString flag_text(bool on);
+
 // An in-memory table of text columns with a current row: the form in which every table the
 // IDE keeps on disk or receives from a server is worked with. Values are committed as they are
 // assigned; there is no separate edit buffer to post.
@@ -25,7 +29,11 @@ public:
     // Columns. Redefining them drops every row.
     void define_columns(const QList<t_field_def> &fields);
     const QList<t_field_def> &columns() const { return m_columns; }
-    int column_index(const QString &name) const; // -1 when there is no such column
+    // Finds a column by name without regard to letter case; a column of exactly that name
+    // comes first. -1 when there is no such column.
+    int column_index(const QString &name) const;
+    // The column of exactly that name, or -1: how a stored row's attributes meet the columns.
+    int exact_column_index(const QString &name) const;
     bool has_column(const QString &name) const { return column_index(name) >= 0; }
 
     // Rows and the current row (-1 when the table is empty).
@@ -50,14 +58,23 @@ public:
     QString value(int column) const;
     void set_value(const QString &column, const QString &text);
     void set_value(int column, const QString &text);
+    // A boolean column: "T" or "F" when written; read as true when the text begins with T or Y
+    // in either case, false otherwise (the empty text included).
+    bool flag(const QString &column) const { return flag_of_text(value(column)); }
+    void set_flag(const QString &column, bool on) { set_value(column, flag_text(on)); }
 
     // Drops every column and row.
     void clear();
 
 private:
     QList<t_field_def> m_columns;
-    QHash<QString, int> m_column_index;
+    QHash<QString, int> m_column_index;       // by exact name
+    QHash<QString, int> m_folded_column_index; // by case-folded name, the first of each
     QList<QStringList> m_rows;
     int m_current = -1;
     bool m_eof = true;
 };
+
+// Raises t_error "Field '<column>' not found in <table name>" for the first of the columns that
+// the table lacks.
+void require_columns(const t_buf_dataset_quorbix &table, const QStringList &columns, const QString &table_name);

@@ -187,7 +187,7 @@ private:
         const auto &columns = m_table.columns();
         const QXmlStreamAttributes attributes = m_xml.attributes();
         for (const auto &a : attributes) {
-            const int c = m_table.column_index(a.qualifiedName().toString());
+            const int c = m_table.exact_column_index(a.qualifiedName().toString());
             if (c >= 0 && columns.at(c).name != field_deleted_column)
                 m_table.set_value(c, a.value().toString());
         }
