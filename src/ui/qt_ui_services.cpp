@@ -19,21 +19,25 @@ t_qt_ui_services::~t_qt_ui_services() = default;
 void t_qt_ui_services::set_log_callback(t_log_callback log)
 {
     m_log = std::move(log);
+    if (!m_log)
+        return;
+    const QStringList pending = std::exchange(m_pending_log, {});
+    for (const QString &line : pending)
+        m_log(line);
 }
 
-void t_qt_ui_services::set_item_editor_opener(t_item_editor_opener opener)
+void t_qt_ui_services::log(const QString &text)
 {
-    m_item_editor_opener = std::move(opener);
+    if (m_log)
+        m_log(text);
+    else
+        m_pending_log.append(text);
 }
 
-void t_qt_ui_services::set_new_item_runner(t_new_item_runner runner)
+void t_qt_ui_services::report_missing_window(const QString &text)
 {
-    m_new_item_runner = std::move(runner);
-}
-
-void t_qt_ui_services::set_explorer_opener(t_explorer_opener opener)
-{
-    m_explorer_opener = std::move(opener);
+    log(text);
+    ::show_error(text);
 }
 
 void t_qt_ui_services::beep()
@@ -63,8 +67,7 @@ bool t_qt_ui_services::show_error(const QString &text)
 
 void t_qt_ui_services::show_exception(const QString &what)
 {
-    if (m_log)
-        m_log(what);
+    log(what);
     show_exception_dialog(what);
 }
 
@@ -96,25 +99,38 @@ void t_qt_ui_services::apply_busy_cursor()
     QCoreApplication::processEvents();
 }
 
-void t_qt_ui_services::open_item_editor(t_list_of_nodes *list, t_list_able *item,
-                                        const QString &frame_class,
-                                        const t_item_operation &save_operation,
-                                        const t_item_operation &can_edit,
+void t_qt_ui_services::open_item_editor(t_list_of_nodes *list, t_list_able *item, const QString &frame_class,
+                                        const t_item_operation &save_operation, const t_item_operation &can_edit,
                                         const t_editor_bounds &bounds)
 {
-    if (m_item_editor_opener)
-        m_item_editor_opener(list, item, frame_class, save_operation, can_edit, bounds);
+    const t_edit_frame_windows *windows = m_frames.find(frame_class);
+    if (!windows || !windows->open_editor) {
+        report_missing_window(QStringLiteral("Internal Error: no editor for ") + frame_class);
+        return;
+    }
+    // A copy: the window may register further frames while it opens.
+    const auto open_editor = windows->open_editor;
+    open_editor({list, item, frame_class, save_operation, can_edit, bounds});
 }
 
-bool t_qt_ui_services::new_item_dialog(t_list_of_nodes *list, t_list_able *item,
-                                       const QString &frame_class,
+bool t_qt_ui_services::new_item_dialog(t_list_of_nodes *list, t_list_able *item, const QString &frame_class,
                                        const t_item_operation &save_operation)
 {
-    return m_new_item_runner && m_new_item_runner(list, item, frame_class, save_operation);
+    const t_edit_frame_windows *windows = m_frames.find(frame_class);
+    if (!windows || !windows->run_new_item) {
+        report_missing_window(QStringLiteral("Internal Error: no editor for ") + frame_class);
+        return false;
+    }
+    const auto run_new_item = windows->run_new_item;
+    return run_new_item({list, item, frame_class, save_operation, {}, default_editor_rect});
 }
 
 void t_qt_ui_services::open_explorer(t_list_able *root)
 {
-    if (m_explorer_opener)
-        m_explorer_opener(root);
+    if (!m_frames.explorer()) {
+        report_missing_window(QStringLiteral("Internal Error: no explorer window"));
+        return;
+    }
+    const auto open_explorer = m_frames.explorer();
+    open_explorer(root);
 }

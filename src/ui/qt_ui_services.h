@@ -1,34 +1,30 @@
 #pragma once
 
+#include "edit_frame_registry.h"
+
 #include "model/log_callback.h"
 #include "model/ui_services.h"
 
-#include <functional>
+#include <QStringList>
+
 #include <memory>
 
 class Tfrm_konnection_busy;
 
 // The IDE's windows behind the UI-services interface: message windows, the exception window,
 // the busy window and the hourglass counter. The item editor, new-item and explorer windows
-// belong to the windows that build them; they plug in through the three setters below.
+// are looked up in the registry of item windows by the edit frame's class name; a window no
+// one registered is logged and shown as an "Internal Error" instead.
 class t_qt_ui_services : public t_ui_services
 {
 public:
-    using t_item_editor_opener =
-        std::function<void(t_list_of_nodes *, t_list_able *, const QString &, const t_item_operation &,
-                           const t_item_operation &, const t_editor_bounds &)>;
-    using t_new_item_runner = std::function<bool(t_list_of_nodes *, t_list_able *, const QString &,
-                                                 const t_item_operation &)>;
-    using t_explorer_opener = std::function<void(t_list_able *)>;
-
     t_qt_ui_services();
     ~t_qt_ui_services() override;
 
-    // Where show_exception writes the exception's text (the main window's log).
+    // Where show_exception and the missing windows write their lines (the main window's log).
+    // Lines written before a log is set are handed to it when it is.
     void set_log_callback(t_log_callback log);
-    void set_item_editor_opener(t_item_editor_opener opener);
-    void set_new_item_runner(t_new_item_runner runner);
-    void set_explorer_opener(t_explorer_opener opener);
+    t_edit_frame_registry &frames() { return m_frames; }
 
     void beep() override;
     void show_information(const QString &text) override;
@@ -54,11 +50,13 @@ public:
 
 private:
     void apply_busy_cursor();
+    void log(const QString &text);
+    // A window asked for that no one registered: logged and shown in the error window.
+    void report_missing_window(const QString &text);
 
     std::unique_ptr<Tfrm_konnection_busy> m_busy_window;
     int m_busy_count = 0;
     t_log_callback m_log;
-    t_item_editor_opener m_item_editor_opener;
-    t_new_item_runner m_new_item_runner;
-    t_explorer_opener m_explorer_opener;
+    QStringList m_pending_log;
+    t_edit_frame_registry m_frames;
 };

@@ -3,6 +3,7 @@
 #include "ui/qt_ui_services.h"
 
 #include <QFrame>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTimer>
 
@@ -31,34 +32,61 @@ TEST(QtUiServices, MessageWindowsAnswerThroughTheInterface)
                                      QStringLiteral("Save"), QStringLiteral("Error")}));
 }
 
-TEST(QtUiServices, ItemWindowsGoToTheInstalledOpeners)
+TEST(QtUiServices, ItemWindowsGoToTheRegisteredFrames)
 {
     t_qt_ui_services services;
-    // Nothing installed: nothing opens and no item is saved.
+    QStringList errors;
+    t_modal_runner_scope runner([&](QDialog &dialog) {
+        errors << dynamic_cast<TMessageWindowForm &>(dialog).mMessage->toPlainText();
+        return int(QDialog::Accepted);
+    });
+    QStringList log;
+    services.set_log_callback([&](const QString &text) { log << text; });
+
+    // Nothing registered: nothing opens and no item is saved, and each request says so.
     services.open_item_editor(nullptr, nullptr, QStringLiteral("Tfr_generic_edit"), {}, {},
                               default_editor_rect);
     services.open_explorer(nullptr);
     EXPECT_FALSE(services.new_item_dialog(nullptr, nullptr, QStringLiteral("Tfr_generic_edit"), {}));
+    const QStringList missing = {QStringLiteral("Internal Error: no editor for Tfr_generic_edit"),
+                                 QStringLiteral("Internal Error: no explorer window"),
+                                 QStringLiteral("Internal Error: no editor for Tfr_generic_edit")};
+    EXPECT_EQ(errors, missing);
+    EXPECT_EQ(log, missing);
 
     QStringList calls;
-    services.set_item_editor_opener([&](t_list_of_nodes *, t_list_able *, const QString &frame,
-                                        const t_item_operation &, const t_item_operation &,
-                                        const t_editor_bounds &bounds) {
-        calls << QStringLiteral("editor %1 %2").arg(frame).arg(bounds.cascades());
-    });
-    services.set_new_item_runner([&](t_list_of_nodes *, t_list_able *, const QString &frame,
-                                     const t_item_operation &) {
-        calls << QStringLiteral("new %1").arg(frame);
-        return true;
-    });
-    services.set_explorer_opener([&](t_list_able *) { calls << QStringLiteral("explorer"); });
+    const auto windows = [&calls](const QString &name) {
+        return t_edit_frame_windows{[&calls, name](const t_item_window_request &request) {
+                                        calls << QStringLiteral("editor %1 %2 %3")
+                                                     .arg(name, request.frame_class)
+                                                     .arg(request.bounds.cascades());
+                                    },
+                                    [&calls, name](const t_item_window_request &request) {
+                                        calls << QStringLiteral("new %1 %2").arg(name, request.frame_class);
+                                        return true;
+                                    }};
+    };
+    services.frames().add(QStringLiteral("Tfr_board_edit"), windows(QStringLiteral("board")));
+    services.frames().add(QStringLiteral("Tfr_generic_edit"), windows(QStringLiteral("generic")));
+    services.frames().set_explorer([&](t_list_able *) { calls << QStringLiteral("explorer"); });
 
     services.open_item_editor(nullptr, nullptr, QStringLiteral("Tfr_board_edit"), {}, {},
                               default_editor_rect);
     EXPECT_TRUE(services.new_item_dialog(nullptr, nullptr, QStringLiteral("Tfr_generic_edit"), {}));
     services.open_explorer(nullptr);
-    EXPECT_EQ(calls, (QStringList{QStringLiteral("editor Tfr_board_edit 1"),
-                                  QStringLiteral("new Tfr_generic_edit"), QStringLiteral("explorer")}));
+    EXPECT_EQ(calls, (QStringList{QStringLiteral("editor board Tfr_board_edit 1"),
+                                  QStringLiteral("new generic Tfr_generic_edit"), QStringLiteral("explorer")}));
+    EXPECT_EQ(errors, missing) << "registered windows open without an error";
+}
+
+TEST(QtUiServices, LinesLoggedBeforeTheLogExistsReachIt)
+{
+    t_qt_ui_services services;
+    t_modal_runner_scope runner([](QDialog &) { return int(QDialog::Accepted); });
+    services.open_explorer(nullptr); // the main window asks for its first explorer while it is made
+    QStringList log;
+    services.set_log_callback([&](const QString &text) { log << text; });
+    EXPECT_EQ(log, QStringList{QStringLiteral("Internal Error: no explorer window")});
 }
 
 } // namespace
