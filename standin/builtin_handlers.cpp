@@ -20,12 +20,6 @@ bool same_secret(std::string_view given, std::string_view expected)
     return difference == 0;
 }
 
-std::string text_param(const t_call &call, std::string_view name)
-{
-    const t_wire_node *node = call.param(name);
-    return node ? node->as_text() : std::string();
-}
-
 t_reply ping_reply(const t_server_identity &identity)
 {
     t_reply reply;
@@ -39,24 +33,24 @@ t_reply ping_reply(const t_server_identity &identity)
 t_wire_node test_member()
 {
     t_wire_node member = make_value("t_soap_member", "member", "");
-    set_text_field(member, "key", random_guid());
-    set_int32_field(member, "position", 0);
-    set_bool_field(member, "is_modified", false);
-    set_bool_field(member, "is_disabled", false);
-    set_bool_field(member, "is_deleted", false);
-    set_text_field(member, "name", std::string(test_user_name));
-    set_text_field(member, "description", "test account of the stand-in server");
-    set_text_field(member, "first_name", "Test");
-    set_text_field(member, "last_name", "User");
-    set_text_field(member, "password", "");
-    set_bool_field(member, "is_admin", false);
-    set_text_field(member, "email_address", "tester@localhost");
-    set_text_field(member, "status", "active");
-    set_text_field(member, "password_confirm", "");
-    set_bool_field(member, "change_password", false);
-    set_bool_field(member, "is_new", false);
-    set_bool_field(member, "is_allowed_groups", false);
-    set_text_field(member, "email_address_confirm", "");
+    member.set_text_field("key", random_guid());
+    member.set_int32_field("position", 0);
+    member.set_bool_field("is_modified", false);
+    member.set_bool_field("is_disabled", false);
+    member.set_bool_field("is_deleted", false);
+    member.set_text_field("name", std::string(test_user_name));
+    member.set_text_field("description", "test account of the stand-in server");
+    member.set_text_field("first_name", "Test");
+    member.set_text_field("last_name", "User");
+    member.set_text_field("password", "");
+    member.set_bool_field("is_admin", false);
+    member.set_text_field("email_address", "tester@localhost");
+    member.set_text_field("status", "active");
+    member.set_text_field("password_confirm", "");
+    member.set_bool_field("change_password", false);
+    member.set_bool_field("is_new", false);
+    member.set_bool_field("is_allowed_groups", false);
+    member.set_text_field("email_address_confirm", "");
     return member;
 }
 
@@ -66,8 +60,8 @@ t_reply login_reply(const t_call &call, const t_server_identity &identity)
     std::int32_t message = login_message::success;
     if (!version || version->as_int32() != supported_client_version)
         message = login_message::version_mismatch;
-    else if (text_param(call, "a_name") != test_user_name
-             || !same_secret(text_param(call, "a_password"), identity.tester_password))
+    else if (call.text("a_name") != test_user_name
+             || !same_secret(call.text("a_password"), identity.tester_password))
         message = login_message::wrong_credentials;
 
     t_wire_node login = t_wire_node::object("result");

@@ -22,8 +22,6 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "%s\n%s", error.c_str(), standin::standin_usage().c_str());
         return 2;
     }
-    if (options.data_folder.empty())
-        options.data_folder = standin::default_data_folder();
 
     // Block the stop signals before any thread starts, so only the sigwait below sees them.
     sigset_t stop_signals;
@@ -39,19 +37,19 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "nuvel_standin: --data-version takes a whole number\n");
         return 2;
     }
-    standin::t_standin_service service(options, first_data_counter);
-    if (!service.start(error)) {
+    const auto service = standin::start_standin_service(options, first_data_counter, error);
+    if (!service) {
         std::fprintf(stderr, "nuvel_standin: %s\n", error.c_str());
         return 1;
     }
     std::printf("nuvel_standin \"%s\" listening on %s %s:%u\n", options.identity.implementation_name.c_str(),
-                options.http ? "http" : "tcp", options.address.c_str(), static_cast<unsigned>(service.port()));
-    std::printf("data folder: %s\n", options.data_folder.c_str());
+                options.http ? "http" : "tcp", options.address.c_str(), static_cast<unsigned>(service->port()));
+    std::printf("data folder: %s\n", service->options().data_folder.c_str());
     std::fflush(stdout);
 
     int received = 0;
     sigwait(&stop_signals, &received);
     std::printf("nuvel_standin stopping\n");
-    service.stop();
+    service->stop();
     return 0;
 }

@@ -117,6 +117,12 @@ const t_wire_node *t_call::param(std::string_view name) const
     return parameters ? parameters->child(name) : nullptr;
 }
 
+const std::string &t_call::text(std::string_view name) const
+{
+    static const std::string none;
+    return parameters ? parameters->text_field(name) : none;
+}
+
 void check_value(const t_wire_node &node, const std::string &type, const std::string &path,
                  std::vector<std::string> &violations)
 {

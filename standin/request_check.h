@@ -17,6 +17,8 @@ struct t_call
 
     // The parameter node of that name; null when the request left it out (an empty list).
     const t_wire_node *param(std::string_view name) const;
+    // A text parameter; empty when the request left it out.
+    const std::string &text(std::string_view name) const;
 };
 
 // Checks a decoded request against the service table: ROOT, Body, the target and one known

@@ -41,31 +41,36 @@ t_wire_node make_value(const std::string &type, const std::string &node_name, co
     throw std::logic_error("unhandled value kind");
 }
 
-bool set_text_field(t_wire_node &record, std::string_view field, std::string value)
+t_wire_node empty_value(const std::string &type, const std::string &node_name, t_empty_lists lists)
 {
-    t_wire_node *node = record.child(field);
-    if (!node || node->code != wire_code::text)
-        return false;
-    node->raw = std::move(value);
-    return true;
-}
-
-bool set_int32_field(t_wire_node &record, std::string_view field, std::int32_t value)
-{
-    t_wire_node *node = record.child(field);
-    if (!node || node->code != wire_code::int32)
-        return false;
-    *node = t_wire_node::int32(node->name, value);
-    return true;
-}
-
-bool set_bool_field(t_wire_node &record, std::string_view field, bool value)
-{
-    t_wire_node *node = record.child(field);
-    if (!node || node->code != wire_code::boolean)
-        return false;
-    *node = t_wire_node::boolean(node->name, value);
-    return true;
+    t_value_kind kind{};
+    if (!value_kind_of(type, kind))
+        throw std::invalid_argument("unknown service type " + type);
+    switch (kind) {
+    case t_value_kind::text:
+        return t_wire_node::text(node_name, std::string());
+    case t_value_kind::integer:
+        return t_wire_node::int32(node_name, 0);
+    case t_value_kind::boolean:
+        return t_wire_node::boolean(node_name, false);
+    case t_value_kind::enumeration:
+        return t_wire_node::enumeration(node_name, 0);
+    case t_value_kind::record: {
+        t_wire_node record = t_wire_node::object(node_name);
+        for (const auto &field : find_record(type)->fields) {
+            t_value_kind field_kind{};
+            value_kind_of(field.type, field_kind);
+            const bool is_list = field_kind == t_value_kind::list || field_kind == t_value_kind::text_list;
+            if (!is_list || lists == t_empty_lists::kept)
+                record.add(empty_value(field.type, field.name, lists));
+        }
+        return record;
+    }
+    case t_value_kind::list:
+    case t_value_kind::text_list:
+        return t_wire_node::array(node_name);
+    }
+    throw std::logic_error("unhandled value kind");
 }
 
 } // namespace standin

@@ -12,9 +12,12 @@ namespace standin {
 // a reply exercises every shape the type can take.
 t_wire_node make_value(const std::string &type, const std::string &node_name, const std::string &text_seed);
 
-// Sets a simple field of a record node made above; answers false when there is no such field.
-bool set_text_field(t_wire_node &record, std::string_view field, std::string value);
-bool set_int32_field(t_wire_node &record, std::string_view field, std::int32_t value);
-bool set_bool_field(t_wire_node &record, std::string_view field, bool value);
+// Whether the lists inside an empty record are there, empty, or left out (on the wire an empty
+// list sends no node).
+enum class t_empty_lists { kept, left_out };
+
+// The empty value of a service type: empty texts, zeros, false, the first value of an
+// enumeration, records with every field made the same way; a list type gives an empty array.
+t_wire_node empty_value(const std::string &type, const std::string &node_name, t_empty_lists lists);
 
 } // namespace standin

@@ -267,6 +267,58 @@ t_wire_node *t_wire_node::child(std::string_view child_name)
     return const_cast<t_wire_node *>(std::as_const(*this).child(child_name));
 }
 
+const std::string &t_wire_node::text_field(std::string_view field) const
+{
+    static const std::string empty;
+    const t_wire_node *node = child(field);
+    return node && node->code == wire_code::text ? node->raw : empty;
+}
+
+std::int32_t t_wire_node::int32_field(std::string_view field) const
+{
+    const t_wire_node *node = child(field);
+    return node ? node->as_int32() : 0;
+}
+
+bool t_wire_node::bool_field(std::string_view field) const
+{
+    const t_wire_node *node = child(field);
+    return node && node->as_bool();
+}
+
+const t_wire_node *t_wire_node::record_field(std::string_view field) const
+{
+    const t_wire_node *node = child(field);
+    return node && node->is_object() && !node->nil ? node : nullptr;
+}
+
+bool t_wire_node::set_text_field(std::string_view field, std::string value)
+{
+    t_wire_node *node = child(field);
+    if (!node || node->code != wire_code::text)
+        return false;
+    node->raw = std::move(value);
+    return true;
+}
+
+bool t_wire_node::set_int32_field(std::string_view field, std::int32_t value)
+{
+    t_wire_node *node = child(field);
+    if (!node || node->code != wire_code::int32)
+        return false;
+    *node = int32(node->name, value);
+    return true;
+}
+
+bool t_wire_node::set_bool_field(std::string_view field, bool value)
+{
+    t_wire_node *node = child(field);
+    if (!node || node->code != wire_code::boolean)
+        return false;
+    *node = boolean(node->name, value);
+    return true;
+}
+
 t_wire_node &t_wire_node::add(t_wire_node node)
 {
     children.push_back(std::move(node));

@@ -51,6 +51,17 @@ struct t_wire_node
     const t_wire_node *child(std::string_view child_name) const;
     t_wire_node *child(std::string_view child_name);
 
+    // Typed fields of a record node. A field that is missing or of another type reads as
+    // empty, 0, false or null; a setter changes a field of its type that is there and answers
+    // whether there was one.
+    const std::string &text_field(std::string_view field) const;
+    std::int32_t int32_field(std::string_view field) const;
+    bool bool_field(std::string_view field) const;
+    const t_wire_node *record_field(std::string_view field) const; // a record that is not nil
+    bool set_text_field(std::string_view field, std::string value);
+    bool set_int32_field(std::string_view field, std::int32_t value);
+    bool set_bool_field(std::string_view field, bool value);
+
     t_wire_node &add(t_wire_node node);
 };
 

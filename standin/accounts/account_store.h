@@ -5,7 +5,7 @@
 #include "store_error.h"
 #include "store_state.h"
 
-#include "standin/service/session_directory.h"
+#include "standin/common/session_directory.h"
 #include "standin/wire_node.h"
 
 #include <QHash>

@@ -4,6 +4,7 @@
 #include "record_json.h"
 
 #include "standin/catalogue/fixture_catalogue.h"
+#include "standin/common/wire_values.h"
 
 #include <QDirIterator>
 #include <QFileInfo>
@@ -13,30 +14,6 @@ namespace standin {
 namespace {
 
 const QString project_suffix = QStringLiteral(".project");
-
-QString text_of(const t_wire_node &record, std::string_view field)
-{
-    const t_wire_node *node = record.child(field);
-    return node ? QString::fromStdString(node->as_text()) : QString();
-}
-
-void set_text(t_wire_node &record, std::string_view field, const QString &value)
-{
-    if (t_wire_node *node = record.child(field))
-        node->raw = value.toStdString();
-}
-
-void set_flag(t_wire_node &record, std::string_view field, bool value)
-{
-    if (t_wire_node *node = record.child(field))
-        *node = t_wire_node::boolean(node->name, value);
-}
-
-void set_int(t_wire_node &record, std::string_view field, int value)
-{
-    if (t_wire_node *node = record.child(field))
-        *node = t_wire_node::int32(node->name, value);
-}
 
 // The project base's part of that name, replaced by `value` (renamed to the part's name).
 void put_part(t_wire_node &project_base, const std::string &name, t_wire_node value)
@@ -50,8 +27,7 @@ void put_part(t_wire_node &project_base, const std::string &name, t_wire_node va
 
 QString header_name(const t_wire_node &project_base)
 {
-    const t_wire_node *header = project_base.child("project_header");
-    return header && !header->nil ? text_of(*header, "name") : QString();
+    return text_field(project_base.record_field("project_header"), "name");
 }
 
 } // namespace
@@ -259,20 +235,20 @@ bool t_account_store::create_project_from_template(const QString &session_id, co
         return false;
     }
 
-    t_wire_node base = default_wire_value("t_soap_project_base", "a_project_base");
+    t_wire_node base = empty_value("t_soap_project_base", "a_project_base", t_empty_lists::kept);
     t_wire_node &header = *base.child("project_header");
-    set_text(header, "name", document.text());
-    set_text(header, "description", project_template.description);
+    set_text_field(header, "name", document.text());
+    set_text_field(header, "description", project_template.description);
     const QMap<QString, QString> file_set = m_catalogue.find_row(QStringLiteral("computer_language_initial_files.xml"),
                                                                  QStringLiteral("COMPUTER_LANGUAGE_INITIAL_FILES_KEY"),
                                                                  project_template.key);
-    set_flag(header, "is_library", file_set.value(QStringLiteral("MAKE_EXE")).startsWith(QLatin1Char('F'), Qt::CaseInsensitive));
+    header.set_bool_field("is_library", file_set.value(QStringLiteral("MAKE_EXE")).startsWith(QLatin1Char('F'), Qt::CaseInsensitive));
     t_wire_node &language = *header.child("object_field_computer_language");
     const QMap<QString, QString> language_row = m_catalogue.find_row(
         QStringLiteral("computer_language.xml"), QStringLiteral("COMPUTER_LANGUAGE_KEY"), project_template.language_key);
-    set_text(language, "key", project_template.language_key);
-    set_text(language, "name", language_row.value(QStringLiteral("NAME"), project_template.language_key));
-    set_flag(language, "is_valid", !language_row.isEmpty());
+    set_text_field(language, "key", project_template.language_key);
+    set_text_field(language, "name", language_row.value(QStringLiteral("NAME"), project_template.language_key));
+    language.set_bool_field("is_valid", !language_row.isEmpty());
 
     t_wire_node &sources = *base.child("array_source");
     for (const t_fixture_file &file : project_template.files) {
@@ -284,10 +260,10 @@ bool t_account_store::create_project_from_template(const QString &session_id, co
             error.set(store_error::file_refused, reason);
             return false;
         }
-        t_wire_node source = default_wire_value("t_soap_source", "item");
-        set_text(source, "key", QUuid::createUuid().toString());
-        set_int(source, "position", static_cast<int>(sources.children.size()));
-        set_text(source, "name", file.name);
+        t_wire_node source = empty_value("t_soap_source", "item", t_empty_lists::kept);
+        set_text_field(source, "key", QUuid::createUuid().toString());
+        source.set_int32_field("position", static_cast<int>(sources.children.size()));
+        set_text_field(source, "name", file.name);
         sources.add(std::move(source));
     }
     if (!write_project(*member, document, base, true, error))
@@ -313,14 +289,14 @@ bool t_account_store::write_project(const t_member_record &member, const t_membe
     }
     if (key.isEmpty())
         key = QUuid::createUuid().toString();
-    set_text(document.header, "key", key);
-    set_text(document.header, "name", path.text());
+    set_text_field(document.header, "key", key);
+    set_text_field(document.header, "name", path.text());
     if (!files.write(path, project_document_bytes(document), reason)) {
         error.set(store_error::file_refused, reason);
         return false;
     }
     if (t_wire_node *header = project_base.child("project_header"); header && !header->nil)
-        set_text(*header, "key", key);
+        set_text_field(*header, "key", key);
     m_projects.insert(key, {member.key, path});
     return true;
 }
@@ -342,7 +318,7 @@ bool t_account_store::open_project(const QString &session_id, t_wire_node &proje
         return false;
     }
     if (document.key().isEmpty()) {
-        t_wire_node stored = default_wire_value("t_soap_project_base", "project_base");
+        t_wire_node stored = empty_value("t_soap_project_base", "project_base", t_empty_lists::kept);
         put_part(stored, "project_header", document.header);
         put_part(stored, "array_target", document.targets);
         put_part(stored, "array_source", document.sources);
@@ -352,16 +328,16 @@ bool t_account_store::open_project(const QString &session_id, t_wire_node &proje
     }
     m_projects.insert(document.key(), {member->key, path});
 
-    set_text(document.header, "name", requested);
+    set_text_field(document.header, "name", requested);
     for (t_wire_node &source : document.sources.children) {
         t_member_path place;
         QByteArray text;
-        const bool found = t_member_path::resolve_relative(path, text_of(source, "name"), place, reason)
+        const bool found = t_member_path::resolve_relative(path, text_field(&source, "name"), place, reason)
                            && files.read(place, text, reason);
         source.child("text")->raw = text.toStdString(); // the bytes as they are on disk
-        set_flag(source, "is_loaded", found);
-        set_flag(source, "is_missing", !found);
-        set_flag(source, "is_modified", false);
+        source.set_bool_field("is_loaded", found);
+        source.set_bool_field("is_missing", !found);
+        source.set_bool_field("is_modified", false);
     }
     put_part(project_base, "project_header", std::move(document.header));
     put_part(project_base, "array_target", std::move(document.targets));
@@ -401,7 +377,7 @@ bool t_account_store::save_project_as(const QString &session_id, const QString &
             t_member_path from;
             t_member_path to;
             QByteArray text;
-            const QString name = text_of(source, "name");
+            const QString name = text_field(&source, "name");
             if (!t_member_path::resolve_relative(old_path, name, from, reason)
                 || !t_member_path::resolve_relative(target, name, to, reason) || from == to
                 || !files.entry_named(to.parent(), to.name()).isEmpty() || !files.read(from, text, reason))
@@ -415,7 +391,7 @@ bool t_account_store::save_project_as(const QString &session_id, const QString &
     if (!write_project(*member, target, project_base, true, error))
         return false;
     if (t_wire_node *header = project_base.child("project_header"); header && !header->nil)
-        set_text(*header, "name", target.text());
+        set_text_field(*header, "name", target.text());
     return true;
 }
 

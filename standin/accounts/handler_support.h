@@ -2,6 +2,7 @@
 
 #include "account_store.h"
 
+#include "standin/common/wire_values.h"
 #include "standin/operation_dispatch.h"
 
 #include <optional>
@@ -9,21 +10,7 @@
 
 namespace standin {
 
-// Reading requests and building replies for the account handlers: the core speaks UTF-8
-// std::string, the store QString.
-
-QString text_param(const t_call &call, std::string_view name);
-int int_param(const t_call &call, std::string_view name);
-// A record parameter that was sent and is not nil; null otherwise.
-const t_wire_node *record_param(const t_call &call, std::string_view name);
-
-QString field_text(const t_wire_node *record, std::string_view field);
-bool field_flag(const t_wire_node *record, std::string_view field);
-void set_field_text(t_wire_node &record, std::string_view field, const QString &value);
-void set_field_flag(t_wire_node &record, std::string_view field, bool value);
-
-// The session id that a session-like record parameter (session, project message) carries.
-QString session_param(const t_call &call, std::string_view name);
+// Building replies for the account handlers; requests are read with the shared wire values.
 
 // A reply with the result (when given) followed by every var parameter as it came; a var
 // record the request left out or sent nil comes back as a default record, since the client

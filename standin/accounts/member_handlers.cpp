@@ -13,7 +13,7 @@ t_reply login(t_account_store &store, const t_call &call)
     t_wire_node result = t_wire_node::object("result");
     result.add(t_wire_node::int32("message_number", login.message_number));
     result.add(t_wire_node::text("session_id", login.session_id.toStdString()));
-    result.add(login.session_id.isEmpty() ? default_wire_value("t_soap_member", "member")
+    result.add(login.session_id.isEmpty() ? empty_value("t_soap_member", "member", t_empty_lists::kept)
                                           : member_node(login.member, "member"));
     return var_reply(call, std::move(result));
 }
@@ -21,9 +21,9 @@ t_reply login(t_account_store &store, const t_call &call)
 t_reply register_member(t_account_store &store, const t_call &call)
 {
     const t_wire_node *sent = record_param(call, "a_member");
-    const QString password = field_text(sent, "password");
-    const QString confirm = field_text(sent, "password_confirm");
-    const QString email_confirm = field_text(sent, "email_address_confirm");
+    const QString password = text_field(sent, "password");
+    const QString confirm = text_field(sent, "password_confirm");
+    const QString email_confirm = text_field(sent, "email_address_confirm");
     t_member_fields fields = member_fields_from(sent);
     QString message;
     bool ok = false;
@@ -80,12 +80,12 @@ t_reply user_groups(t_account_store &store, const t_call &call)
     const bool ok = store.user_groups(session_param(call, "a_session"), groups, error);
     t_reply reply = var_reply(call, boolean_result(ok));
     set_outcome(reply, "a_session", error);
-    t_wire_node root = default_wire_value("t_soap_root_groups", "a_root_groups");
+    t_wire_node root = empty_value("t_soap_root_groups", "a_root_groups", t_empty_lists::kept);
     t_wire_node &array = *root.child("array_group");
     for (const t_group_fields &group : groups) {
-        t_wire_node node = default_wire_value("t_soap_group", "item");
-        set_field_text(node, "key", group.key);
-        set_field_text(node, "name", group.name);
+        t_wire_node node = empty_value("t_soap_group", "item", t_empty_lists::kept);
+        set_text_field(node, "key", group.key);
+        set_text_field(node, "name", group.name);
         t_wire_node &members = *node.child("array_group_member");
         for (const t_member_fields &member : group.members)
             members.add(member_node(member, "item"));

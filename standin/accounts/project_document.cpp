@@ -38,10 +38,10 @@ t_project_document project_document_from(const t_wire_node &project_base)
     t_project_document document;
     const t_wire_node *header = project_base.child("project_header");
     document.header = header && !header->nil ? complete_wire_value(*header, "t_soap_project_header")
-                                             : default_wire_value("t_soap_project_header", "project_header");
+                                             : empty_value("t_soap_project_header", "project_header", t_empty_lists::kept);
     const t_wire_node *targets = project_base.child("array_target");
     document.targets = targets ? complete_wire_value(*targets, "t_soap_array_target")
-                               : default_wire_value("t_soap_array_target", "array_target");
+                               : empty_value("t_soap_array_target", "array_target", t_empty_lists::kept);
     document.sources = t_wire_node::array("array_source");
     if (const t_wire_node *sources = project_base.child("array_source")) {
         for (const t_wire_node &source : sources->children)
@@ -71,7 +71,7 @@ bool read_project_document(const QByteArray &bytes, t_project_document &document
     }
     document.header = wire_from_json(root.value(QStringLiteral("header")), "t_soap_project_header", "project_header");
     if (document.header.nil)
-        document.header = default_wire_value("t_soap_project_header", "project_header");
+        document.header = empty_value("t_soap_project_header", "project_header", t_empty_lists::kept);
     document.targets = wire_from_json(root.value(QStringLiteral("targets")), "t_soap_array_target", "array_target");
     document.sources = wire_from_json(root.value(QStringLiteral("sources")), "t_soap_array_source", "array_source");
     return true;

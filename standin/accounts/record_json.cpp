@@ -34,30 +34,6 @@ QString json_text(const std::string &raw)
 
 } // namespace
 
-t_wire_node default_wire_value(const std::string &type, const std::string &node_name)
-{
-    switch (kind_of(type)) {
-    case t_value_kind::text:
-        return t_wire_node::text(node_name, {});
-    case t_value_kind::integer:
-        return t_wire_node::int32(node_name, 0);
-    case t_value_kind::boolean:
-        return t_wire_node::boolean(node_name, false);
-    case t_value_kind::enumeration:
-        return t_wire_node::enumeration(node_name, 0);
-    case t_value_kind::record: {
-        t_wire_node record = t_wire_node::object(node_name);
-        for (const t_field_def &field : find_record(type)->fields)
-            record.add(default_wire_value(field.type, field.name));
-        return record;
-    }
-    case t_value_kind::list:
-    case t_value_kind::text_list:
-        return t_wire_node::array(node_name);
-    }
-    throw std::logic_error("unhandled value kind");
-}
-
 QJsonValue wire_to_json(const t_wire_node &node, const std::string &type)
 {
     switch (kind_of(type)) {
@@ -112,7 +88,7 @@ t_wire_node wire_from_json(const QJsonValue &value, const std::string &type, con
         t_wire_node record = t_wire_node::object(node_name);
         for (const t_field_def &field : find_record(type)->fields) {
             const QJsonValue field_value = object.value(QString::fromStdString(field.name));
-            record.add(field_value.isUndefined() ? default_wire_value(field.type, field.name)
+            record.add(field_value.isUndefined() ? empty_value(field.type, field.name, t_empty_lists::kept)
                                                  : wire_from_json(field_value, field.type, field.name));
         }
         return record;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "standin/value_factory.h"
 #include "standin/wire_node.h"
 
 #include <QJsonValue>
@@ -11,11 +12,8 @@ namespace standin {
 // Values of the service's types kept on disk as JSON: a record is an object keyed by its
 // field names, a list an array, an enumeration its ordinal, a text its UTF-8 string and a
 // nil record null. Reading back builds a complete node of the type, so what a file lacks,
-// or holds with the wrong shape, takes the type's default instead of reaching a reply.
-
-// The default value of a type: empty texts, zeros, false, the first enumeration value,
-// records with every field defaulted, empty lists.
-t_wire_node default_wire_value(const std::string &type, const std::string &node_name);
+// or holds with the wrong shape, takes the type's empty value (lists kept, empty) instead of
+// reaching a reply.
 
 QJsonValue wire_to_json(const t_wire_node &node, const std::string &type);
 t_wire_node wire_from_json(const QJsonValue &value, const std::string &type, const std::string &node_name);

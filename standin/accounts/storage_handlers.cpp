@@ -29,9 +29,9 @@ t_reply folders(t_account_store &store, const t_call &call)
     if (store.list_folders(session_param(call, "a_session"), path, names, error)) {
         result = t_wire_node::array("result");
         for (const QString &name : names) {
-            t_wire_node folder = default_wire_value("t_soap_nuvel_folder", "item");
-            set_field_text(folder, "key", joined(path, name));
-            set_field_text(folder, "name", name);
+            t_wire_node folder = empty_value("t_soap_nuvel_folder", "item", t_empty_lists::kept);
+            set_text_field(folder, "key", joined(path, name));
+            set_text_field(folder, "name", name);
             *folder.child("directory_type") = t_wire_node::enumeration("directory_type", 2); // dt_folders
             result->add(std::move(folder));
         }
@@ -50,12 +50,12 @@ t_reply documents(t_account_store &store, const t_call &call)
     if (store.list_documents(session_param(call, "a_session"), path, text_param(call, "a_mask"), entries, error)) {
         result = t_wire_node::array("result");
         for (const t_document_entry &entry : entries) {
-            t_wire_node document = default_wire_value("t_soap_nuvel_document", "item");
-            set_field_text(document, "key", joined(path, entry.name));
-            set_field_text(document, "name", entry.name);
+            t_wire_node document = empty_value("t_soap_nuvel_document", "item", t_empty_lists::kept);
+            set_text_field(document, "key", joined(path, entry.name));
+            set_text_field(document, "name", entry.name);
             *document.child("size_bytes") =
                 t_wire_node::int32("size_bytes", static_cast<std::int32_t>(std::min<qint64>(entry.size_bytes, INT32_MAX)));
-            set_field_text(document, "extension", extension_of(entry.name));
+            set_text_field(document, "extension", extension_of(entry.name));
             result->add(std::move(document));
         }
     }
@@ -66,8 +66,8 @@ t_reply documents(t_account_store &store, const t_call &call)
 
 t_reply read_file(t_account_store &store, const t_call &call)
 {
-    const QString project = field_text(record_param(call, "a_project_header"), "name");
-    const QString source = field_text(record_param(call, "a_source"), "name");
+    const QString project = text_field(record_param(call, "a_project_header"), "name");
+    const QString source = text_field(record_param(call, "a_source"), "name");
     QByteArray text;
     t_store_error error;
     const bool ok = store.read_source(session_param(call, "a_project_file_message"), project, source, text, error);
@@ -75,9 +75,9 @@ t_reply read_file(t_account_store &store, const t_call &call)
     set_outcome(reply, "a_project_file_message", error);
     t_wire_node &record = reply_value(reply, "a_source");
     *record.child("text") = t_wire_node::text("text", text.toStdString());
-    set_field_flag(record, "is_loaded", ok);
-    set_field_flag(record, "is_missing", error.number == store_error::not_found);
-    set_field_flag(record, "is_modified", false);
+    record.set_bool_field("is_loaded", ok);
+    record.set_bool_field("is_missing", error.number == store_error::not_found);
+    record.set_bool_field("is_modified", false);
     return reply;
 }
 
@@ -87,8 +87,8 @@ t_reply save_file(t_account_store &store, const t_call &call)
     const t_wire_node *text = source ? source->child("text") : nullptr;
     t_store_error error;
     const bool ok = store.save_source(session_param(call, "a_project_file_message"),
-                                      field_text(record_param(call, "a_project_header"), "name"),
-                                      field_text(source, "name"),
+                                      text_field(record_param(call, "a_project_header"), "name"),
+                                      text_field(source, "name"),
                                       text ? QByteArray::fromStdString(text->as_text()) : QByteArray(), error);
     t_reply reply = var_reply(call, boolean_result(ok));
     set_outcome(reply, "a_project_file_message", error);

@@ -2,7 +2,7 @@
 
 #include "session_guard.h"
 #include "target_record.h"
-#include "wire_values.h"
+#include "standin/common/wire_values.h"
 
 #include "standin/build/build_runner.h"
 
@@ -122,12 +122,6 @@ t_build_result clean_build(const t_build_request &request)
     if (!QDir(request.build_folder).removeRecursively())
         return refused(QStringLiteral("Build target"), QStringLiteral("The old build products cannot be removed"));
     return link_target(request);
-}
-
-QString text_param(const t_call &call, std::string_view name)
-{
-    const t_wire_node *node = call.param(name);
-    return node ? from_wire(node->as_text()) : QString();
 }
 
 // --- operations ---

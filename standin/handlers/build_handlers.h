@@ -2,7 +2,7 @@
 
 #include "standin/catalogue/fixture_catalogue.h"
 #include "standin/operation_dispatch.h"
-#include "standin/service/session_directory.h"
+#include "standin/common/session_directory.h"
 
 namespace standin {
 

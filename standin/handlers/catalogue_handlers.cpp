@@ -2,7 +2,7 @@
 
 #include "catalogue_edits.h"
 #include "session_guard.h"
-#include "wire_values.h"
+#include "standin/common/wire_values.h"
 
 #include <QRegularExpression>
 
@@ -90,9 +90,9 @@ t_wire_node named_texts(const QList<t_named_text> &items, const std::string &nod
 {
     t_wire_node list = t_wire_node::array(node_name);
     for (const t_named_text &item : items) {
-        t_wire_node record = blank_value("t_soap_db_table_content", "item");
-        put_text(record, "t_soap_db_table_content", "name", item.name);
-        put_text(record, "t_soap_db_table_content", "text", item.text);
+        t_wire_node record = empty_value("t_soap_db_table_content", "item", t_empty_lists::left_out);
+        set_text_field(record, "name", item.name);
+        set_text_field(record, "text", item.text);
         list.add(std::move(record));
     }
     return list;
@@ -108,11 +108,10 @@ t_row row_from_record(const t_wire_node &record, const std::vector<t_field_colum
     return row;
 }
 
-void record_from_row(t_wire_node &record, const std::string &type, const t_row &row,
-                     const std::vector<t_field_column> &columns)
+void record_from_row(t_wire_node &record, const t_row &row, const std::vector<t_field_column> &columns)
 {
     for (const t_field_column &c : columns)
-        put_text(record, type, c.field, row.value(QString::fromLatin1(c.column)));
+        set_text_field(record, c.field, row.value(QString::fromLatin1(c.column)));
 }
 
 // --- operations ---
@@ -146,7 +145,7 @@ t_reply pull_board_image(const t_catalogue_service &service, const t_call &call)
     t_wire_node session = sent_session(call);
     if (!valid_member(service, session))
         return result_reply(false, {std::move(session)});
-    const QString board_key = from_wire(call.param("a_board_key") ? call.param("a_board_key")->as_text() : std::string());
+    const QString board_key = text_param(call, "a_board_key");
     const t_row board = service.catalogue.find_row(board_items().table, board_items().key_column, board_key);
     const QString image_path = board.value(QStringLiteral("IMAGE_FILE"));
     const QString image = image_path.mid(image_path.lastIndexOf(QRegularExpression(QStringLiteral("[/\\\\]"))) + 1);
@@ -178,10 +177,10 @@ t_reply modify_named_item(t_catalogue_service &service, const t_call &call)
         set_session_error(session, session_error::refused, error);
         return result_reply(false, {std::move(session), std::move(item)});
     }
-    put_text(item, "t_soap_named_item", "key", stored.value(items->key_column));
-    put_text(item, "t_soap_named_item", "name", stored.value(QStringLiteral("NAME")));
+    set_text_field(item, "key", stored.value(items->key_column));
+    set_text_field(item, "name", stored.value(QStringLiteral("NAME")));
     if (stored.contains(QStringLiteral("DESCRIPTION")))
-        put_text(item, "t_soap_named_item", "description", stored.value(QStringLiteral("DESCRIPTION")));
+        set_text_field(item, "description", stored.value(QStringLiteral("DESCRIPTION")));
     return result_reply(true, {std::move(session), std::move(item)});
 }
 
@@ -202,9 +201,9 @@ void put_board_fields(t_wire_node &board, const QList<t_field_value> &fields)
 {
     t_wire_node list = t_wire_node::array("array_board_field");
     for (const t_field_value &field : fields) {
-        t_wire_node entry = blank_value("t_soap_board_field", "item");
-        put_text(entry, "t_soap_board_field", "key", field.name);
-        put_text(entry, "t_soap_board_field", "name", field.value);
+        t_wire_node entry = empty_value("t_soap_board_field", "item", t_empty_lists::left_out);
+        set_text_field(entry, "key", field.name);
+        set_text_field(entry, "name", field.value);
         list.add(std::move(entry));
     }
     put_field(board, "t_soap_board", std::move(list));
@@ -249,7 +248,7 @@ t_reply update_item(t_catalogue_service &service, const t_call &call, const char
     }
     if (!done)
         return refuse(error);
-    record_from_row(record, record_type, stored, columns);
+    record_from_row(record, stored, columns);
     if (is_board)
         put_board_fields(record, service.editor.board_field_values(stored.value(items.key_column)));
     return result_reply(true, {std::move(session), std::move(record)});

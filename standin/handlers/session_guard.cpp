@@ -1,6 +1,6 @@
 #include "session_guard.h"
 
-#include "wire_values.h"
+#include "standin/common/wire_values.h"
 
 namespace standin {
 
@@ -14,8 +14,8 @@ std::optional<t_member_view> member_of_session(const t_session_directory &direct
 
 void set_session_error(t_wire_node &session, int number, const QString &message)
 {
-    put_field(session, "t_soap_session", t_wire_node::int32("error_number", number));
-    put_text(session, "t_soap_session", "error_message", message);
+    session.set_int32_field("error_number", number);
+    set_text_field(session, "error_message", message);
 }
 
 void clear_session_error(t_wire_node &session)

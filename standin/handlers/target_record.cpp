@@ -1,6 +1,6 @@
 #include "target_record.h"
 
-#include "wire_values.h"
+#include "standin/common/wire_values.h"
 
 #include "standin/catalogue/board_pictures.h"
 
@@ -60,9 +60,9 @@ void put_executions(t_wire_node &target, const QList<t_tool_run> &runs)
 {
     t_wire_node list = t_wire_node::array("array_execution");
     for (const t_tool_run &run : runs) {
-        t_wire_node execution = blank_value("t_soap_execution", "item");
-        put_text(execution, "t_soap_execution", "name", run.name);
-        put_text(execution, "t_soap_execution", "execute", run.command);
+        t_wire_node execution = empty_value("t_soap_execution", "item", t_empty_lists::left_out);
+        set_text_field(execution, "name", run.name);
+        set_text_field(execution, "execute", run.command);
         put_field(execution, "t_soap_execution", text_list("t_soap_array_std_out", "array_std_out", run.std_out));
         put_field(execution, "t_soap_execution", text_list("t_soap_array_std_error", "array_std_error", run.std_error));
         list.add(std::move(execution));
@@ -74,9 +74,9 @@ void put_outputs(t_wire_node &target, const QMap<int, QByteArray> &outputs)
 {
     t_wire_node list = t_wire_node::array("array_target_output_content");
     for (auto it = outputs.cbegin(); it != outputs.cend(); ++it) {
-        t_wire_node content = blank_value("t_soap_target_output_content", "item");
+        t_wire_node content = empty_value("t_soap_target_output_content", "item", t_empty_lists::left_out);
         put_field(content, "t_soap_target_output_content", t_wire_node::enumeration("output_memory", it.key()));
-        put_text(content, "t_soap_target_output_content", "content", bytes_to_byte_list(it.value()));
+        set_text_field(content, "content", bytes_to_byte_list(it.value()));
         list.add(std::move(content));
     }
     put_field(target, target_type, std::move(list));

@@ -3,8 +3,6 @@
 #include "standin/catalogue/fixture_catalogue.h"
 #include "standin/service/standin_service.h"
 
-#include <QStandardPaths>
-
 #include <memory>
 #include <mutex>
 #include <string>
@@ -24,18 +22,6 @@ t_library_state &state()
 {
     static t_library_state instance;
     return instance;
-}
-
-// Where the in-process server keeps its members, folders and projects: NUVEL_LIBRARY_DATA
-// when set, else beside the IDE's tools under the XDG data home.
-std::string data_folder()
-{
-    const QByteArray configured = qgetenv("NUVEL_LIBRARY_DATA");
-    if (!configured.isEmpty())
-        return configured.toStdString();
-    return (QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-            + QStringLiteral("/quorbix_ide/nuvel_server"))
-        .toStdString();
 }
 
 void stop_locked(t_library_state &s)
@@ -60,14 +46,14 @@ __attribute__((visibility("default"))) int start(const char *implementation_name
         s.text = "the server is already running";
         return 1;
     }
+    // The members, folders and projects live in the default data folder.
     standin::t_standin_options options;
     options.address = address && *address ? address : "127.0.0.1";
     options.port = port;
-    options.data_folder = data_folder();
     options.identity.implementation_name = implementation_name ? implementation_name : "";
-    auto service = std::make_unique<standin::t_standin_service>(options, s.next_data_counter);
     std::string error;
-    if (!service->start(error)) {
+    auto service = standin::start_standin_service(options, s.next_data_counter, error);
+    if (!service) {
         s.text = error;
         return 1;
     }

@@ -22,6 +22,17 @@ std::string default_data_folder()
         .toStdString();
 }
 
+std::unique_ptr<t_standin_service> start_standin_service(t_standin_options options, int first_data_counter,
+                                                         std::string &error)
+{
+    if (options.data_folder.empty())
+        options.data_folder = default_data_folder();
+    auto service = std::make_unique<t_standin_service>(std::move(options), first_data_counter);
+    if (!service->start(error))
+        return nullptr;
+    return service;
+}
+
 t_standin_service::t_standin_service(t_standin_options options, int first_data_counter)
     : m_options(std::move(options))
     , m_catalogue(std::make_unique<t_fixture_catalogue>(first_data_counter))

@@ -28,6 +28,7 @@ public:
     void stop();
     bool is_running() const;
     std::uint16_t port() const;
+    const t_standin_options &options() const { return m_options; }
 
     // From now on logins are refused with "Server is terminating".
     void set_terminating();
@@ -55,5 +56,11 @@ private:
 // Where the server keeps its data when not told: beside the IDE's tools under the XDG data
 // home (NUVEL_LIBRARY_DATA overrides it).
 std::string default_data_folder();
+
+// How the program and the in-process library start a server: the options' data folder, when
+// they give none, becomes the default one; the service is made and started. None, with the
+// reason, when it does not start.
+std::unique_ptr<t_standin_service> start_standin_service(t_standin_options options, int first_data_counter,
+                                                         std::string &error);
 
 } // namespace standin

@@ -2,22 +2,13 @@
 #include "protocol/service_errors.h"
 #include "protocol/soap_records.h"
 
+#include "failure_text.h"
 #include "record_samples.h"
 #include "test_bytes.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-QString failure_text(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const t_service_error &error) {
-        return error.text();
-    }
-    return QStringLiteral("<no failure>");
-}
 
 t_binary_node *text(const char *name, const QString &value)
 {
@@ -83,7 +74,7 @@ TEST_P(reply_read_failure, fails_with_its_text)
 {
     const read_failure &c = GetParam();
     TBinaryFormatter formatter;
-    const QString text = failure_text([&] {
+    const QString text = failure_text<t_service_error>([&] {
         formatter.load_from_stream(c.reply());
         formatter.begin_call_read();
         c.read(formatter);

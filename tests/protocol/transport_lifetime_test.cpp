@@ -3,6 +3,7 @@
 #include "protocol/service_errors.h"
 #include "protocol/tcp_transport.h"
 
+#include "failure_text.h"
 #include "loopback_peer.h"
 
 #include <gtest/gtest.h>
@@ -28,16 +29,6 @@ bool peer_sees_close(int connection)
         return false;
     char byte = 0;
     return ::recv(connection, &byte, 1, 0) <= 0;
-}
-
-QString failure_text(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const t_service_error &error) {
-        return error.text();
-    }
-    return QStringLiteral("<no failure>");
 }
 
 } // namespace
@@ -77,7 +68,7 @@ TEST_P(http_refused_replies, fail_as_too_large_and_close_the_connection)
         closed = peer_sees_close(connection);
     });
     THTTPTransport transport(QStringLiteral("http://127.0.0.1:%1/").arg(peer.port()), short_time_out_ms);
-    EXPECT_EQ(failure_text([&] { transport.exchange("request"); }), malformed_reply_text("reply too large"));
+    EXPECT_EQ(failure_text<t_service_error>([&] { transport.exchange("request"); }), malformed_reply_text("reply too large"));
     peer.join();
     EXPECT_TRUE(closed);
 }

@@ -5,6 +5,7 @@
 #include "protocol/service_errors.h"
 #include "protocol/tcp_transport.h"
 
+#include "failure_text.h"
 #include "loopback_peer.h"
 #include "recording_feedback.h"
 
@@ -31,16 +32,6 @@ QByteArray ping_reply()
     reply.put("a_data_version", QStringLiteral("42"));
     reply.end_call();
     return reply.save_to_stream();
-}
-
-QString failure_text(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const t_service_error &error) {
-        return error.text();
-    }
-    return QStringLiteral("<no failure>");
 }
 
 std::unique_ptr<INuvel> tcp_service(int port, t_call_feedback &feedback)
@@ -71,7 +62,7 @@ TEST(tcp_transport, sends_the_frame_and_reads_the_reply)
         frame = loopback_peer::read_tcp_frame(connection);
         loopback_peer::write_all(connection, loopback_peer::tcp_reply(ping_reply()));
     });
-    recording_feedback feedback;
+    t_recording_feedback feedback;
     const auto service = tcp_service(peer.port(), feedback);
     QString name = QStringLiteral("old");
     QString guid = QStringLiteral("old");
@@ -83,7 +74,7 @@ TEST(tcp_transport, sends_the_frame_and_reads_the_reply)
     EXPECT_EQ(guid, QStringLiteral("old")); // not in the reply: left as it was
     EXPECT_EQ(version, QStringLiteral("42"));
     EXPECT_EQ(feedback.beeps, 0);
-    EXPECT_TRUE(feedback.windows.isEmpty());
+    EXPECT_TRUE(feedback.information.isEmpty());
 
     ASSERT_GE(frame.size(), 38);
     EXPECT_EQ(qFromBigEndian<qint32>(frame.constData()), frame.size() - 4);
@@ -101,13 +92,13 @@ TEST(tcp_transport, sends_the_frame_and_reads_the_reply)
 
 TEST(call_routine, refused_connection_is_shown_and_not_repeated)
 {
-    recording_feedback feedback;
+    t_recording_feedback feedback;
     const auto service = tcp_service(closed_loopback_port(), feedback);
     QString a, b, c;
-    const QString text = failure_text([&] { service->exec_ping(a, b, c); });
+    const QString text = failure_text<t_service_error>([&] { service->exec_ping(a, b, c); });
     EXPECT_EQ(text, QStringLiteral("Socket Error # 111\r\nConnection refused."));
     EXPECT_EQ(feedback.beeps, 0);
-    EXPECT_EQ(feedback.windows, QStringList{QStringLiteral("non timeout error occured ") + text});
+    EXPECT_EQ(feedback.information, QStringList{QStringLiteral("non timeout error occured ") + text});
 }
 
 TEST(call_routine, time_out_is_repeated_once_on_a_fresh_connection)
@@ -118,14 +109,14 @@ TEST(call_routine, time_out_is_repeated_once_on_a_fresh_connection)
         loopback_peer::read_tcp_frame(connection);
         stay_silent(connection);
     });
-    recording_feedback feedback;
+    t_recording_feedback feedback;
     const auto service = tcp_service(peer.port(), feedback);
     QString a, b, c;
-    EXPECT_EQ(failure_text([&] { service->exec_ping(a, b, c); }), QStringLiteral("Read timed out."));
+    EXPECT_EQ(failure_text<t_service_error>([&] { service->exec_ping(a, b, c); }), QStringLiteral("Read timed out."));
     peer.join();
     EXPECT_EQ(connections.load(), 2);
     EXPECT_EQ(feedback.beeps, 12);
-    EXPECT_TRUE(feedback.windows.isEmpty());
+    EXPECT_TRUE(feedback.information.isEmpty());
 }
 
 TEST(call_routine, repeated_request_is_the_same_and_may_succeed)
@@ -143,14 +134,14 @@ TEST(call_routine, repeated_request_is_the_same_and_may_succeed)
         second = loopback_peer::read_tcp_frame(connection);
         loopback_peer::write_all(connection, loopback_peer::tcp_reply(ping_reply()));
     });
-    recording_feedback feedback;
+    t_recording_feedback feedback;
     const auto service = tcp_service(peer.port(), feedback);
     QString name, guid, version;
     EXPECT_TRUE(service->exec_ping(name, guid, version));
     peer.join();
     EXPECT_EQ(name, QStringLiteral("stand-in"));
     EXPECT_EQ(feedback.beeps, 6);
-    EXPECT_TRUE(feedback.windows.isEmpty());
+    EXPECT_TRUE(feedback.information.isEmpty());
     EXPECT_FALSE(first.isEmpty());
     EXPECT_EQ(first, second);
 }
@@ -171,14 +162,14 @@ TEST_P(tcp_bad_reply, is_shown_once_and_passed_on)
         loopback_peer::read_tcp_frame(connection);
         GetParam().serve(connection);
     });
-    recording_feedback feedback;
+    t_recording_feedback feedback;
     const auto service = tcp_service(peer.port(), feedback);
     QString a, b, c;
-    const QString text = failure_text([&] { service->exec_ping(a, b, c); });
+    const QString text = failure_text<t_service_error>([&] { service->exec_ping(a, b, c); });
     peer.join();
     EXPECT_EQ(text, QLatin1String(GetParam().text));
     EXPECT_EQ(feedback.beeps, 0);
-    EXPECT_EQ(feedback.windows, QStringList{QStringLiteral("non timeout error occured ") + text});
+    EXPECT_EQ(feedback.information, QStringList{QStringLiteral("non timeout error occured ") + text});
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -217,7 +208,7 @@ TEST(call_routine, fault_and_missing_elements_reach_the_caller_without_window)
         loopback_peer::read_tcp_frame(connection);
         loopback_peer::write_all(connection, loopback_peer::tcp_reply(index == 0 ? fault_reply : no_result));
     });
-    recording_feedback feedback;
+    t_recording_feedback feedback;
     const auto first = tcp_service(peer.port(), feedback);
     try {
         first->exec_login(QStringLiteral("u"), QStringLiteral("secret"), QString(), 7, 1);
@@ -226,10 +217,10 @@ TEST(call_routine, fault_and_missing_elements_reach_the_caller_without_window)
         EXPECT_EQ(error.text(), QStringLiteral("Server : \"no such session\""));
     }
     const auto second = tcp_service(peer.port(), feedback);
-    EXPECT_EQ(failure_text([&] { second->exec_login(QStringLiteral("u"), QStringLiteral("secret"), QString(), 7, 1); }),
+    EXPECT_EQ(failure_text<t_service_error>([&] { second->exec_login(QStringLiteral("u"), QStringLiteral("secret"), QString(), 7, 1); }),
               QStringLiteral("Scope not found : \"result\"."));
     peer.join();
-    EXPECT_TRUE(feedback.windows.isEmpty());
+    EXPECT_TRUE(feedback.information.isEmpty());
     EXPECT_EQ(feedback.beeps, 0);
 }
 
@@ -256,7 +247,7 @@ TEST(proxy, broken_reply_leaves_the_callers_records_untouched)
         loopback_peer::read_tcp_frame(connection);
         loopback_peer::write_all(connection, loopback_peer::tcp_reply(index == 0 ? broken : good));
     });
-    recording_feedback feedback;
+    t_recording_feedback feedback;
     t_soap_session session;
     session.name = QStringLiteral("old id");
     t_soap_project_base project;
@@ -264,7 +255,7 @@ TEST(proxy, broken_reply_leaves_the_callers_records_untouched)
     const t_soap_group_account_info info;
 
     const auto first = tcp_service(peer.port(), feedback);
-    EXPECT_EQ(failure_text([&] { first->exec_open_project(session, project, info); }),
+    EXPECT_EQ(failure_text<t_service_error>([&] { first->exec_open_project(session, project, info); }),
               QStringLiteral("Scope not found : \"project_header\"."));
     EXPECT_EQ(session.name, QStringLiteral("old id"));
     ASSERT_EQ(project.array_source->length(), 1);
@@ -285,12 +276,12 @@ TEST(proxy, requests_carry_the_parameters_in_order_and_skip_out_parameters)
         frame = loopback_peer::read_tcp_frame(connection);
         loopback_peer::write_all(connection, loopback_peer::tcp_reply(ping_reply()));
     });
-    recording_feedback feedback;
+    t_recording_feedback feedback;
     const auto service = tcp_service(peer.port(), feedback);
     t_soap_session session;
     QString title;
     // The reply does not fit this operation; only the request matters here.
-    failure_text([&] { service->exec_default_project_folder(session, t_soap_group_account_info(), title); });
+    failure_text<t_service_error>([&] { service->exec_default_project_folder(session, t_soap_group_account_info(), title); });
     peer.join();
     const std::unique_ptr<t_binary_node> request = decode_binary_message(frame.mid(38));
     const t_binary_node *operation = request->child(0)->child(0)->child(0);
@@ -318,13 +309,13 @@ TEST_P(http_reply_shapes, post_request_and_body_are_read)
         request = loopback_peer::read_http_request(connection);
         loopback_peer::write_all(connection, GetParam().response(ping_reply()));
     });
-    recording_feedback feedback;
+    t_recording_feedback feedback;
     const auto service = create_nuvel_service(QStringLiteral("127.0.0.1"), peer.port(), false, 1, feedback);
     QString name, guid, version;
     EXPECT_TRUE(service->exec_ping(name, guid, version));
     peer.join();
     EXPECT_EQ(version, QStringLiteral("42"));
-    EXPECT_TRUE(feedback.windows.isEmpty());
+    EXPECT_TRUE(feedback.information.isEmpty());
 
     const qsizetype head_end = request.indexOf("\r\n\r\n");
     ASSERT_GT(head_end, 0);
@@ -365,13 +356,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(http_transport, failures_are_shown_and_never_repeated)
 {
-    recording_feedback feedback;
+    t_recording_feedback feedback;
     const int closed = closed_loopback_port();
     const auto refused = create_nuvel_service(QStringLiteral("127.0.0.1"), closed, false, 1, feedback);
     QString a, b, c;
     const QString url = QStringLiteral("http://127.0.0.1:%1/services/INuvel/?format=binary").arg(closed);
     EXPECT_EQ(nuvel_http_url(QStringLiteral("127.0.0.1"), closed), url);
-    EXPECT_EQ(failure_text([&] { refused->exec_ping(a, b, c); }), QStringLiteral("HTTP Request to %1 failed.").arg(url));
+    EXPECT_EQ(failure_text<t_service_error>([&] { refused->exec_ping(a, b, c); }), QStringLiteral("HTTP Request to %1 failed.").arg(url));
 
     // An error page is taken as the reply and fails as malformed.
     loopback_peer peer(2, [&](int connection, int index) {
@@ -384,23 +375,23 @@ TEST(http_transport, failures_are_shown_and_never_repeated)
         stay_silent(connection);
     });
     const auto not_found = create_nuvel_service(QStringLiteral("127.0.0.1"), peer.port(), false, 1, feedback);
-    EXPECT_EQ(failure_text([&] { not_found->exec_ping(a, b, c); }), QStringLiteral("Malformed reply: unknown type code."));
+    EXPECT_EQ(failure_text<t_service_error>([&] { not_found->exec_ping(a, b, c); }), QStringLiteral("Malformed reply: unknown type code."));
 
     // A silent server: the HTTP failure text, which is no time-out.
     const QString silent_url = nuvel_http_url(QStringLiteral("127.0.0.1"), peer.port());
-    recording_feedback silent_feedback;
+    t_recording_feedback silent_feedback;
     TBinaryFormatter formatter;
     formatter.begin_call(QStringLiteral("exec_ping"), QStringLiteral("INuvel"));
     formatter.end_call();
     THTTPTransport transport(silent_url, short_time_out_ms);
-    EXPECT_EQ(failure_text([&] { proxy_make_call(formatter, transport, silent_feedback); }),
+    EXPECT_EQ(failure_text<t_service_error>([&] { proxy_make_call(formatter, transport, silent_feedback); }),
               QStringLiteral("HTTP Request to %1 failed.").arg(silent_url));
     peer.join();
 
     EXPECT_EQ(feedback.beeps + silent_feedback.beeps, 0);
-    EXPECT_EQ(feedback.windows.size(), 2);
-    EXPECT_EQ(silent_feedback.windows.size(), 1);
-    EXPECT_TRUE(feedback.windows.at(0).startsWith(QLatin1String("non timeout error occured HTTP Request to ")));
+    EXPECT_EQ(feedback.information.size(), 2);
+    EXPECT_EQ(silent_feedback.information.size(), 1);
+    EXPECT_TRUE(feedback.information.at(0).startsWith(QLatin1String("non timeout error occured HTTP Request to ")));
 }
 
 TEST(service_binding, time_out_text_and_time_out_rule)
@@ -440,7 +431,7 @@ TEST(tcp_transport, connecting_is_bounded_by_the_time_out)
     }
     TTCPTransport transport(QStringLiteral("127.0.0.1"), port, QStringLiteral("INuvel"));
     transport.DefaultTimeOut = 200;
-    const QString text = failure_text([&] { transport.exchange("x"); });
+    const QString text = failure_text<t_service_error>([&] { transport.exchange("x"); });
     for (int fd : fillers)
         ::close(fd);
     ::close(listener);

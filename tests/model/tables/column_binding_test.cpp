@@ -2,6 +2,8 @@
 #include "model/tables/column_binding.h"
 #include "model/tables/quorbix_error.h"
 
+#include "failure_text.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -60,16 +62,6 @@ t_column_binding<t_probe_item> probe_columns(const std::vector<t_probe_item> &pa
 
 const QStringList probe_column_names = {"KEY", "NAME", "IS_DISABLED", "POSITION", "PARENT_KEY"};
 
-QString failure_of(const std::function<void()> &action)
-{
-    try {
-        action();
-    } catch (const t_error &e) {
-        return e.text();
-    }
-    return QStringLiteral("<no failure>");
-}
-
 } // namespace
 
 TEST(TableFlags, ReadTrueWhenTheTextBeginsWithTOrY)
@@ -105,7 +97,7 @@ TEST(TableColumns, NamesAreFoundWithoutRegardToCaseAnExactNameFirst)
     EXPECT_EQ(table.exact_column_index("NAME"), -1);
     EXPECT_EQ(table.column_index("OTHER"), -1);
     EXPECT_TRUE(table.locate("KEY", "k1"));
-    EXPECT_EQ(failure_of([&] { table.set_value("OTHER", "x"); }), "Field 'OTHER' not found");
+    EXPECT_EQ(failure_text([&] { table.set_value("OTHER", "x"); }), "Field 'OTHER' not found");
 }
 
 TEST(ColumnBinding, WritesItemsAndReadsThemBack)
@@ -178,14 +170,14 @@ TEST(ColumnBinding, MissingColumnsAndKeysEndTheRead)
     auto lacking = make_table({"KEY", "NAME", "IS_DISABLED", "PARENT_KEY"});
     lacking.append();
     t_probe_item item;
-    EXPECT_EQ(failure_of([&] { columns.require_columns(lacking, "probe.xml"); }),
+    EXPECT_EQ(failure_text([&] { columns.require_columns(lacking, "probe.xml"); }),
               "Field 'POSITION' not found in probe.xml");
-    EXPECT_EQ(failure_of([&] { columns.read_row(lacking, item); }), "Field 'POSITION' not found");
-    EXPECT_EQ(failure_of([&] { columns.write_row(item, lacking); }), "Field 'POSITION' not found");
+    EXPECT_EQ(failure_text([&] { columns.read_row(lacking, item); }), "Field 'POSITION' not found");
+    EXPECT_EQ(failure_text([&] { columns.write_row(item, lacking); }), "Field 'POSITION' not found");
 
     auto table = make_table(probe_column_names);
     table.append();
     table.set_value("PARENT_KEY", "{nowhere}");
-    EXPECT_EQ(failure_of([&] { columns.read_row(table, item); }), "object not located in list: [{nowhere}]");
+    EXPECT_EQ(failure_text([&] { columns.read_row(table, item); }), "object not located in list: [{nowhere}]");
     EXPECT_NO_THROW(columns.require_columns(table, "probe.xml"));
 }

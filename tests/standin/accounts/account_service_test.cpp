@@ -4,8 +4,9 @@
 #include "standin/catalogue/fixture_catalogue.h"
 #include "standin/standin_server.h"
 
-#include "../recording_feedback.h"
+#include "../member_registration.h"
 #include "protocol/nuvel_proxy.h"
+#include "recording_feedback.h"
 
 #include <QDir>
 #include <QFile>
@@ -67,13 +68,7 @@ protected:
     bool register_member(const QString &name, const QString &password, QString *message = nullptr)
     {
         t_soap_member member;
-        member.name = name;
-        member.email_address = name + QStringLiteral("@example.org");
-        member.email_address_confirm = member.email_address;
-        member.password = password;
-        member.password_confirm = password;
-        member.status = QStringLiteral("NEW");
-        member.is_new = true;
+        fill_member_registration(member, name, password);
         member.is_admin = true; // asked for; the server decides
         QString text;
         const bool ok = service()->exec_register_member(member, text);

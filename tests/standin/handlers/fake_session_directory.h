@@ -1,6 +1,6 @@
 #pragma once
 
-#include "standin/service/session_directory.h"
+#include "standin/common/session_directory.h"
 
 #include <QMap>
 #include <QPair>

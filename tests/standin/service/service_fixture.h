@@ -3,6 +3,7 @@
 #include "standin/catalogue/fixture_catalogue.h"
 #include "standin/service/standin_service.h"
 
+#include "member_registration.h"
 #include "protocol/nuvel_proxy.h"
 #include "protocol/soap_records.h"
 #include "recording_feedback.h"
@@ -52,13 +53,7 @@ public:
     bool register_member(const QString &name, const QString &password)
     {
         t_soap_member member;
-        member.name = name;
-        member.email_address = name + QStringLiteral("@example.org");
-        member.email_address_confirm = member.email_address;
-        member.password = password;
-        member.password_confirm = password;
-        member.status = QStringLiteral("NEW");
-        member.is_new = true;
+        fill_member_registration(member, name, password);
         QString message;
         const bool registered = proxy()->exec_register_member(member, message);
         EXPECT_TRUE(registered) << message.toStdString();

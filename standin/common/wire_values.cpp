@@ -17,60 +17,53 @@ std::string to_wire(const QString &text)
     return text.toStdString();
 }
 
-t_wire_node blank_value(const std::string &type, const std::string &node_name)
+QString text_param(const t_call &call, std::string_view name)
 {
-    t_value_kind kind{};
-    if (!value_kind_of(type, kind))
-        throw std::invalid_argument("unknown service type " + type);
-    switch (kind) {
-    case t_value_kind::text:
-        return t_wire_node::text(node_name, std::string());
-    case t_value_kind::integer:
-        return t_wire_node::int32(node_name, 0);
-    case t_value_kind::boolean:
-        return t_wire_node::boolean(node_name, false);
-    case t_value_kind::enumeration:
-        return t_wire_node::enumeration(node_name, 0);
-    case t_value_kind::record: {
-        t_wire_node record = t_wire_node::object(node_name);
-        for (const auto &field : find_record(type)->fields) {
-            t_value_kind field_kind{};
-            value_kind_of(field.type, field_kind);
-            if (field_kind != t_value_kind::list && field_kind != t_value_kind::text_list)
-                record.add(blank_value(field.type, field.name));
-        }
-        return record;
-    }
-    case t_value_kind::list:
-    case t_value_kind::text_list:
-        return t_wire_node::array(node_name);
-    }
-    throw std::logic_error("unhandled value kind");
+    return from_wire(call.text(name));
+}
+
+int int_param(const t_call &call, std::string_view name)
+{
+    const t_wire_node *node = call.param(name);
+    return node ? node->as_int32() : 0;
+}
+
+const t_wire_node *record_param(const t_call &call, std::string_view name)
+{
+    const t_wire_node *node = call.param(name);
+    return node && node->is_object() && !node->nil ? node : nullptr;
+}
+
+QString session_param(const t_call &call, std::string_view name)
+{
+    return text_field(record_param(call, name), "name");
+}
+
+QString text_field(const t_wire_node *record, std::string_view field)
+{
+    return record ? from_wire(record->text_field(field)) : QString();
+}
+
+bool bool_field(const t_wire_node *record, std::string_view field)
+{
+    return record && record->bool_field(field);
+}
+
+const t_wire_node *record_field(const t_wire_node *record, std::string_view field)
+{
+    return record ? record->record_field(field) : nullptr;
+}
+
+void set_text_field(t_wire_node &record, std::string_view field, const QString &text)
+{
+    record.set_text_field(field, to_wire(text));
 }
 
 t_wire_node record_or_blank(const t_wire_node *sent, const std::string &type, const std::string &node_name)
 {
     if (sent && sent->is_object() && !sent->nil)
         return *sent;
-    return blank_value(type, node_name);
-}
-
-QString text_field(const t_wire_node *record, std::string_view field)
-{
-    const t_wire_node *node = record ? record->child(field) : nullptr;
-    return node && node->code == wire_code::text ? from_wire(node->as_text()) : QString();
-}
-
-bool bool_field(const t_wire_node *record, std::string_view field)
-{
-    const t_wire_node *node = record ? record->child(field) : nullptr;
-    return node && node->as_bool();
-}
-
-const t_wire_node *record_field(const t_wire_node *record, std::string_view field)
-{
-    const t_wire_node *node = record ? record->child(field) : nullptr;
-    return node && node->is_object() && !node->nil ? node : nullptr;
+    return empty_value(type, node_name, t_empty_lists::left_out);
 }
 
 QStringList text_items(const t_wire_node *list)
@@ -104,11 +97,6 @@ void put_field(t_wire_node &record, const std::string &record_type, t_wire_node 
     };
     std::stable_sort(children.begin(), children.end(),
                      [&](const t_wire_node &a, const t_wire_node &b) { return position(a) < position(b); });
-}
-
-void put_text(t_wire_node &record, const std::string &record_type, const std::string &field, const QString &text)
-{
-    put_field(record, record_type, t_wire_node::text(field, to_wire(text)));
 }
 
 t_wire_node text_list(const std::string &list_type, const std::string &node_name, const QStringList &texts)
