@@ -1,5 +1,6 @@
 #pragma once
 
+#include "protocol/service_time_out.h"
 #include "protocol/socket_connection.h"
 #include "protocol/transport.h"
 
@@ -8,11 +9,11 @@
 // The HTTP transport: one HTTP/1.1 POST of the request message to Address (a whole URL)
 // with Content-Type ContentType; the response body is the reply whatever the status. Any
 // failure to complete the request fails with "HTTP Request to <url> failed.". Its time-out
-// is its own (90 seconds); the service time-out does not reach it.
+// is its own (transport_time_out_ms); the service time-out does not reach it.
 class THTTPTransport final : public t_transport
 {
 public:
-    explicit THTTPTransport(QString address, int time_out_ms = 90000);
+    explicit THTTPTransport(QString address, int time_out_ms = transport_time_out_ms);
 
     QByteArray exchange(const QByteArray &request) override;
 

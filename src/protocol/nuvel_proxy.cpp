@@ -2,6 +2,7 @@
 
 #include "protocol/call_routine.h"
 #include "protocol/http_transport.h"
+#include "protocol/service_time_out.h"
 #include "protocol/tcp_transport.h"
 
 #include <functional>
@@ -124,7 +125,7 @@ int tcp_time_out_ms(const QString &service_time_out_text)
 {
     bool ok = false;
     const int value = service_time_out_text.trimmed().toInt(&ok);
-    return ok ? value : 90000;
+    return ok ? value : transport_time_out_ms;
 }
 
 std::unique_ptr<INuvel> create_nuvel_service(const QString &address, int port, bool is_tcp,

@@ -144,11 +144,12 @@ inline constexpr char nuvel_service_name[] = "INuvel";
 // The HTTP transport's address for a server: http://<address>:<port>/services/INuvel/?format=binary
 QString nuvel_http_url(const QString &address, int port);
 
-// The TCP read time-out from the service time-out text; 90000 when the text is not a
-// whole number.
+// The TCP read time-out from the service time-out text; transport_time_out_ms when the text
+// is not a whole number.
 int tcp_time_out_ms(const QString &service_time_out_text);
 
 // A new proxy bound to a server over TCP (whose connect and reads wait at most
-// `time_out_ms`) or HTTP (which keeps its own 90 seconds). Null when no proxy could be made.
+// `time_out_ms`) or HTTP (which keeps its own transport_time_out_ms). Null when no proxy
+// could be made.
 std::unique_ptr<INuvel> create_nuvel_service(const QString &address, int port, bool is_tcp,
                                              int time_out_ms, t_call_feedback &feedback);

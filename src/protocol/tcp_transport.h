@@ -1,5 +1,6 @@
 #pragma once
 
+#include "protocol/service_time_out.h"
 #include "protocol/socket_connection.h"
 #include "protocol/transport.h"
 
@@ -26,7 +27,7 @@ public:
     QString Target;
     QString ContentType = QStringLiteral("binary");
     QString Format = QStringLiteral("binary");
-    int DefaultTimeOut = 90000;
+    int DefaultTimeOut = transport_time_out_ms;
 
 private:
     QByteArray exchange_once(const QByteArray &request);

@@ -7,6 +7,7 @@
 #include "model/tables/column_binding.h"
 #include "model/tables/quorbix_error.h"
 #include "model/ui_services.h"
+#include "protocol/service_time_out.h"
 
 #include <QUuid>
 
@@ -247,4 +248,9 @@ bool t_klient::is_connected() const
 bool t_klient::can_close(QString &reason)
 {
     return get_servers()->can_close(reason);
+}
+
+void t_klient::set_service_time_out(int milliseconds)
+{
+    set_service_time_out_text(QString::number(milliseconds));
 }

@@ -58,6 +58,8 @@ public:
     void add_server();
     bool is_connected() const;
     bool can_close(QString &reason) override;
+    // The service time-out that every server's next proxy carries.
+    void set_service_time_out(int milliseconds);
 
     QString path_execute;
     QString upload_filename;

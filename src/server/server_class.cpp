@@ -3,7 +3,6 @@
 #include "klient_class.h"
 #include "list_root_account_logins.h"
 #include "nuvel_library_binding.h"
-#include "service_time_out.h"
 
 #include "model/base_account.h"
 #include "model/base_installed_data.h"
@@ -12,9 +11,16 @@
 #include "model/ui_services.h"
 #include "protocol/nuvel.h"
 #include "protocol/nuvel_proxy.h"
+#include "protocol/service_time_out.h"
 #include "protocol/soap_records.h"
 
 #include <exception>
+
+namespace {
+
+constexpr int keep_alive_interval_ms = 10000;
+
+} // namespace
 
 t_server::t_server(t_log_callback log_handler, t_klient *client)
     : t_base_server(log_handler, client)
@@ -27,7 +33,7 @@ t_server::t_server(t_log_callback log_handler, t_klient *client)
     set_logins(std::move(logins));
     set_logins_node(std::move(logins_node));
     set_editor_class(QStringLiteral("Tfr_server_edit"));
-    m_keep_alive_timer.setInterval(10000);
+    m_keep_alive_timer.setInterval(keep_alive_interval_ms);
 }
 
 t_server::~t_server() = default;

@@ -9,8 +9,8 @@
 #include "model/tables/quorbix_error.h"
 #include "model/ui_services.h"
 #include "model/version_text.h"
+#include "protocol/service_time_out.h"
 #include "server/klient_class.h"
-#include "server/service_time_out.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -115,10 +115,9 @@ void Tfrm_main::build_actions()
         auto *action = new QAction(QString::fromLatin1(entry.caption), timeout_group);
         action->setObjectName(QString::fromLatin1(entry.name));
         action->setCheckable(true);
-        action->setChecked(entry.seconds == 10);
         const int milliseconds = entry.seconds * 1000;
-        connect(action, &QAction::triggered, this,
-                [milliseconds] { set_service_time_out_text(QString::number(milliseconds)); });
+        action->setChecked(milliseconds == default_service_time_out_ms);
+        connect(action, &QAction::triggered, this, [this, milliseconds] { m_client->set_service_time_out(milliseconds); });
         timeout_actions.append(action);
     }
 }

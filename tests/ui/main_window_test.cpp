@@ -8,7 +8,7 @@
 #include "model/tables/buf_utils.h"
 #include "server/klient_class.h"
 #include "server/server_class.h"
-#include "server/service_time_out.h"
+#include "protocol/service_time_out.h"
 
 #include "fake_ui_services.h"
 #include "temp_home.h"

@@ -4,7 +4,7 @@ namespace {
 
 QString &time_out_text()
 {
-    static QString text = QStringLiteral("10000");
+    static QString text = QString::number(default_service_time_out_ms);
     return text;
 }
 
