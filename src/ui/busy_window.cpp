@@ -1,6 +1,7 @@
 #include "busy_window.h"
 
 #include "image_list.h"
+#include "named_child.h"
 #include "window_placement.h"
 
 #include <QBoxLayout>
@@ -41,7 +42,7 @@ Tfrm_konnection_busy::Tfrm_konnection_busy(QWidget *parent)
 
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(1, 1, 1, 1);
-    pnl_client = new QFrame(this);
+    pnl_client = named(new QFrame(this), "pnl_client");
     QPalette white = pnl_client->palette();
     white.setColor(QPalette::Window, Qt::white);
     pnl_client->setPalette(white);
@@ -49,23 +50,23 @@ Tfrm_konnection_busy::Tfrm_konnection_busy(QWidget *parent)
     outer->addWidget(pnl_client);
 
     auto *layout = new QVBoxLayout(pnl_client);
-    lbl_title = make_label(tr("Downloading From Nuvel"), pnl_client, 27, Qt::black);
+    lbl_title = named(make_label(tr("Downloading From Nuvel"), pnl_client, 27, Qt::black), "lbl_title");
     layout->addWidget(lbl_title);
     auto *middle = new QHBoxLayout;
-    img_picture = new QLabel(pnl_client);
+    img_picture = named(new QLabel(pnl_client), "img_picture");
     img_picture->setPixmap(window_picture(t_window_picture::server).pixmap(48, 48));
-    lbl_wait = make_label(tr("Please wait.."), pnl_client, 27, Qt::black);
+    lbl_wait = named(make_label(tr("Please wait.."), pnl_client, 27, Qt::black), "lbl_wait");
     middle->addWidget(img_picture);
     middle->addWidget(lbl_wait, 1);
     layout->addLayout(middle);
-    lbl_note = make_label(tr("Note: Initial download takes longer than subsequent downloads.."),
-                          pnl_client, 0, Qt::gray);
+    lbl_note = named(make_label(tr("Note: Initial download takes longer than subsequent downloads.."),
+                          pnl_client, 0, Qt::gray), "lbl_note");
     layout->addWidget(lbl_note);
     layout->addStretch(1);
-    lbl_message = make_label(QStringLiteral("//"), pnl_client, 0, Qt::gray);
+    lbl_message = named(make_label(QStringLiteral("//"), pnl_client, 0, Qt::gray), "lbl_message");
     layout->addWidget(lbl_message);
 
-    Timer1 = new QTimer(this);
+    Timer1 = named(new QTimer(this), "Timer1");
     Timer1->setInterval(hide_delay_ms);
     Timer1->setTimerType(Qt::PreciseTimer);
     connect(Timer1, &QTimer::timeout, this, &Tfrm_konnection_busy::on_timer);

@@ -18,14 +18,6 @@ public:
 
     explicit Tfrm_konnection_busy(QWidget *parent = nullptr);
 
-    QFrame *pnl_client = nullptr;
-    QLabel *lbl_title = nullptr;
-    QLabel *img_picture = nullptr;
-    QLabel *lbl_wait = nullptr;
-    QLabel *lbl_note = nullptr;
-    QLabel *lbl_message = nullptr;
-    QTimer *Timer1 = nullptr;
-
     // Shows the window in front with the step text and paints it at once; a pending hide
     // of an earlier pull is called off.
     void show_busy_message(const QString &text);
@@ -34,4 +26,12 @@ public:
 
 private:
     void on_timer();
+
+    QFrame *pnl_client = nullptr;
+    QLabel *lbl_title = nullptr;
+    QLabel *img_picture = nullptr;
+    QLabel *lbl_wait = nullptr;
+    QLabel *lbl_note = nullptr;
+    QLabel *lbl_message = nullptr;
+    QTimer *Timer1 = nullptr;
 };

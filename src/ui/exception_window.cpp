@@ -4,6 +4,7 @@
 #include "image_list.h"
 #include "modal_buttons.h"
 #include "modal_runner.h"
+#include "named_child.h"
 #include "window_placement.h"
 
 #include <QBoxLayout>
@@ -34,12 +35,12 @@ Tfrm_exception::Tfrm_exception(const QString &what)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    pnl_top = new QFrame(this);
+    pnl_top = named(new QFrame(this), "pnl_top");
     auto *top = new QHBoxLayout(pnl_top);
     top->setContentsMargins(10, 8, 10, 8);
-    imgError = new QLabel(pnl_top);
+    imgError = named(new QLabel(pnl_top), "imgError");
     imgError->setPixmap(window_picture(t_window_picture::error).pixmap(48, 48));
-    Label1 = new QLabel(tr("Error: Please save your work and restart."), pnl_top);
+    Label1 = named(new QLabel(tr("Error: Please save your work and restart."), pnl_top), "Label1");
     QFont label_font(QStringLiteral("Verdana"));
     label_font.setStyleHint(QFont::SansSerif);
     label_font.setBold(true);
@@ -51,15 +52,15 @@ Tfrm_exception::Tfrm_exception(const QString &what)
     top->addWidget(Label1, 1);
     layout->addWidget(pnl_top, 1);
 
-    m_stack_trace = new QPlainTextEdit(what, this);
+    m_stack_trace = named(new QPlainTextEdit(what, this), "m_stack_trace");
     m_stack_trace->setReadOnly(true);
     m_stack_trace->hide();
     layout->addWidget(m_stack_trace);
 
-    pnl_bottom = new QFrame(this);
-    pnlModal = new QFrame(pnl_bottom);
-    btnOk = new QPushButton(tr("&OK"), pnlModal);
-    btnCancel = new QPushButton(tr("Cancel"), pnlModal);
+    pnl_bottom = named(new QFrame(this), "pnl_bottom");
+    pnlModal = named(new QFrame(pnl_bottom), "pnlModal");
+    btnOk = named(new QPushButton(tr("&OK"), pnlModal), "btnOk");
+    btnCancel = named(new QPushButton(tr("Cancel"), pnlModal), "btnCancel");
     connect(btnOk, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     btnOk->hide();

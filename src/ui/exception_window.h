@@ -16,6 +16,7 @@ class Tfrm_exception : public QDialog
 public:
     explicit Tfrm_exception(const QString &what);
 
+private:
     QFrame *pnl_top = nullptr;
     QLabel *imgError = nullptr;
     QLabel *Label1 = nullptr;

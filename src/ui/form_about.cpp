@@ -4,6 +4,7 @@
 #include "image_list.h"
 #include "modal_buttons.h"
 #include "modal_runner.h"
+#include "named_child.h"
 #include "window_placement.h"
 
 #include "model/app_settings.h"
@@ -67,7 +68,7 @@ Tform_about::Tform_about(QWidget *parent)
     setWindowTitle(QStringLiteral("About: ") + get_version_text());
 
     auto *layout = new QVBoxLayout(this);
-    PageControl1 = new QTabWidget(this);
+    PageControl1 = named(new QTabWidget(this), "PageControl1");
     layout->addWidget(PageControl1);
 
     auto *version_tab = new QWidget;
@@ -80,7 +81,7 @@ Tform_about::Tform_about(QWidget *parent)
     }
     pictures->addStretch();
     version_layout->addLayout(pictures);
-    m_version_info = new QPlainTextEdit(version_tab);
+    m_version_info = named(new QPlainTextEdit(version_tab), "m_version_info");
     m_version_info->setReadOnly(true);
     m_version_info->setLineWrapMode(QPlainTextEdit::NoWrap);
     QFont mono(QStringLiteral("Courier New"));
@@ -143,9 +144,9 @@ Tform_about::Tform_about(QWidget *parent)
 
     auto *bottom = new QWidget(this);
     auto *pnlModal = new QWidget(bottom);
-    btnOk = new QPushButton(QStringLiteral("&OK"), pnlModal);
+    btnOk = named(new QPushButton(QStringLiteral("&OK"), pnlModal), "btnOk");
     btnOk->hide();
-    btnCancel = new QPushButton(QStringLiteral("Cancel"), pnlModal);
+    btnCancel = named(new QPushButton(QStringLiteral("Cancel"), pnlModal), "btnCancel");
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     arrange_modal_buttons(btnOk, btnCancel, pnlModal);
     layout->addWidget(bottom);

@@ -16,6 +16,11 @@ class Tform_about : public QDialog
 public:
     explicit Tform_about(QWidget *parent = nullptr);
 
+    // Black when the path exists (as a file or as a folder), red when it does not.
+    static void mark_missing_path(QLineEdit *edit, bool is_file);
+    void fill_version_memo();
+
+private:
     QTabWidget *PageControl1 = nullptr;
     QPlainTextEdit *m_version_info = nullptr;
     QLineEdit *eExePath = nullptr;
@@ -29,10 +34,6 @@ public:
     QLineEdit *eWindowsVersion = nullptr;
     QPushButton *btnOk = nullptr;
     QPushButton *btnCancel = nullptr;
-
-    // Black when the path exists (as a file or as a folder), red when it does not.
-    static void mark_missing_path(QLineEdit *edit, bool is_file);
-    void fill_version_memo();
 };
 
 // Shows the about window modally.

@@ -4,6 +4,7 @@
 #include "form_style.h"
 #include "image_list.h"
 #include "log_window.h"
+#include "named_child.h"
 
 #include "model/refresh_mgr.h"
 #include "model/tables/quorbix_error.h"
@@ -63,10 +64,9 @@ Tfrm_main::Tfrm_main(QWidget *parent)
     build_actions();
     build_menu();
 
-    lbl_frame_count = new QLabel(this);
-    lbl_frame_count->setObjectName(QStringLiteral("lbl_frame_count"));
+    lbl_frame_count = named(new QLabel(this), "lbl_frame_count");
     lbl_frame_count->hide();
-    Timer1 = new QTimer(this);
+    Timer1 = named(new QTimer(this), "Timer1");
     Timer1->setInterval(1000);
     connect(Timer1, &QTimer::timeout, this,
             [this] { lbl_frame_count->setText(QString::number(refresh_manager().count())); });
@@ -87,29 +87,24 @@ Tfrm_main::~Tfrm_main()
 
 void Tfrm_main::build_actions()
 {
-    ac_explore = new QAction(image_list_icon(1001), QStringLiteral("Explore"), this);
-    ac_explore->setObjectName(QStringLiteral("ac_explore"));
+    ac_explore = named(new QAction(image_list_icon(1001), QStringLiteral("Explore"), this), "ac_explore");
     connect(ac_explore, &QAction::triggered, this, [this] { ui_services().open_explorer(m_client.get()); });
 
-    ac_quit = new QAction(image_list_icon(339), QStringLiteral("&Quit"), this);
-    ac_quit->setObjectName(QStringLiteral("ac_quit"));
+    ac_quit = named(new QAction(image_list_icon(339), QStringLiteral("&Quit"), this), "ac_quit");
     connect(ac_quit, &QAction::triggered, this, &QWidget::close);
 
-    ac_about = new QAction(QStringLiteral("About"), this);
-    ac_about->setObjectName(QStringLiteral("ac_about"));
+    ac_about = named(new QAction(QStringLiteral("About"), this), "ac_about");
     connect(ac_about, &QAction::triggered, this, [] { show_about(); });
 
-    ac_show_log = new QAction(image_list_icon(102), QStringLiteral("Log"), this);
-    ac_show_log->setObjectName(QStringLiteral("ac_show_log"));
+    ac_show_log = named(new QAction(image_list_icon(102), QStringLiteral("Log"), this), "ac_show_log");
     connect(ac_show_log, &QAction::triggered, this, &Tfrm_main::show_log);
 
-    ac_close_all = new QAction(image_list_icon(335), QStringLiteral("Logout All"), this);
-    ac_close_all->setObjectName(QStringLiteral("ac_close_all"));
+    ac_close_all = named(new QAction(image_list_icon(335), QStringLiteral("Logout All"), this), "ac_close_all");
     ac_close_all->setEnabled(false);
     connect(ac_close_all, &QAction::triggered, this, &Tfrm_main::logout_all);
 
     // One exclusive group: exactly one time-out is checked at a time.
-    timeout_group = new QActionGroup(this);
+    timeout_group = named(new QActionGroup(this), "timeout_group");
     timeout_group->setExclusive(true);
     for (const t_timeout_entry &entry : timeout_entries) {
         auto *action = new QAction(QString::fromLatin1(entry.caption), timeout_group);
@@ -117,7 +112,8 @@ void Tfrm_main::build_actions()
         action->setCheckable(true);
         const int milliseconds = entry.seconds * 1000;
         action->setChecked(milliseconds == default_service_time_out_ms);
-        connect(action, &QAction::triggered, this, [this, milliseconds] { m_client->set_service_time_out(milliseconds); });
+        connect(action, &QAction::triggered, this,
+                [this, milliseconds] { m_client->set_service_time_out(milliseconds); });
         timeout_actions.append(action);
     }
 }

@@ -37,17 +37,6 @@ public:
     // How long the exit waits once every server agreed (the accounts' logouts settle).
     int exit_pause_ms = 1000;
 
-    QToolBar *ToolBar1 = nullptr;
-    QLabel *lbl_frame_count = nullptr;
-    QTimer *Timer1 = nullptr;
-    QAction *ac_explore = nullptr;
-    QAction *ac_quit = nullptr;
-    QAction *ac_about = nullptr;
-    QAction *ac_show_log = nullptr;
-    QAction *ac_close_all = nullptr;
-    QActionGroup *timeout_group = nullptr;
-    QList<QAction *> timeout_actions; // 2, 5, 10, 20, 30 and 60 seconds
-
 protected:
     bool event(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -62,6 +51,17 @@ private:
     Tfrm_log *m_log_window = nullptr;
     std::unique_ptr<t_klient> m_client;
     bool m_loaded = false;
+
+    QToolBar *ToolBar1 = nullptr;
+    QLabel *lbl_frame_count = nullptr;
+    QTimer *Timer1 = nullptr;
+    QAction *ac_explore = nullptr;
+    QAction *ac_quit = nullptr;
+    QAction *ac_about = nullptr;
+    QAction *ac_show_log = nullptr;
+    QAction *ac_close_all = nullptr;
+    QActionGroup *timeout_group = nullptr;
+    QList<QAction *> timeout_actions; // 2, 5, 10, 20, 30 and 60 seconds
 };
 
 // The client root of the running program, made by the main window.

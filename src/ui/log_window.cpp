@@ -2,6 +2,7 @@
 
 #include "form_style.h"
 #include "image_list.h"
+#include "named_child.h"
 #include "window_placement.h"
 
 #include "model/version_text.h"
@@ -55,19 +56,19 @@ Tfrm_log::Tfrm_log(QWidget *owner)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    Panel1 = new QFrame(this);
+    Panel1 = named(new QFrame(this), "Panel1");
     Panel1->setFixedHeight(header_height);
     auto *header = new QHBoxLayout(Panel1);
     header->setContentsMargins(6, 4, 6, 4);
-    Image2 = make_picture(Panel1, t_window_picture::server);
-    Image1 = make_picture(Panel1, t_window_picture::log);
-    lbl_version = new QLabel(Panel1);
+    Image2 = named(make_picture(Panel1, t_window_picture::server), "Image2");
+    Image1 = named(make_picture(Panel1, t_window_picture::log), "Image1");
+    lbl_version = named(new QLabel(Panel1), "lbl_version");
     header->addWidget(Image2);
     header->addWidget(Image1);
     header->addWidget(lbl_version, 1);
     layout->addWidget(Panel1);
 
-    TreeView1 = new QTreeWidget(this);
+    TreeView1 = named(new QTreeWidget(this), "TreeView1");
     TreeView1->setHeaderHidden(true);
     TreeView1->setColumnCount(1);
     TreeView1->setRootIsDecorated(false);

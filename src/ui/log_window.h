@@ -16,12 +16,6 @@ class Tfrm_log : public QWidget
 public:
     explicit Tfrm_log(QWidget *owner = nullptr);
 
-    QFrame *Panel1 = nullptr;
-    QLabel *Image2 = nullptr;
-    QLabel *Image1 = nullptr;
-    QLabel *lbl_version = nullptr;
-    QTreeWidget *TreeView1 = nullptr;
-
     // Appends "<time of day> : <text>" with the line breaks of the text turned into blanks.
     // Never shows a hidden window.
     void add_line(const QString &text);
@@ -33,6 +27,13 @@ public:
 protected:
     void hideEvent(QHideEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+
+private:
+    QFrame *Panel1 = nullptr;
+    QLabel *Image2 = nullptr;
+    QLabel *Image1 = nullptr;
+    QLabel *lbl_version = nullptr;
+    QTreeWidget *TreeView1 = nullptr;
 };
 
 // The locale's long time format without the time zone, the time of day that starts every

@@ -4,6 +4,7 @@
 #include "image_list.h"
 #include "modal_buttons.h"
 #include "modal_runner.h"
+#include "named_child.h"
 #include "screen_cursor.h"
 #include "window_placement.h"
 
@@ -59,29 +60,29 @@ void TMessageWindowForm::build_layout()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    pnl_exe_title = new QLabel(QApplication::applicationDisplayName(), this);
+    pnl_exe_title = named(new QLabel(QApplication::applicationDisplayName(), this), "pnl_exe_title");
     pnl_exe_title->hide();
     layout->addWidget(pnl_exe_title);
 
-    pnlBody = make_panel(this);
+    pnlBody = named(make_panel(this), "pnlBody");
     auto *body = new QHBoxLayout(pnlBody);
     body->setContentsMargins(8, 0, 8, 0);
-    pnlImage = make_panel(pnlBody);
+    pnlImage = named(make_panel(pnlBody), "pnlImage");
     auto *pictures = new QVBoxLayout(pnlImage);
     pictures->setContentsMargins(0, 10, 8, 0);
-    imgInfo = make_picture(pnlImage, t_window_picture::information);
-    imgYesNo = make_picture(pnlImage, t_window_picture::question);
-    imgError = make_picture(pnlImage, t_window_picture::error);
+    imgInfo = named(make_picture(pnlImage, t_window_picture::information), "imgInfo");
+    imgYesNo = named(make_picture(pnlImage, t_window_picture::question), "imgYesNo");
+    imgError = named(make_picture(pnlImage, t_window_picture::error), "imgError");
     pictures->addWidget(imgInfo);
     pictures->addWidget(imgYesNo);
     pictures->addWidget(imgError);
     pictures->addStretch(1);
     body->addWidget(pnlImage);
 
-    pnlMessage = make_panel(pnlBody);
+    pnlMessage = named(make_panel(pnlBody), "pnlMessage");
     auto *message = new QVBoxLayout(pnlMessage);
     message->setContentsMargins(0, 10, 0, 0);
-    mMessage = new QPlainTextEdit(pnlMessage);
+    mMessage = named(new QPlainTextEdit(pnlMessage), "mMessage");
     mMessage->setReadOnly(true);
     mMessage->setFrameShape(QFrame::NoFrame);
     mMessage->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -91,21 +92,21 @@ void TMessageWindowForm::build_layout()
     body->addWidget(pnlMessage, 1);
     layout->addWidget(pnlBody, 1);
 
-    pnlOkCancel = make_panel(this);
-    pnlModlaButtons = make_panel(pnlOkCancel);
-    btnOk = new QPushButton(tr("&OK"), pnlModlaButtons);
+    pnlOkCancel = named(make_panel(this), "pnlOkCancel");
+    pnlModlaButtons = named(make_panel(pnlOkCancel), "pnlModlaButtons");
+    btnOk = named(new QPushButton(tr("&OK"), pnlModlaButtons), "btnOk");
     btnOk->setDefault(true);
-    btnCancel = new QPushButton(tr("Cancel"), pnlModlaButtons);
+    btnCancel = named(new QPushButton(tr("Cancel"), pnlModlaButtons), "btnCancel");
     connect(btnOk, &QPushButton::clicked, this, [this] { done(mr_ok); });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     pnlOkCancel->hide();
     layout->addWidget(pnlOkCancel);
 
-    pnlYesNoCancel = make_panel(this);
-    pnlModlaButtons1 = make_panel(pnlYesNoCancel);
-    btnOk1 = new QPushButton(tr("&Yes"), pnlModlaButtons1);
-    btnOk2 = new QPushButton(tr("&No"), pnlModlaButtons1);
-    btnCancel1 = new QPushButton(tr("Cancel"), pnlModlaButtons1);
+    pnlYesNoCancel = named(make_panel(this), "pnlYesNoCancel");
+    pnlModlaButtons1 = named(make_panel(pnlYesNoCancel), "pnlModlaButtons1");
+    btnOk1 = named(new QPushButton(tr("&Yes"), pnlModlaButtons1), "btnOk1");
+    btnOk2 = named(new QPushButton(tr("&No"), pnlModlaButtons1), "btnOk2");
+    btnCancel1 = named(new QPushButton(tr("Cancel"), pnlModlaButtons1), "btnCancel1");
     connect(btnOk1, &QPushButton::clicked, this, [this] { done(mr_yes); });
     connect(btnOk2, &QPushButton::clicked, this, [this] { done(mr_no); });
     connect(btnCancel1, &QPushButton::clicked, this, &QDialog::reject);

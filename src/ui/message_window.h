@@ -22,6 +22,14 @@ public:
 
     TMessageWindowForm(t_kind kind, const QString &caption, const QString &text);
 
+    // Shows the window modally (through run_modal) with the arrow cursor and puts the
+    // previous screen cursor back when it closes. Gives the modal result.
+    int execute();
+
+private:
+    void build_layout();
+    void prepare(t_kind kind, const QString &caption, const QString &text);
+
     QLabel *pnl_exe_title = nullptr; // hidden; holds the application title
     QFrame *pnlBody = nullptr;
     QFrame *pnlImage = nullptr;
@@ -39,14 +47,6 @@ public:
     QPushButton *btnOk1 = nullptr;
     QPushButton *btnOk2 = nullptr;
     QPushButton *btnCancel1 = nullptr;
-
-    // Shows the window modally (through run_modal) with the arrow cursor and puts the
-    // previous screen cursor back when it closes. Gives the modal result.
-    int execute();
-
-private:
-    void build_layout();
-    void prepare(t_kind kind, const QString &caption, const QString &text);
 };
 
 // The four message windows. All are modal; the caller goes on once the window has closed.

@@ -1,3 +1,4 @@
+#include "find_child.h"
 #include "ui/busy_window.h"
 #include "ui/qt_ui_services.h"
 
@@ -27,21 +28,21 @@ TEST(BusyWindow, ShowsEachStepAndHidesWhenTheTimerFires)
     t_qt_ui_services services;
     Tfrm_konnection_busy &busy = services.busy_window();
     EXPECT_FALSE(busy.isVisible());
-    EXPECT_EQ(busy.lbl_message->text(), QStringLiteral("//"));
-    EXPECT_EQ(busy.Timer1->interval(), 2000);
-    EXPECT_FALSE(busy.Timer1->isActive());
+    EXPECT_EQ(child<QLabel>(busy, "lbl_message")->text(), QStringLiteral("//"));
+    EXPECT_EQ(child<QTimer>(busy, "Timer1")->interval(), 2000);
+    EXPECT_FALSE(child<QTimer>(busy, "Timer1")->isActive());
     EXPECT_TRUE(busy.windowFlags().testFlag(Qt::FramelessWindowHint));
     EXPECT_TRUE(busy.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 
     services.show_busy_message(QStringLiteral("pulling images from server"));
     EXPECT_TRUE(busy.isVisible());
-    EXPECT_EQ(busy.lbl_message->text(), QStringLiteral("pulling images from server"));
+    EXPECT_EQ(child<QLabel>(busy, "lbl_message")->text(), QStringLiteral("pulling images from server"));
 
-    busy.Timer1->setInterval(5); // the wait itself is not under test
+    child<QTimer>(busy, "Timer1")->setInterval(5); // the wait itself is not under test
     services.start_busy_timer();
     EXPECT_TRUE(busy.isVisible());
     EXPECT_TRUE(wait_hidden(busy, 5000));
-    EXPECT_FALSE(busy.Timer1->isActive());
+    EXPECT_FALSE(child<QTimer>(busy, "Timer1")->isActive());
 }
 
 TEST(BusyWindow, SecondPullRestartsTheWait)
@@ -51,9 +52,9 @@ TEST(BusyWindow, SecondPullRestartsTheWait)
     services.show_busy_message(QStringLiteral("saving images"));
     services.start_busy_timer();
     QThread::msleep(100);
-    const int left_after_first = busy.Timer1->remainingTime();
+    const int left_after_first = child<QTimer>(busy, "Timer1")->remainingTime();
     services.start_busy_timer();
-    EXPECT_GT(busy.Timer1->remainingTime(), left_after_first);
+    EXPECT_GT(child<QTimer>(busy, "Timer1")->remainingTime(), left_after_first);
     EXPECT_TRUE(busy.isVisible());
 }
 
@@ -62,13 +63,13 @@ TEST(BusyWindow, NextPullCallsOffThePendingHide)
     t_qt_ui_services services;
     Tfrm_konnection_busy &busy = services.busy_window();
     services.show_busy_message(QStringLiteral("first pull"));
-    busy.Timer1->setInterval(1);
+    child<QTimer>(busy, "Timer1")->setInterval(1);
     services.start_busy_timer();
     QThread::msleep(5); // the hide is due by now
     services.show_busy_message(QStringLiteral("second pull")); // processes pending events
     EXPECT_TRUE(busy.isVisible());
-    EXPECT_FALSE(busy.Timer1->isActive());
-    EXPECT_EQ(busy.lbl_message->text(), QStringLiteral("second pull"));
+    EXPECT_FALSE(child<QTimer>(busy, "Timer1")->isActive());
+    EXPECT_EQ(child<QLabel>(busy, "lbl_message")->text(), QStringLiteral("second pull"));
 }
 
 } // namespace

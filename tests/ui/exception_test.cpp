@@ -1,3 +1,4 @@
+#include "find_child.h"
 #include "ui/exception_window.h"
 #include "ui/modal_runner.h"
 #include "ui/qt_ui_services.h"
@@ -22,11 +23,11 @@ TEST(ExceptionWindow, FixedTextOnlyAndCancelCloses)
         auto &window = dynamic_cast<Tfrm_exception &>(dialog);
         QTimer::singleShot(0, &dialog, [&] {
             caption = window.windowTitle();
-            ok_hidden = window.btnOk->isHidden();
-            cancel_shown = window.btnCancel->isVisible();
-            memo_hidden = !window.m_stack_trace->isVisible();
-            label = window.Label1->text();
-            window.btnCancel->click();
+            ok_hidden = child<QPushButton>(window, "btnOk")->isHidden();
+            cancel_shown = child<QPushButton>(window, "btnCancel")->isVisible();
+            memo_hidden = !child<QPlainTextEdit>(window, "m_stack_trace")->isVisible();
+            label = child<QLabel>(window, "Label1")->text();
+            child<QPushButton>(window, "btnCancel")->click();
         });
         return dialog.exec();
     });

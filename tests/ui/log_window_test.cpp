@@ -1,3 +1,4 @@
+#include "find_child.h"
 #include "ui/log_window.h"
 
 #include <QLabel>
@@ -25,7 +26,7 @@ TEST(LogWindow, LineIsTimeOfDayThenTextWithLineBreaksAsBlanks)
     EXPECT_TRUE(time.isValid()) << line.toStdString();
     EXPECT_TRUE(log.line(1).endsWith(QStringLiteral(" : Finished Loading.")));
 
-    const QTreeWidgetItem *item = log.TreeView1->topLevelItem(1);
+    const QTreeWidgetItem *item = child<QTreeWidget>(log, "TreeView1")->topLevelItem(1);
     EXPECT_FALSE(item->icon(0).isNull());
     EXPECT_FALSE(log.isVisible()); // adding a line never shows the window
 }
@@ -34,19 +35,19 @@ TEST(LogWindow, HeaderAndStayOnTopLastOnlyUntilFirstHidden)
 {
     Tfrm_log log;
     EXPECT_EQ(log.windowTitle(), QStringLiteral("Quorbix IDE : Log window"));
-    EXPECT_EQ(log.lbl_version->text(), QStringLiteral("quorbix IDE v7.3"));
-    EXPECT_EQ(log.Panel1->height(), 62);
+    EXPECT_EQ(child<QLabel>(log, "lbl_version")->text(), QStringLiteral("quorbix IDE v7.3"));
+    EXPECT_EQ(child<QFrame>(log, "Panel1")->height(), 62);
     EXPECT_TRUE(log.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 
     log.show();
-    EXPECT_TRUE(log.Panel1->isVisible());
+    EXPECT_TRUE(child<QFrame>(log, "Panel1")->isVisible());
     log.hide();
-    EXPECT_TRUE(log.Panel1->isHidden());
+    EXPECT_TRUE(child<QFrame>(log, "Panel1")->isHidden());
     EXPECT_FALSE(log.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
 
     log.show();
     EXPECT_TRUE(log.isVisible());
-    EXPECT_TRUE(log.Panel1->isHidden());
+    EXPECT_TRUE(child<QFrame>(log, "Panel1")->isHidden());
 }
 
 TEST(LogWindow, ClosingOnlyHides)

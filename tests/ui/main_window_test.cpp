@@ -6,11 +6,12 @@
 #include "model/app_settings.h"
 #include "model/refresh_mgr.h"
 #include "model/tables/buf_utils.h"
+#include "protocol/service_time_out.h"
 #include "server/klient_class.h"
 #include "server/server_class.h"
-#include "protocol/service_time_out.h"
 
 #include "fake_ui_services.h"
+#include "find_child.h"
 #include "temp_home.h"
 
 #include <QAction>
@@ -82,7 +83,7 @@ TEST_F(MainWindowTest, FirstActivationLoadsTheClientOnce)
     EXPECT_TRUE(window->loaded());
     EXPECT_EQ(window->client()->get_servers()->count(), 1);
     EXPECT_TRUE(log_lines(*window).last().endsWith(" : Finished Loading."));
-    EXPECT_TRUE(window->ToolBar1->isVisibleTo(window.get()));
+    EXPECT_TRUE(child<QToolBar>(*window, "ToolBar1")->isVisibleTo(window.get()));
     EXPECT_FALSE(window->log_window()->isVisible());
     EXPECT_EQ(ui.count("confirm"), 0) << "a registered server: no offer";
 
@@ -120,7 +121,7 @@ TEST_F(MainWindowTest, ALoadFailureIsShownAndTheWindowStaysUsable)
     auto window = start();
     ASSERT_EQ(ui.count("error"), 1);
     EXPECT_TRUE(ui.texts("error").at(0).contains(registered_server_file));
-    EXPECT_TRUE(window->ToolBar1->isVisibleTo(window.get()));
+    EXPECT_TRUE(child<QToolBar>(*window, "ToolBar1")->isVisibleTo(window.get()));
     EXPECT_TRUE(log_lines(*window).last().endsWith(" : Finished Loading."));
     EXPECT_EQ(ui.texts("confirm"), QStringList{offer_text});
 }
@@ -173,10 +174,10 @@ TEST_F(MainWindowTest, LogoutAllAsksAndShowsARefusal)
     auto window = start();
     QStringList journal;
     FakeAccount::log_in(*window->client()->get_servers()->server(0), "bob", &journal, true);
-    window->ac_close_all->setEnabled(true);
-    window->ac_close_all->trigger();
+    child<QAction>(*window, "ac_close_all")->setEnabled(true);
+    child<QAction>(*window, "ac_close_all")->trigger();
     EXPECT_TRUE(journal.isEmpty());
-    window->ac_close_all->trigger();
+    child<QAction>(*window, "ac_close_all")->trigger();
     EXPECT_EQ(script.texts("confirm"), (QStringList{"Logout all accounts?", "Logout all accounts?"}));
     EXPECT_EQ(script.texts("information"), QStringList{"Please close projects before logging out : bob"});
 }
@@ -184,38 +185,38 @@ TEST_F(MainWindowTest, LogoutAllAsksAndShowsARefusal)
 TEST_F(MainWindowTest, TimeOutMenuWritesTheTextAndChecksExactlyOne)
 {
     auto window = start();
-    ASSERT_EQ(window->timeout_actions.size(), 6);
-    EXPECT_TRUE(window->timeout_group->isExclusive());
-    EXPECT_EQ(window->timeout_group->checkedAction()->text(), "10 seconds");
+    ASSERT_EQ(child<QActionGroup>(*window, "timeout_group")->actions().size(), 6);
+    EXPECT_TRUE(child<QActionGroup>(*window, "timeout_group")->isExclusive());
+    EXPECT_EQ(child<QActionGroup>(*window, "timeout_group")->checkedAction()->text(), "10 seconds");
     const QList<std::pair<QString, QString>> entries = {{"2 seconds", "2000"},   {"5 seconds", "5000"},
                                                         {"10 seconds", "10000"}, {"20 seconds", "20000"},
                                                         {"30 seconds", "30000"}, {"60 seconds", "60000"}};
     for (int i = 0; i < entries.size(); ++i) {
-        QAction *action = window->timeout_actions.at(i);
+        QAction *action = child<QActionGroup>(*window, "timeout_group")->actions().at(i);
         EXPECT_EQ(action->text(), entries.at(i).first);
         action->trigger();
         EXPECT_EQ(service_time_out_text(), entries.at(i).second);
         int checked = 0;
-        for (QAction *a : window->timeout_actions)
+        for (QAction *a : child<QActionGroup>(*window, "timeout_group")->actions())
             checked += a->isChecked();
         EXPECT_EQ(checked, 1);
         EXPECT_TRUE(action->isChecked());
     }
-    window->timeout_actions.at(2)->trigger();
+    child<QActionGroup>(*window, "timeout_group")->actions().at(2)->trigger();
 }
 
 TEST_F(MainWindowTest, ActionsCarryTheirCaptionsAndPictures)
 {
     auto window = start();
-    EXPECT_EQ(window->ac_quit->text(), "&Quit");
-    EXPECT_FALSE(window->ac_quit->icon().isNull());
-    EXPECT_EQ(window->ac_explore->text(), "Explore");
-    EXPECT_EQ(window->ac_show_log->text(), "Log");
-    EXPECT_EQ(window->ac_close_all->text(), "Logout All");
-    EXPECT_FALSE(window->ac_close_all->isEnabled()) << "nobody is logged in";
+    EXPECT_EQ(child<QAction>(*window, "ac_quit")->text(), "&Quit");
+    EXPECT_FALSE(child<QAction>(*window, "ac_quit")->icon().isNull());
+    EXPECT_EQ(child<QAction>(*window, "ac_explore")->text(), "Explore");
+    EXPECT_EQ(child<QAction>(*window, "ac_show_log")->text(), "Log");
+    EXPECT_EQ(child<QAction>(*window, "ac_close_all")->text(), "Logout All");
+    EXPECT_FALSE(child<QAction>(*window, "ac_close_all")->isEnabled()) << "nobody is logged in";
 
-    window->ac_explore->trigger();
+    child<QAction>(*window, "ac_explore")->trigger();
     EXPECT_EQ(ui.explorer_roots.size(), 2u);
-    window->ac_show_log->trigger();
+    child<QAction>(*window, "ac_show_log")->trigger();
     EXPECT_TRUE(window->log_window()->isVisible());
 }

@@ -1,3 +1,4 @@
+#include "find_child.h"
 #include "ui/message_window.h"
 #include "ui/modal_runner.h"
 #include "ui/qt_ui_services.h"
@@ -31,11 +32,11 @@ struct t_seen
 
 QString shown_picture(const TMessageWindowForm &w)
 {
-    if (w.imgInfo->isVisible())
+    if (child<QLabel>(w, "imgInfo")->isVisible())
         return QStringLiteral("info");
-    if (w.imgYesNo->isVisible())
+    if (child<QLabel>(w, "imgYesNo")->isVisible())
         return QStringLiteral("yes_no");
-    if (w.imgError->isVisible())
+    if (child<QLabel>(w, "imgError")->isVisible())
         return QStringLiteral("error");
     return QString();
 }
@@ -43,27 +44,29 @@ QString shown_picture(const TMessageWindowForm &w)
 QStringList shown_buttons(const TMessageWindowForm &w)
 {
     QStringList result;
-    for (QPushButton *b : {w.btnOk, w.btnCancel, w.btnOk1, w.btnOk2, w.btnCancel1})
+    for (const char *name : {"btnOk", "btnCancel", "btnOk1", "btnOk2", "btnCancel1"}) {
+        const QPushButton *b = child<QPushButton>(w, name);
         if (b->isVisible())
             result << b->text();
+    }
     return result;
 }
 
 void give_answer(TMessageWindowForm &w, t_answer answer)
 {
-    const bool yes_no = w.pnlYesNoCancel->isVisible();
+    const bool yes_no = child<QFrame>(w, "pnlYesNoCancel")->isVisible();
     switch (answer) {
     case t_answer::ok:
-        w.btnOk->click();
+        child<QPushButton>(w, "btnOk")->click();
         break;
     case t_answer::cancel:
-        (yes_no ? w.btnCancel1 : w.btnCancel)->click();
+        (yes_no ? child<QPushButton>(w, "btnCancel1") : child<QPushButton>(w, "btnCancel"))->click();
         break;
     case t_answer::yes:
-        w.btnOk1->click();
+        child<QPushButton>(w, "btnOk1")->click();
         break;
     case t_answer::no:
-        w.btnOk2->click();
+        child<QPushButton>(w, "btnOk2")->click();
         break;
     case t_answer::close_box:
         w.close();
@@ -85,7 +88,7 @@ public:
               auto *window = qobject_cast<TMessageWindowForm *>(&dialog);
               QTimer::singleShot(0, &dialog, [this, window, answer, while_shown] {
                   if (window->isVisible()) {
-                      seen = {window->windowTitle(), window->mMessage->toPlainText(),
+                      seen = {window->windowTitle(), child<QPlainTextEdit>(*window, "mMessage")->toPlainText(),
                               shown_picture(*window), shown_buttons(*window), screen_cursor(),
                               QGuiApplication::overrideCursor() != nullptr};
                       if (while_shown)
@@ -172,15 +175,15 @@ TEST(MessageWindow, LayoutOfTheWindowAndItsRows)
     TMessageWindowForm window(TMessageWindowForm::t_kind::yes_no_cancel, QStringLiteral("Caption"),
                               QStringLiteral("text"));
     EXPECT_EQ(window.size(), QSize(533, 146));
-    EXPECT_TRUE(window.pnl_exe_title->isHidden());
-    EXPECT_EQ(window.pnl_exe_title->text(), QGuiApplication::applicationDisplayName());
-    EXPECT_TRUE(window.mMessage->isReadOnly());
+    EXPECT_TRUE(child<QLabel>(window, "pnl_exe_title")->isHidden());
+    EXPECT_EQ(child<QLabel>(window, "pnl_exe_title")->text(), QGuiApplication::applicationDisplayName());
+    EXPECT_TRUE(child<QPlainTextEdit>(window, "mMessage")->isReadOnly());
     EXPECT_EQ(window.font().family(), QStringLiteral("Verdana"));
-    EXPECT_TRUE(window.btnOk->isDefault());
-    EXPECT_EQ(window.pnlModlaButtons->width(), 280);
-    EXPECT_EQ(window.pnlModlaButtons1->width(), 450);
-    for (QPushButton *b : {window.btnOk1, window.btnOk2, window.btnCancel1})
-        EXPECT_EQ(b->width(), 130);
+    EXPECT_TRUE(child<QPushButton>(window, "btnOk")->isDefault());
+    EXPECT_EQ(child<QFrame>(window, "pnlModlaButtons")->width(), 280);
+    EXPECT_EQ(child<QFrame>(window, "pnlModlaButtons1")->width(), 450);
+    for (const char *name : {"btnOk1", "btnOk2", "btnCancel1"})
+        EXPECT_EQ(child<QPushButton>(window, name)->width(), 130);
 }
 
 class MessageWindowCursor : public ::testing::Test

@@ -1,3 +1,4 @@
+#include "find_child.h"
 #include "ui/message_window.h"
 #include "ui/modal_runner.h"
 #include "ui/qt_ui_services.h"
@@ -20,7 +21,8 @@ TEST(QtUiServices, MessageWindowsAnswerThroughTheInterface)
         auto &window = dynamic_cast<TMessageWindowForm &>(dialog);
         captions << window.windowTitle();
         QTimer::singleShot(0, &dialog, [&window] {
-            (window.pnlYesNoCancel->isVisible() ? window.btnOk2 : window.btnOk)->click();
+            const bool yes_no = child<QFrame>(window, "pnlYesNoCancel")->isVisible();
+            child<QPushButton>(window, yes_no ? "btnOk2" : "btnOk")->click();
         });
         return dialog.exec();
     });
@@ -37,7 +39,7 @@ TEST(QtUiServices, ItemWindowsGoToTheRegisteredFrames)
     t_qt_ui_services services;
     QStringList errors;
     t_modal_runner_scope runner([&](QDialog &dialog) {
-        errors << dynamic_cast<TMessageWindowForm &>(dialog).mMessage->toPlainText();
+        errors << child<QPlainTextEdit>(dialog, "mMessage")->toPlainText();
         return int(QDialog::Accepted);
     });
     QStringList log;
