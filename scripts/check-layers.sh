@@ -52,7 +52,10 @@ allowed_for() {
 
 files=()
 for top in src standin; do
-  [ -d "$top" ] && while IFS= read -r file; do files+=("$file"); done < <(find "$top" -type f \( -name '*.cpp' -o -name '*.h' \) | sort)
+  [ -d "$top" ] || continue
+  while IFS= read -r file; do
+    files+=("$file")
+  done < <(find "$top" -type f \( -name '*.cpp' -o -name '*.h' \) | sort)
 done
 
 failures=0

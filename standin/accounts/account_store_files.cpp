@@ -242,7 +242,8 @@ bool t_account_store::create_project_from_template(const QString &session_id, co
     const QMap<QString, QString> file_set = m_catalogue.find_row(QStringLiteral("computer_language_initial_files.xml"),
                                                                  QStringLiteral("COMPUTER_LANGUAGE_INITIAL_FILES_KEY"),
                                                                  project_template.key);
-    header.set_bool_field("is_library", file_set.value(QStringLiteral("MAKE_EXE")).startsWith(QLatin1Char('F'), Qt::CaseInsensitive));
+    header.set_bool_field("is_library",
+                          file_set.value(QStringLiteral("MAKE_EXE")).startsWith(QLatin1Char('F'), Qt::CaseInsensitive));
     t_wire_node &language = *header.child("object_field_computer_language");
     const QMap<QString, QString> language_row = m_catalogue.find_row(
         QStringLiteral("computer_language.xml"), QStringLiteral("COMPUTER_LANGUAGE_KEY"), project_template.language_key);

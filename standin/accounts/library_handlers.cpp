@@ -70,7 +70,8 @@ void install_library_handlers(t_operation_dispatcher &dispatcher, t_account_stor
     });
     dispatcher.set_handler("exec_unregister_library", [s](const t_call &call) {
         return session_operation(call, [&](const QString &session, t_store_error &error) {
-            return s->unregister_library(session, text_field(record_param(call, "a_soap_system_library"), "key"), error);
+            const QString key = text_field(record_param(call, "a_soap_system_library"), "key");
+            return s->unregister_library(session, key, error);
         });
     });
 }

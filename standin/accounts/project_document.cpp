@@ -36,9 +36,9 @@ QString t_project_document::key() const
 t_project_document project_document_from(const t_wire_node &project_base)
 {
     t_project_document document;
-    const t_wire_node *header = project_base.child("project_header");
-    document.header = header && !header->nil ? complete_wire_value(*header, "t_soap_project_header")
-                                             : empty_value("t_soap_project_header", "project_header", t_empty_lists::kept);
+    const t_wire_node *header = project_base.record_field("project_header");
+    document.header = header ? complete_wire_value(*header, "t_soap_project_header")
+                             : empty_value("t_soap_project_header", "project_header", t_empty_lists::kept);
     const t_wire_node *targets = project_base.child("array_target");
     document.targets = targets ? complete_wire_value(*targets, "t_soap_array_target")
                                : empty_value("t_soap_array_target", "array_target", t_empty_lists::kept);

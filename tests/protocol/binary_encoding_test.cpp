@@ -131,7 +131,7 @@ TEST(binary_encoding, fault_reply_matches_hand_typed_bytes)
         "00000011 00000009 6661756c74636f6465 00000006 536572766572"
         "00 00 00");
     formatter.load_from_stream(without_text);
-    EXPECT_EQ(failure_text<t_service_error>([&] { formatter.begin_call_read(); }), QStringLiteral("Server : \"\""));
+    EXPECT_EQ(failure_text([&] { formatter.begin_call_read(); }), QStringLiteral("Server : \"\""));
 }
 
 // ---- Node kinds ----
@@ -272,7 +272,7 @@ class decoder_failure : public testing::TestWithParam<decode_failure>
 TEST_P(decoder_failure, fails_with_its_text)
 {
     const QByteArray bytes = hex_bytes(GetParam().hex);
-    EXPECT_EQ(failure_text<t_service_error>([&] { decode_binary_message(bytes); }), QLatin1String(GetParam().text));
+    EXPECT_EQ(failure_text([&] { decode_binary_message(bytes); }), QLatin1String(GetParam().text));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -310,7 +310,7 @@ TEST(decoder, nesting_is_limited_to_64_levels)
         return encode_binary_node(*root);
     };
     EXPECT_NO_THROW(decode_binary_message(nested(64)));
-    EXPECT_EQ(failure_text<t_service_error>([&] { decode_binary_message(nested(65)); }),
+    EXPECT_EQ(failure_text([&] { decode_binary_message(nested(65)); }),
               QStringLiteral("Malformed reply: nesting too deep."));
 }
 
@@ -328,7 +328,7 @@ TEST(decoder, every_truncation_of_a_reply_fails_cleanly)
     const QByteArray reply = formatter.save_to_stream();
 
     for (qsizetype length = 0; length < reply.size(); ++length) {
-        const QString text = failure_text<t_service_error>([&] { decode_binary_message(reply.left(length)); });
+        const QString text = failure_text([&] { decode_binary_message(reply.left(length)); });
         SCOPED_TRACE(length);
         EXPECT_TRUE(text == QLatin1String("Stream read error") || text.startsWith(QLatin1String("Malformed reply:")))
             << text.toStdString();

@@ -74,7 +74,7 @@ TEST_P(reply_read_failure, fails_with_its_text)
 {
     const read_failure &c = GetParam();
     TBinaryFormatter formatter;
-    const QString text = failure_text<t_service_error>([&] {
+    const QString text = failure_text([&] {
         formatter.load_from_stream(c.reply());
         formatter.begin_call_read();
         c.read(formatter);

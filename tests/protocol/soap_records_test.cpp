@@ -116,9 +116,9 @@ TEST(soap_lists, length_index_and_assign)
     t_soap_array_target targets;
     targets.set_length(3);
     EXPECT_EQ(targets.length(), 3);
-    EXPECT_EQ(failure_text<t_service_error>([&] { targets.get_item(3); }), QStringLiteral("Index out of bound : 3."));
-    EXPECT_EQ(failure_text<t_service_error>([&] { targets.get_item(-1); }), QStringLiteral("Index out of bound : -1."));
-    EXPECT_EQ(failure_text<t_service_error>([&] { targets.set_length(-1); }), QStringLiteral("Invalid array length : -1."));
+    EXPECT_EQ(failure_text([&] { targets.get_item(3); }), QStringLiteral("Index out of bound : 3."));
+    EXPECT_EQ(failure_text([&] { targets.get_item(-1); }), QStringLiteral("Index out of bound : -1."));
+    EXPECT_EQ(failure_text([&] { targets.set_length(-1); }), QStringLiteral("Invalid array length : -1."));
     targets.set_length(0);
     EXPECT_EQ(targets.length(), 0);
 
@@ -126,7 +126,7 @@ TEST(soap_lists, length_index_and_assign)
     out.append(QStringLiteral("a"));
     out.set_length(-1);
     EXPECT_EQ(out.length(), 0);
-    EXPECT_EQ(failure_text<t_service_error>([&] { out.get_item(0); }), QStringLiteral("Index out of bound : 0."));
+    EXPECT_EQ(failure_text([&] { out.get_item(0); }), QStringLiteral("Index out of bound : 0."));
     out.append(QStringLiteral("x"));
     out.append(QStringLiteral("y"));
 

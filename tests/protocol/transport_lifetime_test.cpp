@@ -68,7 +68,7 @@ TEST_P(http_refused_replies, fail_as_too_large_and_close_the_connection)
         closed = peer_sees_close(connection);
     });
     THTTPTransport transport(QStringLiteral("http://127.0.0.1:%1/").arg(peer.port()), short_time_out_ms);
-    EXPECT_EQ(failure_text<t_service_error>([&] { transport.exchange("request"); }), malformed_reply_text("reply too large"));
+    EXPECT_EQ(failure_text([&] { transport.exchange("request"); }), malformed_reply_text("reply too large"));
     peer.join();
     EXPECT_TRUE(closed);
 }

@@ -95,7 +95,7 @@ TEST(call_routine, refused_connection_is_shown_and_not_repeated)
     t_recording_feedback feedback;
     const auto service = tcp_service(closed_loopback_port(), feedback);
     QString a, b, c;
-    const QString text = failure_text<t_service_error>([&] { service->exec_ping(a, b, c); });
+    const QString text = failure_text([&] { service->exec_ping(a, b, c); });
     EXPECT_EQ(text, QStringLiteral("Socket Error # 111\r\nConnection refused."));
     EXPECT_EQ(feedback.beeps, 0);
     EXPECT_EQ(feedback.information, QStringList{QStringLiteral("non timeout error occured ") + text});
@@ -112,7 +112,7 @@ TEST(call_routine, time_out_is_repeated_once_on_a_fresh_connection)
     t_recording_feedback feedback;
     const auto service = tcp_service(peer.port(), feedback);
     QString a, b, c;
-    EXPECT_EQ(failure_text<t_service_error>([&] { service->exec_ping(a, b, c); }), QStringLiteral("Read timed out."));
+    EXPECT_EQ(failure_text([&] { service->exec_ping(a, b, c); }), QStringLiteral("Read timed out."));
     peer.join();
     EXPECT_EQ(connections.load(), 2);
     EXPECT_EQ(feedback.beeps, 12);
@@ -165,7 +165,7 @@ TEST_P(tcp_bad_reply, is_shown_once_and_passed_on)
     t_recording_feedback feedback;
     const auto service = tcp_service(peer.port(), feedback);
     QString a, b, c;
-    const QString text = failure_text<t_service_error>([&] { service->exec_ping(a, b, c); });
+    const QString text = failure_text([&] { service->exec_ping(a, b, c); });
     peer.join();
     EXPECT_EQ(text, QLatin1String(GetParam().text));
     EXPECT_EQ(feedback.beeps, 0);
@@ -217,7 +217,7 @@ TEST(call_routine, fault_and_missing_elements_reach_the_caller_without_window)
         EXPECT_EQ(error.text(), QStringLiteral("Server : \"no such session\""));
     }
     const auto second = tcp_service(peer.port(), feedback);
-    EXPECT_EQ(failure_text<t_service_error>([&] { second->exec_login(QStringLiteral("u"), QStringLiteral("secret"), QString(), 7, 1); }),
+    EXPECT_EQ(failure_text([&] { second->exec_login(QStringLiteral("u"), QStringLiteral("secret"), QString(), 7, 1); }),
               QStringLiteral("Scope not found : \"result\"."));
     peer.join();
     EXPECT_TRUE(feedback.information.isEmpty());
@@ -255,7 +255,7 @@ TEST(proxy, broken_reply_leaves_the_callers_records_untouched)
     const t_soap_group_account_info info;
 
     const auto first = tcp_service(peer.port(), feedback);
-    EXPECT_EQ(failure_text<t_service_error>([&] { first->exec_open_project(session, project, info); }),
+    EXPECT_EQ(failure_text([&] { first->exec_open_project(session, project, info); }),
               QStringLiteral("Scope not found : \"project_header\"."));
     EXPECT_EQ(session.name, QStringLiteral("old id"));
     ASSERT_EQ(project.array_source->length(), 1);
@@ -281,7 +281,7 @@ TEST(proxy, requests_carry_the_parameters_in_order_and_skip_out_parameters)
     t_soap_session session;
     QString title;
     // The reply does not fit this operation; only the request matters here.
-    failure_text<t_service_error>([&] { service->exec_default_project_folder(session, t_soap_group_account_info(), title); });
+    failure_text([&] { service->exec_default_project_folder(session, t_soap_group_account_info(), title); });
     peer.join();
     const std::unique_ptr<t_binary_node> request = decode_binary_message(frame.mid(38));
     const t_binary_node *operation = request->child(0)->child(0)->child(0);
@@ -362,7 +362,7 @@ TEST(http_transport, failures_are_shown_and_never_repeated)
     QString a, b, c;
     const QString url = QStringLiteral("http://127.0.0.1:%1/services/INuvel/?format=binary").arg(closed);
     EXPECT_EQ(nuvel_http_url(QStringLiteral("127.0.0.1"), closed), url);
-    EXPECT_EQ(failure_text<t_service_error>([&] { refused->exec_ping(a, b, c); }), QStringLiteral("HTTP Request to %1 failed.").arg(url));
+    EXPECT_EQ(failure_text([&] { refused->exec_ping(a, b, c); }), QStringLiteral("HTTP Request to %1 failed.").arg(url));
 
     // An error page is taken as the reply and fails as malformed.
     loopback_peer peer(2, [&](int connection, int index) {
@@ -375,7 +375,7 @@ TEST(http_transport, failures_are_shown_and_never_repeated)
         stay_silent(connection);
     });
     const auto not_found = create_nuvel_service(QStringLiteral("127.0.0.1"), peer.port(), false, 1, feedback);
-    EXPECT_EQ(failure_text<t_service_error>([&] { not_found->exec_ping(a, b, c); }), QStringLiteral("Malformed reply: unknown type code."));
+    EXPECT_EQ(failure_text([&] { not_found->exec_ping(a, b, c); }), QStringLiteral("Malformed reply: unknown type code."));
 
     // A silent server: the HTTP failure text, which is no time-out.
     const QString silent_url = nuvel_http_url(QStringLiteral("127.0.0.1"), peer.port());
@@ -384,7 +384,7 @@ TEST(http_transport, failures_are_shown_and_never_repeated)
     formatter.begin_call(QStringLiteral("exec_ping"), QStringLiteral("INuvel"));
     formatter.end_call();
     THTTPTransport transport(silent_url, short_time_out_ms);
-    EXPECT_EQ(failure_text<t_service_error>([&] { proxy_make_call(formatter, transport, silent_feedback); }),
+    EXPECT_EQ(failure_text([&] { proxy_make_call(formatter, transport, silent_feedback); }),
               QStringLiteral("HTTP Request to %1 failed.").arg(silent_url));
     peer.join();
 
@@ -431,7 +431,7 @@ TEST(tcp_transport, connecting_is_bounded_by_the_time_out)
     }
     TTCPTransport transport(QStringLiteral("127.0.0.1"), port, QStringLiteral("INuvel"));
     transport.DefaultTimeOut = 200;
-    const QString text = failure_text<t_service_error>([&] { transport.exchange("x"); });
+    const QString text = failure_text([&] { transport.exchange("x"); });
     for (int fd : fillers)
         ::close(fd);
     ::close(listener);

@@ -6,14 +6,12 @@
 
 #include <functional>
 
-// The text of the error the action raises, or "<no failure>" when it raises none. An error of
-// another type than Error passes on and fails the test.
-template <class Error = t_error>
-QString failure_text(const std::function<void()> &action)
+// The text of the error the action raises, or "<no failure>" when it raises none.
+inline QString failure_text(const std::function<void()> &action)
 {
     try {
         action();
-    } catch (const Error &error) {
+    } catch (const t_error &error) {
         return error.text();
     }
     return QStringLiteral("<no failure>");

@@ -21,7 +21,8 @@ QString cut_to_width(const QString &text, int width)
 
 bool flag_of_text(const QString &text)
 {
-    return text.startsWith(QLatin1Char('T'), Qt::CaseInsensitive) || text.startsWith(QLatin1Char('Y'), Qt::CaseInsensitive);
+    return text.startsWith(QLatin1Char('T'), Qt::CaseInsensitive)
+        || text.startsWith(QLatin1Char('Y'), Qt::CaseInsensitive);
 }
 
 QString flag_text(bool on)
