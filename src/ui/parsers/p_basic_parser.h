@@ -2,7 +2,7 @@
 
 #include "ui/parsers/base_parser.h"
 
-// Stamp BASIC sources (".bs2"); no grammar table is read for them.
+// BASIC sources in ".bs2" files; no grammar table is read for them.
 class T_P_Basic_Parser : public TBaseParser
 {
 public:

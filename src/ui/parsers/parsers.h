@@ -8,7 +8,7 @@
 #include <memory>
 
 // The parser kind of a file, from its extension (the text from the last "." on):
-// 0 BASIC dialect, 1 Pascal, 2 C++, 3 Java, 4 C#, 5 Wiring and C, 6 Stamp BASIC, 7 assembler
+// 0 BASIC dialect, 1 Pascal, 2 C++, 3 Java, 4 C#, 5 Wiring and C, 6 ".bs2" BASIC, 7 assembler
 // (no parser), 8 BASIC and B++. Raises t_error "Unsupported filetype [<name>]" for any other.
 int parser_kind_of_file(const QString &file_name);
 
