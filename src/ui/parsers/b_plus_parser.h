@@ -1,0 +1,12 @@
+#pragma once
+
+#include "ui/parsers/base_parser.h"
+
+// The BASIC and B++ sources; grammar table b++.cgt.
+class t_b_plus_parser : public TBaseParser
+{
+public:
+    t_b_plus_parser()
+        : TBaseParser(false)
+    {}
+};

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "ui/parsers/base_parser.h"
+
+// C++ sources (".cpp", ".c++"); no grammar table is read for them.
+class TCParser : public TBaseParser
+{
+public:
+    TCParser()
+        : TBaseParser(true)
+    {}
+};

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "ui/parsers/base_parser.h"
+
+// Java sources; no grammar table is read for them.
+class TJParser : public TBaseParser
+{
+public:
+    TJParser()
+        : TBaseParser(true)
+    {}
+};

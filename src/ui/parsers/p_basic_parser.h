@@ -1,0 +1,12 @@
+#pragma once
+
+#include "ui/parsers/base_parser.h"
+
+// BASIC sources in ".bs2" files; no grammar table is read for them.
+class T_P_Basic_Parser : public TBaseParser
+{
+public:
+    T_P_Basic_Parser()
+        : TBaseParser(true)
+    {}
+};

@@ -1,0 +1,12 @@
+#pragma once
+
+#include "ui/parsers/base_parser.h"
+
+// Pascal sources; no grammar table is read for them.
+class TPascalParser : public TBaseParser
+{
+public:
+    TPascalParser()
+        : TBaseParser(false)
+    {}
+};
