@@ -1,6 +1,6 @@
 #include "ui/parsers/parsers.h"
 
-#include "model/utility_routines.h"
+#include "model/tables/utility_routines.h"
 #include "ui/parsers/b_plus_parser.h"
 #include "ui/parsers/basic_parser.h"
 #include "ui/parsers/c_parser.h"
