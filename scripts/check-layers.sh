@@ -34,7 +34,7 @@ allowed_for() {
   case "$1" in
     src/model/tables) echo "$tables" ;;
     src/protocol) echo "$protocol" ;;
-    src/model) echo "$model" ;;
+    src/model | src/model/catalogue | src/model/libraries) echo "$model" ;;
     src/server) echo "$server" ;;
     src/project) echo "$project" ;;
     src/ui | src/ui/parsers) echo "$ui" ;;

@@ -23,7 +23,16 @@ t_list_able::~t_list_able()
 
 QString t_list_able::class_name() const
 {
-    return QStringLiteral("t_list_able");
+    return QString::fromLatin1(metaObject()->className());
+}
+
+void t_list_able::set_key(const QString &key)
+{
+    if (key == m_key)
+        return;
+    m_key = key;
+    for (t_list_of_nodes *list : m_held_by)
+        list->forget_key_index();
 }
 
 t_list_of_nodes *t_list_able::control_list() const
@@ -49,6 +58,10 @@ void t_list_able::log(const QString &text) const
 
 void t_list_able::show_editor()
 {
+    if (m_editor_class.isEmpty()) {
+        log(QStringLiteral("No editor for ") + class_name() + QStringLiteral(" : ") + m_name);
+        return; // an item made without an edit frame is shown, never edited
+    }
     t_list_of_nodes *list = control_list();
     if (!list) {
         ui_services().show_error(QStringLiteral("Internal Error : Control list not set for this item : ") + class_name());
@@ -92,7 +105,7 @@ void t_list_able::copy_to_soap(t_soap_named_item &) {}
 
 void t_list_able::assign_from_soap(const t_soap_named_item &record)
 {
-    m_key = record.key;
+    set_key(record.key);
     m_name = record.name;
     m_description = record.description;
 }
@@ -121,6 +134,6 @@ void t_list_able::leave_lists()
     const std::vector<t_list_of_nodes *> places = m_held_by;
     for (auto it = places.rbegin(); it != places.rend(); ++it) {
         if (std::find(m_held_by.begin(), m_held_by.end(), *it) != m_held_by.end())
-            (*it)->remove_entry(this, false);
+            (*it)->remove_entry(this, false, true);
     }
 }

@@ -30,12 +30,13 @@ public:
     explicit t_list_able(t_log_callback log_handler);
     ~t_list_able() override;
 
-    // The class name that messages show and the server receives.
+    // The class name that messages show and the server receives: by default the name of the
+    // most derived class that declares Q_OBJECT.
     virtual QString class_name() const;
     QString spec() const { return class_name(); }
 
     const QString &key() const { return m_key; }
-    void set_key(const QString &key) { m_key = key; }
+    void set_key(const QString &key);
     const QString &name() const { return m_name; }
     void set_name(const QString &name) { m_name = name; }
     // A name typed for a rename or a creation, applied only when a server accepts it.
@@ -50,7 +51,8 @@ public:
     // The list the item was last added to; none once that list is gone.
     t_list_of_nodes *owner_list() const;
 
-    // The class name of the frame that edits the item ("Tfr_generic_edit" unless set).
+    // The class name of the frame that edits the item ("Tfr_generic_edit" unless set; empty for
+    // an item that no frame edits, which then opens no editor).
     const QString &editor_class() const { return m_editor_class; }
     void set_editor_class(const QString &frame_class) { m_editor_class = frame_class; }
     // What kind of catalogue record the server updates for the item; unknown until a

@@ -2,9 +2,8 @@
 
 #include "model/node_able.h"
 #include "model/refresh_mgr.h"
+#include "model/soap_array_search.h"
 #include "model/tables/quorbix_error.h"
-#include "protocol/soap_list.h"
-#include "protocol/soap_records.h"
 
 #include <algorithm>
 
@@ -31,25 +30,6 @@ QString ascii_lower(const QString &text)
     return result;
 }
 
-// Whether a record of the list that is not marked deleted has exactly this key (or name).
-bool soap_list_has(const t_soap_list &records, const QString &text, bool by_name)
-{
-    if (!records.holds_records())
-        return false;
-    for (int i = 0; i < records.length(); ++i) {
-        const t_soap_record &record = records.record_at(i);
-        const auto *keyed = dynamic_cast<const t_soap_key_item *>(&record);
-        if (!keyed || keyed->is_deleted)
-            continue;
-        if (!by_name && keyed->key == text)
-            return true;
-        const auto *named = dynamic_cast<const t_soap_named_item *>(&record);
-        if (by_name && named && named->name == text)
-            return true;
-    }
-    return false;
-}
-
 } // namespace
 
 t_list_of_nodes::t_list_of_nodes(bool owns_items, t_node_able *owner_node)
@@ -66,7 +46,9 @@ t_list_of_nodes::~t_list_of_nodes()
         last.leaving = true;
         if (m_owns_items)
             announce(item, t_change_kind::removed);
-        const int index = find_entry(item, true);
+        // Mostly the place is still the last one; a subscriber may have changed the list.
+        const bool still_last = !m_entries.empty() && m_entries.back().item == item && m_entries.back().leaving;
+        const int index = still_last ? int(m_entries.size()) - 1 : find_entry(item, true);
         if (index < 0)
             continue; // the item went meanwhile
         std::unique_ptr<t_list_able> owned = take_entry(size_t(index));
@@ -77,7 +59,7 @@ t_list_of_nodes::~t_list_of_nodes()
 
 QString t_list_of_nodes::class_name() const
 {
-    return QStringLiteral("t_list_of_nodes");
+    return QString::fromLatin1(metaObject()->className());
 }
 
 void t_list_of_nodes::load_items() {}
@@ -97,13 +79,17 @@ void t_list_of_nodes::announce(t_list_able *item, t_change_kind kind)
     refresh_manager().broadcast(this, item, kind);
 }
 
-void t_list_of_nodes::append(t_list_able *item, std::unique_ptr<t_list_able> owned)
+void t_list_of_nodes::append(t_list_able *item, std::unique_ptr<t_list_able> owned, bool announced)
 {
     Q_ASSERT_X(item, "t_list_of_nodes::add_item", "no item");
     Q_ASSERT_X(bool(owned) == m_owns_items, "t_list_of_nodes::add_item",
                "an owning list takes its items, any other list only refers to them");
     m_entries.push_back({item, std::move(owned)});
     item->m_held_by.push_back(this);
+    if (m_key_index_valid)
+        index_key(item);
+    if (!announced)
+        return;
     item->m_owner_list = this;
     announce(item, t_change_kind::added);
 }
@@ -121,6 +107,7 @@ std::unique_ptr<t_list_able> t_list_of_nodes::take_entry(size_t index)
     t_list_able *item = m_entries[index].item;
     std::unique_ptr<t_list_able> owned = std::move(m_entries[index].owned);
     m_entries.erase(m_entries.begin() + qsizetype(index));
+    forget_key_index();
     auto &held_by = item->m_held_by;
     const auto place = std::find(held_by.begin(), held_by.end(), this);
     if (place != held_by.end())
@@ -137,14 +124,22 @@ void t_list_of_nodes::drop_entry_silently(t_list_able *item)
     [[maybe_unused]] t_list_able *released = take_entry(size_t(index)).release();
 }
 
-bool t_list_of_nodes::remove_entry(t_list_able *item, bool owned_too)
+bool t_list_of_nodes::remove_entry(t_list_able *item, bool owned_too, bool last_place)
 {
-    const auto it = std::find_if(m_entries.begin(), m_entries.end(), [&](const t_entry &entry) {
+    const auto removable = [&](const t_entry &entry) {
         return entry.item == item && !entry.leaving && (owned_too || !entry.owned);
-    });
-    if (it == m_entries.end())
+    };
+    t_entry *place = nullptr;
+    if (last_place) {
+        const auto it = std::find_if(m_entries.rbegin(), m_entries.rend(), removable);
+        place = it == m_entries.rend() ? nullptr : &*it;
+    } else {
+        const auto it = std::find_if(m_entries.begin(), m_entries.end(), removable);
+        place = it == m_entries.end() ? nullptr : &*it;
+    }
+    if (!place)
         return false;
-    it->leaving = true; // a nested removal of the same place finds nothing to do
+    place->leaving = true; // a nested removal of the same place finds nothing to do
     announce(item, t_change_kind::removed);
     const int index = find_entry(item, true);
     if (index < 0)
@@ -168,13 +163,46 @@ void t_list_of_nodes::report_error(const QString &text) const
         m_on_error(text);
 }
 
-t_list_able *t_list_of_nodes::find_by_key(const QString &key) const
+void t_list_of_nodes::forget_key_index() const
 {
+    if (!m_key_index_valid)
+        return;
+    m_key_index_valid = false;
+    m_key_index.clear();
+}
+
+void t_list_of_nodes::index_key(t_list_able *item) const
+{
+    const QString key = ascii_upper(item->key());
+    if (!m_key_index.contains(key)) // the first item of a key stays
+        m_key_index.insert(key, item);
+}
+
+t_list_able *t_list_of_nodes::find_key(const QString &key) const
+{
+    // A short list is searched faster than an index is built.
+    constexpr size_t indexed_from = 16;
     const QString wanted = ascii_upper(key);
+    if (m_entries.size() >= indexed_from) {
+        if (!m_key_index_valid) {
+            m_key_index.reserve(qsizetype(m_entries.size()));
+            for (const t_entry &entry : m_entries)
+                index_key(entry.item);
+            m_key_index_valid = true;
+        }
+        return m_key_index.value(wanted);
+    }
     for (const t_entry &entry : m_entries) {
         if (ascii_upper(entry.item->key()) == wanted)
             return entry.item;
     }
+    return nullptr;
+}
+
+t_list_able *t_list_of_nodes::find_by_key(const QString &key) const
+{
+    if (t_list_able *found = find_key(key))
+        return found;
     QString text = QStringLiteral("object not located in list: [") + key + QStringLiteral("] in ") + class_name()
                    + QStringLiteral("\n\r");
     if (!m_entries.empty()) {
@@ -220,13 +248,13 @@ void t_list_of_nodes::remove_all()
 
 void t_list_of_nodes::remove_keys_not_in(const t_soap_list &records)
 {
-    remove_where([&records](t_list_able *item) { return !soap_list_has(records, item->key(), false); });
+    remove_where([&records](t_list_able *item) { return !soap_array_has_key(item->key(), records); });
 }
 
 void t_list_of_nodes::remove_names_not_in(const t_soap_list &records,
                                           const std::function<bool(const t_list_able *)> &of_class)
 {
-    remove_where([&](t_list_able *item) { return of_class(item) && !soap_list_has(records, item->name(), true); });
+    remove_where([&](t_list_able *item) { return of_class(item) && !soap_array_has_name(item->name(), records); });
 }
 
 QString t_list_of_nodes::unique_name(const QString &name) const

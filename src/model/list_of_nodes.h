@@ -3,6 +3,7 @@
 #include "model/list_able.h"
 #include "model/log_callback.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -40,7 +41,8 @@ public:
     t_list_of_nodes(bool owns_items, t_node_able *owner_node);
     ~t_list_of_nodes() override;
 
-    // The class name that messages show and the server receives.
+    // The class name that messages show and the server receives: by default the name of the
+    // most derived class that declares Q_OBJECT.
     virtual QString class_name() const;
     // Fills the list; the base does nothing.
     virtual void load_items();
@@ -55,8 +57,11 @@ public:
     void report_error(const QString &text) const;
 
     // The first item whose key matches without regard to letter case. A miss is reported to
-    // on_error and thrown as a t_error with the same text.
+    // on_error and thrown as a t_error with the same text. Longer lists answer from an index of
+    // their keys, which follows additions, removals and changed keys.
     t_list_able *find_by_key(const QString &key) const;
+    // The same lookup for a caller that expects misses: none, reported nowhere.
+    t_list_able *find_key(const QString &key) const;
     // The first item whose name matches without regard to letter case, or none.
     t_list_able *find_by_name(const QString &name) const;
 
@@ -68,10 +73,21 @@ public:
     {
         static_assert(std::is_base_of_v<t_list_able, T>);
         T *added = item.get();
-        append(added, std::unique_ptr<t_list_able>(item.release()));
+        append(added, std::unique_ptr<t_list_able>(item.release()), true);
         return added;
     }
-    void add_item(t_list_able *item) { append(item, nullptr); }
+    void add_item(t_list_able *item) { append(item, nullptr, true); }
+    // Appends the item quietly: nothing is announced and its owner list stays as it was (how
+    // the catalogue fills some lists while it loads).
+    template <class T>
+    T *append_item(std::unique_ptr<T> item)
+    {
+        static_assert(std::is_base_of_v<t_list_able, T>);
+        T *added = item.get();
+        append(added, std::unique_ptr<t_list_able>(item.release()), false);
+        return added;
+    }
+    void append_item(t_list_able *item) { append(item, nullptr, false); }
 
     // Announces the removal, then takes the item out; an owned item is freed after it has
     // left every other list. Answers false (and announces nothing) when the item is absent.
@@ -158,10 +174,13 @@ private:
         bool leaving = false;               // its removal is being announced
     };
 
-    void append(t_list_able *item, std::unique_ptr<t_list_able> owned);
-    // Announces and takes out the first place of the item that is not already leaving (and,
-    // unless owned_too, that this list does not own); frees the item when it was owned.
-    bool remove_entry(t_list_able *item, bool owned_too);
+    // Appends; an announced append also makes this list the item's owner list.
+    void append(t_list_able *item, std::unique_ptr<t_list_able> owned, bool announced);
+    // Announces and takes out a place of the item that is not already leaving (and, unless
+    // owned_too, that this list does not own): the first, or the last when last_place is set
+    // (an item that goes away leaves its lists from their ends, where it mostly was added
+    // last); frees the item when it was owned.
+    bool remove_entry(t_list_able *item, bool owned_too, bool last_place = false);
     // Takes out the given place and gives back the item when it was owned.
     std::unique_ptr<t_list_able> take_entry(size_t index);
     int find_entry(const t_list_able *item, bool leaving) const;
@@ -169,6 +188,11 @@ private:
     void remove_where(const std::function<bool(t_list_able *)> &doomed);
 
     void remove_names_not_in(const t_soap_list &records, const std::function<bool(const t_list_able *)> &of_class);
+
+    // The key index: built at the first lookup of a list long enough to want one, kept up by
+    // appends, dropped by removals and by a held item's new key.
+    void forget_key_index() const;
+    void index_key(t_list_able *item) const;
 
     friend class t_list_able;
 
@@ -185,4 +209,7 @@ private:
     QString m_preview_class;
     QString m_table_file;
     t_buf_dataset_quorbix *m_dataset = nullptr; // not owned
+
+    mutable QHash<QString, t_list_able *> m_key_index; // upper-cased key -> its first item
+    mutable bool m_key_index_valid = false;
 };

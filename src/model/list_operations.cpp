@@ -61,6 +61,10 @@ void t_list_of_nodes::new_item()
 
 void t_list_of_nodes::edit_item(t_list_able *item)
 {
+    if (item->editor_class().isEmpty()) {
+        item->show_editor(); // logs that no frame edits it
+        return;
+    }
     ui_services().open_item_editor(this, item, item->editor_class(), {}, &t_list_of_nodes::can_edit_operation,
                                    default_editor_rect);
 }

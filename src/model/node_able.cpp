@@ -90,6 +90,16 @@ t_container::t_container(t_log_callback log_handler, const QString &name)
     set_name(name);
 }
 
+std::unique_ptr<t_container> t_container::showing(t_log_callback log_handler, const QString &name,
+                                                 const QString &description, t_list_of_nodes *list)
+{
+    auto node = std::make_unique<t_container>(std::move(log_handler), name);
+    node->set_description(description);
+    node->set_subs(list);
+    list->set_owner_node(node.get());
+    return node;
+}
+
 QString t_container::class_name() const
 {
     return QStringLiteral("t_container");

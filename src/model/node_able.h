@@ -4,6 +4,8 @@
 
 #include <QPointer>
 
+#include <memory>
+
 class t_list_of_nodes;
 
 // An item with children, shown as a tree node. Its child list is made and freed by each
@@ -52,6 +54,11 @@ class t_container : public t_node_able
 
 public:
     explicit t_container(t_log_callback log_handler, const QString &name = {});
+
+    // A group node with its name and description that shows `list`; the list gets it as its
+    // owner node.
+    static std::unique_ptr<t_container> showing(t_log_callback log_handler, const QString &name,
+                                                const QString &description, t_list_of_nodes *list);
 
     QString class_name() const override;
 };

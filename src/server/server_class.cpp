@@ -1,9 +1,11 @@
 #include "server_class.h"
 
+#include "client_installed_data_class.h"
 #include "klient_class.h"
 #include "list_root_account_logins.h"
 #include "nuvel_library_binding.h"
 
+#include "model/app_settings.h"
 #include "model/base_account.h"
 #include "model/base_installed_data.h"
 #include "model/list_of_nodes.h"
@@ -14,11 +16,14 @@
 #include "protocol/service_time_out.h"
 #include "protocol/soap_records.h"
 
+#include <QDir>
+
 #include <exception>
 
 namespace {
 
 constexpr int keep_alive_interval_ms = 10000;
+constexpr int client_version = 7; // what the login sends, and the cache's version folder
 
 } // namespace
 
@@ -89,9 +94,44 @@ t_klient *t_server::klient() const
     return static_cast<t_klient *>(client());
 }
 
+QString t_server::get_cache_dir() const
+{
+    return app_configurations().get_data_dir() + QStringLiteral("cache/version_%1/").arg(client_version) + address_port()
+        + QLatin1Char('/');
+}
+
+t_client_installed_data_class *t_server::catalogue() const
+{
+    return static_cast<t_client_installed_data_class *>(installed_data());
+}
+
 bool t_server::ensure_installed_data()
 {
-    return installed_data() != nullptr;
+    if (installed_data())
+        return true;
+    const QString cache_dir = get_cache_dir();
+    if (!QDir(cache_dir).exists())
+        return false; // nothing pulled yet
+    auto catalogue = std::make_unique<t_client_installed_data_class>(log_handler());
+    catalogue->set_name(QStringLiteral("configurations"));
+    catalogue->set_server(this);
+    catalogue->create_lists(cache_dir);
+    QString error;
+    if (!catalogue->load_all(error)) {
+        log(QStringLiteral("The catalogue of %1 could not be loaded : %2").arg(name(), error));
+        return false;
+    }
+    set_installed_data(std::move(catalogue));
+    return true;
+}
+
+bool t_server::pull_server_data(QString &error)
+{
+    // The pull of the catalogue and its pictures comes with the login's roads.
+    error = QStringLiteral("Internal Error: the catalogue pull is not built yet (") + name() + QLatin1Char(')');
+    log(error);
+    ui_services().show_error(error);
+    return false;
 }
 
 bool t_server::can_close(QString &reason)

@@ -4,6 +4,7 @@
 
 #include <QTimer>
 
+class t_client_installed_data_class;
 class t_klient;
 
 // One registered build server: how to reach it (address, port, TCP or HTTP), the
@@ -34,6 +35,14 @@ public:
 
     t_klient *klient() const;
     int data_version() const { return m_data_version; }
+
+    // The server's catalogue cache: cache/version_7/<address>_<port>/ in the data folder, with
+    // the board pictures in its "images" folder.
+    QString get_cache_dir() const;
+    // The catalogue container, or none while the cache holds no loadable catalogue.
+    t_client_installed_data_class *catalogue() const;
+    // Pulls the catalogue and its pictures into the cache and rebuilds the container.
+    bool pull_server_data(QString &error);
     bool connected() const { return m_connected; }
 
     bool can_close(QString &reason) override;
@@ -59,8 +68,8 @@ public:
                              const QString &group_key) override;
 
 private:
-    // Builds the catalogue container from the cache folder when there is none. The catalogue
-    // loader plugs in here; until it exists a server has no container.
+    // Builds the catalogue container from the cache folder when there is none and the folder
+    // exists; a catalogue that does not load is logged, and the server then has none.
     bool ensure_installed_data();
     void show_installed_data(bool shown);
 

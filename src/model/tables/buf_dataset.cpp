@@ -3,6 +3,7 @@
 #include "model/tables/quorbix_error.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -15,6 +16,21 @@ QString cut_to_width(const QString &text, int width)
     if (end > 0 && text.at(end - 1).isHighSurrogate())
         --end;
     return text.left(end);
+}
+
+// The value of a whole number in decimal (an optional sign, then digits), or none.
+std::optional<qlonglong> whole_number(const QString &text)
+{
+    const qsizetype digits_from = text.startsWith(QLatin1Char('-')) || text.startsWith(QLatin1Char('+')) ? 1 : 0;
+    if (text.size() == digits_from)
+        return std::nullopt;
+    for (qsizetype i = digits_from; i < text.size(); ++i) {
+        if (text.at(i) < QLatin1Char('0') || text.at(i) > QLatin1Char('9'))
+            return std::nullopt;
+    }
+    bool ok = false;
+    const qlonglong value = text.toLongLong(&ok);
+    return ok ? std::optional<qlonglong>(value) : std::nullopt;
 }
 
 } // namespace
@@ -108,7 +124,7 @@ bool t_buf_dataset_quorbix::locate(const QString &column, const QString &value)
     return false;
 }
 
-void t_buf_dataset_quorbix::order_by(const QStringList &index_columns)
+void t_buf_dataset_quorbix::order_by(const QStringList &index_columns, t_text_order order)
 {
     QList<int> keys;
     for (const QString &name : index_columns) {
@@ -117,14 +133,45 @@ void t_buf_dataset_quorbix::order_by(const QStringList &index_columns)
             throw t_error(QStringLiteral("Field '%1' not found").arg(name));
         keys.append(c);
     }
-    std::stable_sort(m_rows.begin(), m_rows.end(), [&keys](const QStringList &a, const QStringList &b) {
-        for (int c : keys) {
-            const int cmp = QString::compare(a.at(c), b.at(c), Qt::CaseSensitive);
+    // Each row's whole numbers are read once, not at every comparison.
+    struct t_sort_key
+    {
+        int row;
+        QList<std::optional<qlonglong>> numbers;
+    };
+    QList<t_sort_key> sorted;
+    sorted.reserve(m_rows.size());
+    for (int r = 0; r < m_rows.size(); ++r) {
+        t_sort_key key{r, {}};
+        if (order == t_text_order::numbers_by_value) {
+            for (int c : std::as_const(keys))
+                key.numbers.append(whole_number(m_rows.at(r).at(c)));
+        }
+        sorted.append(std::move(key));
+    }
+    std::stable_sort(sorted.begin(), sorted.end(), [this, &keys](const t_sort_key &a, const t_sort_key &b) {
+        for (int k = 0; k < keys.size(); ++k) {
+            if (!a.numbers.isEmpty() && (a.numbers.at(k) || b.numbers.at(k))) {
+                // Whole numbers by value and before every other text: mixed with texts by
+                // code, "9" < "10" < "1a" < "9" would go round in a circle.
+                if (!a.numbers.at(k) || !b.numbers.at(k))
+                    return bool(a.numbers.at(k));
+                if (*a.numbers.at(k) != *b.numbers.at(k))
+                    return *a.numbers.at(k) < *b.numbers.at(k);
+                continue;
+            }
+            const int c = keys.at(k);
+            const int cmp = QString::compare(m_rows.at(a.row).at(c), m_rows.at(b.row).at(c), Qt::CaseSensitive);
             if (cmp != 0)
                 return cmp < 0;
         }
         return false;
     });
+    QList<QStringList> rows;
+    rows.reserve(m_rows.size());
+    for (const t_sort_key &key : std::as_const(sorted))
+        rows.append(std::move(m_rows[key.row]));
+    m_rows = std::move(rows);
     first();
 }
 

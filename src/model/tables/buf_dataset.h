@@ -16,6 +16,13 @@ struct t_field_def
 bool flag_of_text(const QString &text);
 QString flag_text(bool on);
 
+// How order_by compares the texts of a column.
+enum class t_text_order {
+    by_code,          // by character codes, as they stand
+    numbers_by_value, // whole numbers by their value ("9" before "10") and before any other
+                      // text; other texts by code
+};
+
 // An in-memory table of text columns with a current row: the form in which every table the
 // IDE keeps on disk or receives from a server is worked with. Values are committed as they are
 // assigned; there is no separate edit buffer to post.
@@ -48,9 +55,8 @@ public:
     void append();
     // Makes the first row, in current order, whose column equals the value current.
     bool locate(const QString &column, const QString &value);
-    // Orders the rows stably by the given columns (text compared by character codes); the
-    // current row moves to the first.
-    void order_by(const QStringList &index_columns);
+    // Orders the rows stably by the given columns; the current row moves to the first.
+    void order_by(const QStringList &index_columns, t_text_order order = t_text_order::by_code);
 
     // Values of the current row. An unknown column reads as empty; assigning to one is an
     // error. A value longer than its column is cut to the column's width.

@@ -83,6 +83,43 @@ public:
         return integer(name, member, member);
     }
 
+    // A whole number in decimal that must be one: a text that is not raises t_error
+    // "'<text>' is not a valid integer value".
+    template <class Getter, class Setter>
+    t_column_binding &decimal(const QString &name, Getter get, Setter set)
+    {
+        return column(
+            name, [set](Item &item, const QString &text) { assign(set, item, decimal_of_text(text)); },
+            [get](const Item &item) { return QString::number(std::invoke(get, item)); });
+    }
+
+    // One of a fixed set of names, held as its index in `names`: read without regard to letter
+    // case; a text that names none goes to `unknown` (the item and the text), which answers
+    // the index to keep or raises. Written as the name at the index.
+    template <class Getter, class Setter, class Unknown>
+    t_column_binding &choice(const QString &name, Getter get, Setter set, QStringList names, Unknown unknown)
+    {
+        return column(
+            name,
+            [set, names, unknown](Item &item, const QString &text) {
+                int index = -1;
+                for (int i = 0; i < names.size() && index < 0; ++i) {
+                    if (text.compare(names.at(i), Qt::CaseInsensitive) == 0)
+                        index = i;
+                }
+                assign(set, item, index >= 0 ? index : int(std::invoke(unknown, item, text)));
+            },
+            [get, names](const Item &item) { return names.value(int(std::invoke(get, item))); });
+    }
+
+    // A column that is only read, for a check: its text goes to `check`, which raises when the
+    // row is wrong (a key that names nothing); the item keeps nothing of it.
+    template <class Check>
+    t_column_binding &check(const QString &name, Check check)
+    {
+        return column(name, [check](Item &, const QString &text) { std::invoke(check, text); }, {});
+    }
+
     // Another item, held by its key: written as the linked item's key (empty when there is
     // none); read by handing the key to `resolve`, which finds the item (for a catalogue list,
     // with find_by_key on its lookup list, whose miss ends the load) and keeps it.
@@ -150,6 +187,15 @@ private:
             item.*set = std::forward<Value>(value);
         else
             std::invoke(set, item, std::forward<Value>(value));
+    }
+
+    static int decimal_of_text(const QString &text)
+    {
+        bool ok = false;
+        const int value = text.trimmed().toInt(&ok, 10);
+        if (!ok)
+            throw t_error(QStringLiteral("'%1' is not a valid integer value").arg(text));
+        return value;
     }
 
     QList<t_column> m_columns;
