@@ -3,11 +3,6 @@
 #include "model/list_of_nodes.h"
 #include "protocol/soap_records.h"
 
-QString t_user_common_base::class_name() const
-{
-    return QStringLiteral("t_user_common_base");
-}
-
 t_base_account::t_base_account(t_log_callback log_handler)
     : t_user_common_base(std::move(log_handler))
     , m_group_account_info(std::make_unique<t_soap_group_account_info>())
@@ -24,11 +19,6 @@ t_base_account::~t_base_account()
     m_children.reset();
     m_group_account_info.reset();
     m_session.reset();
-}
-
-QString t_base_account::class_name() const
-{
-    return QStringLiteral("t_base_account");
 }
 
 void t_base_account::set_session(std::unique_ptr<t_soap_session> session)
@@ -57,11 +47,6 @@ t_base_root_account::t_base_root_account(t_log_callback log_handler)
 {}
 
 t_base_root_account::~t_base_root_account() = default;
-
-QString t_base_root_account::class_name() const
-{
-    return QStringLiteral("t_base_root_account");
-}
 
 void t_base_root_account::set_login_reply(std::unique_ptr<t_soap_login> reply)
 {

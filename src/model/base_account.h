@@ -20,8 +20,6 @@ class t_user_common_base : public t_node_able
 
 public:
     using t_node_able::t_node_able;
-
-    QString class_name() const override;
 };
 
 // A user logged in on a server: the session every call for it sends, its group account
@@ -33,8 +31,6 @@ class t_base_account : public t_user_common_base
 public:
     explicit t_base_account(t_log_callback log_handler);
     ~t_base_account() override;
-
-    QString class_name() const override;
 
     t_base_server *server() const { return m_server; }
     void set_server(t_base_server *server) { m_server = server; }
@@ -73,8 +69,6 @@ class t_base_root_account : public t_base_account
 public:
     explicit t_base_root_account(t_log_callback log_handler);
     ~t_base_root_account() override;
-
-    QString class_name() const override;
 
     t_soap_login *login_reply() const { return m_login_reply.get(); }
     void set_login_reply(std::unique_ptr<t_soap_login> reply);

@@ -5,11 +5,6 @@ t_base_directory::~t_base_directory()
     m_sub_list.reset();
 }
 
-QString t_base_directory::class_name() const
-{
-    return QStringLiteral("t_base_directory");
-}
-
 bool t_base_directory::can_open() const
 {
     return true;

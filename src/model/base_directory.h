@@ -19,7 +19,6 @@ public:
     using t_container::t_container;
     ~t_base_directory() override;
 
-    QString class_name() const override;
     bool can_open() const override;
 
     t_base_account *account() const { return m_account; }

@@ -8,11 +8,6 @@ t_base_document::t_base_document(t_log_callback log_handler)
     set_editor_class(QStringLiteral("Tfr_document_edit"));
 }
 
-QString t_base_document::class_name() const
-{
-    return QStringLiteral("t_base_document");
-}
-
 int t_base_document::image_index() const
 {
     const qsizetype dot = name().lastIndexOf(QLatin1Char('.'));

@@ -14,7 +14,6 @@ class t_base_document : public t_list_able
 public:
     explicit t_base_document(t_log_callback log_handler);
 
-    QString class_name() const override;
     // The project picture for a name ending exactly in ".project", the document one otherwise.
     int image_index() const override;
 

@@ -14,8 +14,6 @@ class t_base_installed_data : public t_node_able
 public:
     using t_node_able::t_node_able;
 
-    QString class_name() const override;
-
     // Set right after creation by the server that owns the container.
     t_base_server *server() const { return m_server; }
     void set_server(t_base_server *server) { m_server = server; }

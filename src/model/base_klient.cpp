@@ -19,11 +19,6 @@ t_base_klient::~t_base_klient()
     m_servers_node.reset();
 }
 
-QString t_base_klient::class_name() const
-{
-    return QStringLiteral("t_base_klient");
-}
-
 void t_base_klient::set_servers(std::unique_ptr<t_base_list_server> servers)
 {
     m_servers = std::move(servers);

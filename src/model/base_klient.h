@@ -16,8 +16,6 @@ public:
     explicit t_base_klient(t_log_callback log_handler);
     ~t_base_klient() override;
 
-    QString class_name() const override;
-
     t_base_list_server *servers() const { return m_servers.get(); }
     t_container *servers_node() const { return m_servers_node.get(); }
 

@@ -9,20 +9,10 @@ t_base_list_server::t_base_list_server(bool owns_items, t_node_able *owner_node,
     , m_client(client)
 {}
 
-QString t_base_list_server::class_name() const
-{
-    return QStringLiteral("t_base_list_server");
-}
-
 t_base_list_account::t_base_list_account(t_node_able *owner_node, t_base_server *server)
     : t_list_of_nodes(true, owner_node)
     , m_server(server)
 {}
-
-QString t_base_list_account::class_name() const
-{
-    return QStringLiteral("t_base_list_account");
-}
 
 bool t_base_list_account::add_login(std::unique_ptr<t_base_account> account)
 {
@@ -47,11 +37,6 @@ t_base_list_directory::t_base_list_directory(bool owns_items, t_node_able *owner
     : t_list_of_nodes(owns_items, owner_node)
     , m_owner_folder(owner_folder)
 {}
-
-QString t_base_list_directory::class_name() const
-{
-    return QStringLiteral("t_base_list_directory");
-}
 
 void t_base_list_app::add(t_base_app *window)
 {

@@ -20,7 +20,6 @@ class t_base_list_server : public t_list_of_nodes
 public:
     t_base_list_server(bool owns_items, t_node_able *owner_node, t_base_klient *client);
 
-    QString class_name() const override;
     t_base_klient *client() const { return m_client; }
 
     // Whether the program may close; the first refusing server gives the reason.
@@ -40,7 +39,6 @@ class t_base_list_account : public t_list_of_nodes
 public:
     t_base_list_account(t_node_able *owner_node, t_base_server *server);
 
-    QString class_name() const override;
     t_base_server *server() const { return m_server; }
 
     // Adds the account (announced); it gets this list's server and this list as its control
@@ -64,7 +62,6 @@ class t_base_list_directory : public t_list_of_nodes
 public:
     t_base_list_directory(bool owns_items, t_node_able *owner_node, t_base_directory *owner_folder);
 
-    QString class_name() const override;
     t_base_directory *owner_folder() const { return m_owner_folder; }
 
 private:

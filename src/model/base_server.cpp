@@ -23,11 +23,6 @@ t_base_server::~t_base_server()
     m_logins_node.reset();
 }
 
-QString t_base_server::class_name() const
-{
-    return QStringLiteral("t_base_server");
-}
-
 int t_base_server::image_index() const
 {
     return 1000;

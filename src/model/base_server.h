@@ -33,7 +33,6 @@ public:
     t_base_server(t_log_callback log_handler, t_base_klient *client);
     ~t_base_server() override;
 
-    QString class_name() const override;
     int image_index() const override;
 
     bool auto_local() const { return m_auto_local; }

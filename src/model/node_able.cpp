@@ -6,11 +6,6 @@ t_node_able::t_node_able(t_log_callback log_handler)
     : t_list_able(std::move(log_handler))
 {}
 
-QString t_node_able::class_name() const
-{
-    return QStringLiteral("t_node_able");
-}
-
 t_list_of_nodes *t_node_able::subs() const
 {
     return m_subs.data();
@@ -100,7 +95,3 @@ std::unique_ptr<t_container> t_container::showing(t_log_callback log_handler, co
     return node;
 }
 
-QString t_container::class_name() const
-{
-    return QStringLiteral("t_container");
-}

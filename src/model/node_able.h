@@ -19,8 +19,6 @@ class t_node_able : public t_list_able
 public:
     explicit t_node_able(t_log_callback log_handler);
 
-    QString class_name() const override;
-
     t_list_of_nodes *subs() const;
     void set_subs(t_list_of_nodes *list);
     // The number of children, or -1 without a child list.
@@ -59,6 +57,4 @@ public:
     // owner node.
     static std::unique_ptr<t_container> showing(t_log_callback log_handler, const QString &name,
                                                 const QString &description, t_list_of_nodes *list);
-
-    QString class_name() const override;
 };

@@ -54,11 +54,6 @@ t_list_server::t_list_server(t_node_able *owner_node, t_base_klient *client)
     set_table_file(registered_server_file);
 }
 
-QString t_list_server::class_name() const
-{
-    return QStringLiteral("t_list_server");
-}
-
 t_server *t_list_server::server(int index) const
 {
     return static_cast<t_server *>(item(index));
@@ -201,11 +196,6 @@ t_klient::t_klient(t_log_callback log_handler)
 }
 
 t_klient::~t_klient() = default;
-
-QString t_klient::class_name() const
-{
-    return QStringLiteral("t_klient");
-}
 
 int t_klient::image_index() const
 {

@@ -14,8 +14,6 @@ class t_list_server : public t_base_list_server
 public:
     t_list_server(t_node_able *owner_node, t_base_klient *client);
 
-    QString class_name() const override;
-
     bool can_edit(t_list_able *item) override;
     bool save_item(t_list_able *item) override;
     bool save_new_item(t_list_able *item) override;
@@ -47,7 +45,6 @@ public:
     explicit t_klient(t_log_callback log_handler);
     ~t_klient() override;
 
-    QString class_name() const override;
     int image_index() const override;
 
     // The local settings, then the servers. Raises t_error when a table cannot be read.

@@ -7,11 +7,6 @@ t_list_root_account_logins::t_list_root_account_logins(t_node_able *owner_node, 
     : t_base_list_account(owner_node, server)
 {}
 
-QString t_list_root_account_logins::class_name() const
-{
-    return QStringLiteral("t_list_root_account_logins");
-}
-
 bool t_list_root_account_logins::logout_all(QString &reason)
 {
     for (int i = count() - 1; i >= 0; --i) {

@@ -10,8 +10,6 @@ class t_list_root_account_logins : public t_base_list_account
 public:
     t_list_root_account_logins(t_node_able *owner_node, t_base_server *server);
 
-    QString class_name() const override;
-
     // Logs the accounts out from the last to the first; the first that refuses ends the
     // walk and gives the reason.
     bool logout_all(QString &reason) override;

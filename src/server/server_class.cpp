@@ -43,11 +43,6 @@ t_server::t_server(t_log_callback log_handler, t_klient *client)
 
 t_server::~t_server() = default;
 
-QString t_server::class_name() const
-{
-    return QStringLiteral("t_server");
-}
-
 QString t_server::make_server_name(const QString &address, int port, bool is_tcp)
 {
     return QStringLiteral("%1:%2:%3").arg(is_tcp ? QStringLiteral("tcp") : QStringLiteral("http"), address).arg(port);

@@ -19,8 +19,6 @@ public:
     t_server(t_log_callback log_handler, t_klient *client);
     ~t_server() override;
 
-    QString class_name() const override;
-
     // "tcp:127.0.0.1:55544" or "http:host:80".
     static QString make_server_name(const QString &address, int port, bool is_tcp);
 

@@ -7,6 +7,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 #include <memory>
 #include <vector>
@@ -24,6 +25,15 @@ inline std::unique_ptr<t_list_able> make_item(const QString &key, const QString 
 inline std::unique_ptr<t_container> make_node(const QString &name)
 {
     return std::make_unique<t_container>(t_log_callback(), name);
+}
+
+// The names of the list's items, in order.
+inline QStringList names_of_items(const t_list_of_nodes &list)
+{
+    QStringList names;
+    for (int i = 0; i < list.count(); ++i)
+        names.append(list.item(i)->name());
+    return names;
 }
 
 // A list that answers to the class name a catalogue list has.

@@ -86,6 +86,56 @@ TEST_F(ItemListTest, FindByNameIgnoresCaseAndAnswersNoneOnAMiss)
     EXPECT_EQ(list.find_by_name(QStringLiteral("blin")), nullptr);
 }
 
+// Long lists answer from an index of their keys; it must answer as the walk from the first
+// item would, whatever happened to the list and its items since.
+TEST_F(ItemListTest, LongListsFindTheFirstItemOfAKeyAfterEveryChange)
+{
+    t_list_of_nodes list(true, nullptr);
+    std::vector<t_list_able *> items;
+    for (int i = 0; i < 40; ++i)
+        items.push_back(list.add_item(make_item(QStringLiteral("key%1").arg(i), QStringLiteral("n%1").arg(i))));
+    EXPECT_EQ(list.find_by_key(QStringLiteral("KEY7")), items[7]);
+
+    t_list_able *twin = list.add_item(make_item(QStringLiteral("KEY7"), QStringLiteral("twin")));
+    EXPECT_EQ(list.find_by_key(QStringLiteral("key7")), items[7]) << "an appended twin does not win";
+    items[3]->set_key(QStringLiteral("key7"));
+    EXPECT_EQ(list.find_by_key(QStringLiteral("key7")), items[3]) << "an earlier item took the key";
+    EXPECT_EQ(list.find_key(QStringLiteral("key3")), nullptr);
+    list.remove_item(items[3]);
+    list.remove_item(items[7]);
+    EXPECT_EQ(list.find_by_key(QStringLiteral("key7")), twin);
+    EXPECT_THROW(list.find_by_key(QStringLiteral("key3")), t_error);
+
+    t_soap_named_item record;
+    record.key = QStringLiteral("{renamed}");
+    twin->assign_from_soap(record);
+    EXPECT_EQ(list.find_key(QStringLiteral("{RENAMED}")), twin);
+    EXPECT_EQ(list.find_key(QStringLiteral("key7")), nullptr);
+
+    // An item in several lists is found by its new key in each.
+    t_list_of_nodes referring(false, nullptr);
+    for (int i = 10; i < 30; ++i)
+        referring.add_item(items[size_t(i)]);
+    EXPECT_EQ(referring.find_by_key(QStringLiteral("key12")), items[12]);
+    items[12]->set_key(QStringLiteral("moved"));
+    EXPECT_EQ(referring.find_key(QStringLiteral("moved")), items[12]);
+    EXPECT_EQ(list.find_key(QStringLiteral("moved")), items[12]);
+}
+
+TEST_F(ItemListTest, AQuietAppendAnnouncesNothingAndLeavesTheOwnerList)
+{
+    t_list_of_nodes owning(true, nullptr);
+    t_list_of_nodes referring(false, nullptr);
+    Recorder recorder;
+    t_list_able *item = owning.append_item(make_item(QStringLiteral("k"), QStringLiteral("a")));
+    referring.add_item(item);
+    owning.append_item(make_item(QStringLiteral("k2"), QStringLiteral("b")));
+    EXPECT_EQ(recorder.names(t_change_kind::added), std::vector<QString>{"a"}) << "only the add";
+    EXPECT_EQ(item->owner_list(), &referring);
+    EXPECT_EQ(owning.count(), 2);
+    EXPECT_EQ(owning.find_by_key(QStringLiteral("K")), item);
+}
+
 struct UniqueNameCase
 {
     std::vector<const char *> names;

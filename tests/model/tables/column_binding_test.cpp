@@ -181,3 +181,54 @@ TEST(ColumnBinding, MissingColumnsAndKeysEndTheRead)
     EXPECT_EQ(failure_text([&] { columns.read_row(table, item); }), "object not located in list: [{nowhere}]");
     EXPECT_NO_THROW(columns.require_columns(table, "probe.xml"));
 }
+
+TEST(ColumnBinding, StrictNumbersChoicesAndChecks)
+{
+    struct t_row
+    {
+        int counter = 0;
+        int memory = -1;
+    };
+    QStringList checked;
+    QStringList unknown;
+    const auto columns = t_column_binding<t_row>()
+                             .decimal(QStringLiteral("COUNTER"), &t_row::counter, &t_row::counter)
+                             .choice(QStringLiteral("MEMORY"), &t_row::memory, &t_row::memory,
+                                     {QStringLiteral("PROGRAM"), QStringLiteral("EEPROM"), QStringLiteral("ELF")},
+                                     [&unknown](const t_row &, const QString &text) {
+                                         unknown.append(text);
+                                         return 0;
+                                     })
+                             .check(QStringLiteral("OWNER"), [&checked](const QString &key) {
+                                 if (key == QLatin1String("nobody"))
+                                     throw t_error(QStringLiteral("object not located in list: [nobody]"));
+                                 checked.append(key);
+                             });
+    EXPECT_EQ(columns.column_names(), (QStringList{"COUNTER", "MEMORY", "OWNER"}));
+    auto table = make_table({"COUNTER", "MEMORY", "OWNER"});
+    const auto read = [&](const QString &counter, const QString &memory, const QString &owner) {
+        table.append();
+        table.set_value("COUNTER", counter);
+        table.set_value("MEMORY", memory);
+        table.set_value("OWNER", owner);
+        t_row row;
+        columns.read_row(table, row);
+        return row;
+    };
+    const t_row eeprom = read(" 17 ", "eeprom", "ann");
+    EXPECT_EQ(eeprom.counter, 17);
+    EXPECT_EQ(eeprom.memory, 1);
+    EXPECT_EQ(read("-3", "Elf", "bob").memory, 2);
+    EXPECT_EQ(read("0", "Flash", "cy").memory, 0);
+    EXPECT_EQ(unknown, QStringList{"Flash"});
+    EXPECT_EQ(checked, (QStringList{"ann", "bob", "cy"}));
+    EXPECT_EQ(failure_text([&] { read("12a", "ELF", "dee"); }), "'12a' is not a valid integer value");
+    EXPECT_EQ(failure_text([&] { read("", "ELF", "dee"); }), "'' is not a valid integer value");
+    EXPECT_EQ(failure_text([&] { read("1", "ELF", "nobody"); }), "object not located in list: [nobody]");
+
+    table.append();
+    columns.write_row(eeprom, table);
+    EXPECT_EQ(table.value("COUNTER"), "17");
+    EXPECT_EQ(table.value("MEMORY"), "EEPROM");
+    EXPECT_EQ(table.value("OWNER"), "") << "a checked column is read only";
+}

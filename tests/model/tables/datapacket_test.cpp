@@ -226,6 +226,35 @@ TEST(DatapacketFormat, OrderAndLocate)
     EXPECT_THROW(table.order_by({"MISSING"}), t_error);
 }
 
+TEST(DatapacketFormat, PositionsAreOrderedByTheirNumbers)
+{
+    struct Case
+    {
+        QStringList positions;
+        QStringList by_code;
+        QStringList numbers_by_value;
+    };
+    const QList<Case> cases = {
+        {{"10", "9", "2"}, {"10", "2", "9"}, {"2", "9", "10"}},
+        {{"-1", "+3", "02", "2"}, {"+3", "-1", "02", "2"}, {"-1", "02", "2", "+3"}}, // equal numbers keep their order
+        {{"b", "10", "a", "9", ""}, {"", "10", "9", "a", "b"}, {"9", "10", "", "a", "b"}}, // numbers before texts
+        {{"99999999999999999999", "5"}, {"5", "99999999999999999999"}, {"5", "99999999999999999999"}},
+    };
+    for (const Case &c : cases) {
+        for (const auto &[order, expected] : {std::pair{t_text_order::by_code, c.by_code},
+                                              std::pair{t_text_order::numbers_by_value, c.numbers_by_value}}) {
+            auto table = make_table({{"POSITION", 30}});
+            for (const QString &position : c.positions) {
+                table.append();
+                table.set_value("POSITION", position);
+            }
+            table.order_by({"POSITION"}, order);
+            EXPECT_EQ(table.current_row(), 0);
+            EXPECT_EQ(column_values(table, "POSITION"), expected) << c.positions.join(',').toStdString();
+        }
+    }
+}
+
 TEST_F(DatapacketFiles, SavedFilesAreScrambledAndReadBack)
 {
     auto table = make_table({{"NAME", 20}});
