@@ -129,19 +129,23 @@ bool t_list_of_nodes::remove_entry(t_list_able *item, bool owned_too, bool last_
     const auto removable = [&](const t_entry &entry) {
         return entry.item == item && !entry.leaving && (owned_too || !entry.owned);
     };
-    t_entry *place = nullptr;
+    int index = -1;
     if (last_place) {
         const auto it = std::find_if(m_entries.rbegin(), m_entries.rend(), removable);
-        place = it == m_entries.rend() ? nullptr : &*it;
+        index = it == m_entries.rend() ? -1 : int(m_entries.rend() - it) - 1;
     } else {
         const auto it = std::find_if(m_entries.begin(), m_entries.end(), removable);
-        place = it == m_entries.end() ? nullptr : &*it;
+        index = it == m_entries.end() ? -1 : int(it - m_entries.begin());
     }
-    if (!place)
+    if (index < 0)
         return false;
-    place->leaving = true; // a nested removal of the same place finds nothing to do
+    m_entries[size_t(index)].leaving = true; // a nested removal of the same place finds nothing to do
     announce(item, t_change_kind::removed);
-    const int index = find_entry(item, true);
+    // Mostly the place is where it was; a subscriber may have changed the list.
+    const bool in_place = size_t(index) < m_entries.size() && m_entries[size_t(index)].item == item
+        && m_entries[size_t(index)].leaving;
+    if (!in_place)
+        index = find_entry(item, true);
     if (index < 0)
         return true; // the item was freed meanwhile and left on its own
     std::unique_ptr<t_list_able> owned = take_entry(size_t(index));
