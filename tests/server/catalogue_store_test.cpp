@@ -227,6 +227,14 @@ TEST_F(CatalogueStore, AServerWithoutALoadableCacheHasNoCatalogue)
     EXPECT_TRUE(log.last().startsWith("The catalogue of " + server.name() + " could not be loaded : "));
     EXPECT_TRUE(log.last().contains("compiler_device.xml")) << log.last().toStdString();
     EXPECT_EQ(server.subs()->count(), 1) << "only its logins";
+
+    // What the server freed: a container that did not load shows its public libraries only.
+    t_client_installed_data_class failed{t_log_callback()};
+    failed.create_lists(server.get_cache_dir());
+    QString error;
+    EXPECT_FALSE(failed.load_all(error));
+    EXPECT_EQ(names_of(failed.subs()), QStringList{"system_libraries"});
+    EXPECT_EQ(ui.busy_count, 0);
 }
 
 TEST_F(CatalogueStore, RefreshingTheCatalogueReachesTheUnbuiltPull)
