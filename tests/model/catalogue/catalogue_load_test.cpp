@@ -331,6 +331,10 @@ TEST_F(CatalogueLoad, AFamilyWithoutArchitectureBreaksTheChainSafely)
     EXPECT_EQ(orphan.device_name(), "*Unknown*");
     EXPECT_EQ(orphan.family_name(), "*Unknown*");
     EXPECT_EQ(find_board_build_data(orphan, nullptr), nullptr);
+    EXPECT_EQ(t_compiler(t_log_callback()).base_name(), "*Unknown*");
+    EXPECT_EQ(t_environment(t_log_callback()).def_compiler_name(), "*unknown*");
+    EXPECT_EQ(t_device(t_log_callback()).family_name(), "*unknown*");
+    EXPECT_EQ(t_family(t_log_callback()).mfr_name(), "*unknown*");
 }
 
 TEST_F(CatalogueLoad, ADataCounterMustBeANumber)
