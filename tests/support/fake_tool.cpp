@@ -3,6 +3,18 @@
 #include <QDir>
 #include <QFile>
 
+namespace {
+
+// A text in single quotes for the shell.
+QByteArray shell_quoted(const QString &text)
+{
+    QByteArray quoted = text.toUtf8();
+    quoted.replace('\'', "'\\''");
+    return '\'' + quoted + '\'';
+}
+
+} // namespace
+
 QString write_tool_script(const QString &folder, const QString &name, const QByteArray &body)
 {
     QDir().mkpath(folder);
@@ -33,11 +45,4 @@ QStringList logged_arguments(const QString &log_file)
         arguments.append(QString::fromUtf8(argument));
     arguments.removeLast(); // after the last NUL
     return arguments;
-}
-
-QByteArray shell_quoted(const QString &text)
-{
-    QByteArray quoted = text.toUtf8();
-    quoted.replace('\'', "'\\''");
-    return '\'' + quoted + '\'';
 }

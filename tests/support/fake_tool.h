@@ -16,6 +16,3 @@ QString write_logging_tool(const QString &folder, const QString &name, const QSt
 
 // The arguments a logging tool was given; empty when it never ran.
 QStringList logged_arguments(const QString &log_file);
-
-// A text in single quotes for the shell.
-QByteArray shell_quoted(const QString &text);
