@@ -368,6 +368,11 @@ TEST_F(StandinServerTest, HttpPostsAreServedAndCheckedOnOneConnection)
         {"POST /services/INuvel/?format=binary HTTP/1.1\r\nContent-Type: binary\r\n\r\n", "HTTP/1.1 411 Length Required"},
         {"POST / HTTP/1.1\r\nContent-Length: 99999999999999999999999\r\n\r\n", "HTTP/1.1 411 Length Required"},
         {"POST / HTTP/1.1\r\nContent-Length: 268435457\r\n\r\n", "HTTP/1.1 413 Payload Too Large"},
+        {"POST / HTTP/1.1\r\nContent-Length: 33554433\r\n\r\n", "HTTP/1.1 413 Payload Too Large"},
+        // Two lengths that differ: which one the body has cannot be told.
+        {"POST /services/INuvel/?format=binary HTTP/1.1\r\nContent-Type: binary\r\nContent-Length: 5\r\n"
+         "Content-Length: 6\r\n\r\n123456",
+         "HTTP/1.1 400 Bad Request"},
         {oversized_head, "HTTP/1.1 431 Request Header Fields Too Large"},
         {"BROKEN\r\n\r\n", "HTTP/1.1 400 Bad Request"},
     };
