@@ -90,8 +90,10 @@ bool t_account_store::open(QString &error)
         }
     }
     for (t_member_record &member : state.members) {
-        if (is_administrator_name(member.name))
-            member.is_admin = true;
+        // Where the first member is not made administrator (a server others can reach), the
+        // named member is the only one, whatever an earlier run of the store recorded.
+        if (is_administrator_name(member.name) || !m_options.first_member_is_administrator)
+            member.is_admin = is_administrator_name(member.name);
         if (!QDir().mkpath(files_of(member).top())) {
             error = QStringLiteral("Cannot make the folder of member %1.").arg(member.name);
             return false;

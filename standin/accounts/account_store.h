@@ -28,7 +28,8 @@ struct t_account_store_options
     // PBKDF2 iterations for new password hashes; tests use a low count.
     int password_iterations = 120000;
     // The member of this name is the administrator; when empty and the next flag is set, the
-    // first member registered (a server only this machine can reach), otherwise nobody.
+    // first member registered (a server only this machine can reach). Without the flag no
+    // other member is administrator, whatever the state file says.
     QString admin_name;
     bool first_member_is_administrator = true;
     // Registrations one client address may make per minute.

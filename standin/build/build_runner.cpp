@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace {
 
@@ -38,7 +39,9 @@ QString without_work_folder(QString text, const QString &work_folder)
         folders.append(canonical);
     for (const QString &folder : folders) {
         text.replace(folder + QLatin1Char('/'), QString());
-        text.replace(folder, QStringLiteral("."));
+        // The folder itself, where it is not the start of a longer name.
+        text.replace(QRegularExpression(QRegularExpression::escape(folder) + QStringLiteral("(?![\\w.-])")),
+                     QStringLiteral("."));
     }
     return text;
 }

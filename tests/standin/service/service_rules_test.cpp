@@ -74,6 +74,15 @@ TEST(StandinServiceRules, TheAdministratorFollowsTheAddressOrTheOption)
         EXPECT_EQ(is_admin(server, QStringLiteral("bob")), c.bob_admin);
         EXPECT_EQ(logged(server, "No member is administrator"), !c.alice_admin && !c.bob_admin);
     }
+
+    // The first member of a loopback server is none once the same data is served to others.
+    std::string address = "127.0.0.1";
+    StandinServiceFixture server(false, [&](standin::t_standin_options &options) { options.address = address; });
+    ASSERT_TRUE(server.register_member(QStringLiteral("alice"), password));
+    EXPECT_TRUE(is_admin(server, QStringLiteral("alice")));
+    address = "0.0.0.0";
+    server.restart();
+    EXPECT_FALSE(is_admin(server, QStringLiteral("alice")));
 }
 
 TEST(StandinServiceRules, RegistrationsFromOneAddressAreLimited)
