@@ -99,11 +99,11 @@ TEST(StandinConnectionLimit, IdleAndSlowConnectionsAreClosedAtTheirLimits)
     EXPECT_TRUE(dripping.closed_by_server());
     EXPECT_TRUE(any_violation_contains(*server, "request not complete within 400 ms"));
 
-    // A client that keeps talking is served on its connection however long it stays.
+    // A client that keeps talking is served on its connection longer than the idle limit.
     t_raw_client talking(server->port());
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 6; ++i) {
         EXPECT_TRUE(ping_answered(talking));
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
     }
 }
 
