@@ -1,5 +1,7 @@
 #include "option_text.h"
 
+#include "member_options.h"
+
 namespace {
 
 QString fill_prefixed(QString text, const QString &prefix, const QList<t_field_value> &fields)
@@ -7,31 +9,6 @@ QString fill_prefixed(QString text, const QString &prefix, const QList<t_field_v
     for (const t_field_value &field : fields)
         text.replace(prefix + field.name + QLatin1Char(')'), field.value, Qt::CaseInsensitive);
     return text;
-}
-
-bool is_refused_linker_option(const QString &option)
-{
-    return option == QLatin1String("-o") || option.startsWith(QLatin1String("--output"))
-        || option.startsWith(QLatin1String("-plugin")) || option.startsWith(QLatin1String("--plugin"))
-        || option.startsWith(QLatin1Char('@'));
-}
-
-bool is_refused(const QString &argument)
-{
-    static const char *const refused_prefixes[] = {"-o", "-B", "-wrapper", "-fplugin", "-specs", "--specs", "@",
-                                                   "-Xlinker", "-Xassembler", "-Xpreprocessor", "--output"};
-    for (const char *prefix : refused_prefixes) {
-        if (argument.startsWith(QLatin1String(prefix)))
-            return true;
-    }
-    if (argument.startsWith(QLatin1String("-Wl,")) || argument.startsWith(QLatin1String("-Wa,"))) {
-        const QStringList parts = argument.mid(4).split(QLatin1Char(','));
-        for (const QString &part : parts) {
-            if (is_refused_linker_option(part))
-                return true;
-        }
-    }
-    return false;
 }
 
 } // namespace
@@ -69,13 +46,26 @@ QString fill_field_values(QString text, const QList<t_field_value> &board_fields
 
 bool request_arguments(const QString &text, const t_toolchain &toolchain, QStringList &arguments, QString &error)
 {
-    for (const QString &part : split_option_text(text)) {
-        const QString argument = fill_field_values(part, toolchain.board_fields, toolchain.device_fields);
-        if (is_refused(argument)) {
-            error = QStringLiteral("The option \"%1\" is not allowed on this server").arg(argument);
-            return false;
-        }
-        arguments.append(argument);
+    QStringList filled;
+    for (const QString &part : split_option_text(text))
+        filled.append(fill_field_values(part, toolchain.board_fields, toolchain.device_fields));
+    if (!check_member_options(filled, error))
+        return false;
+    arguments.append(filled);
+    return true;
+}
+
+bool request_value_arguments(const QStringList &values, const QString &option, const t_toolchain &toolchain,
+                             QStringList &arguments, QString &error)
+{
+    QStringList filled;
+    for (const QString &value : values) {
+        const QString text = fill_field_values(value.trimmed(), toolchain.board_fields, toolchain.device_fields);
+        if (!text.isEmpty())
+            filled.append(option + text);
     }
+    if (!check_member_options(filled, error))
+        return false;
+    arguments.append(filled);
     return true;
 }
