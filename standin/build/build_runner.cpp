@@ -4,6 +4,8 @@
 #include "source_path.h"
 #include "tool_process.h"
 
+#include "model/tables/text_split.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -312,7 +314,7 @@ t_build_result link_target(const t_build_request &request)
 
     for (const t_post_link_step &step : toolchain.post_link_steps) {
         QStringList step_arguments;
-        for (const QString &part : split_option_text(step.flags)) {
+        for (const QString &part : split_quoted_arguments(step.flags)) {
             QString argument = fill_field_values(part, toolchain.board_fields, toolchain.device_fields);
             argument.replace(QStringLiteral("$(ELF)"), elf);
             argument.replace(QStringLiteral("$(OUTPUT)"), project_relative(request.work_folder,

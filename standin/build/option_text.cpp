@@ -2,6 +2,8 @@
 
 #include "member_options.h"
 
+#include "model/tables/text_split.h"
+
 namespace {
 
 QString fill_prefixed(QString text, const QString &prefix, const QList<t_field_value> &fields)
@@ -13,31 +15,6 @@ QString fill_prefixed(QString text, const QString &prefix, const QList<t_field_v
 
 } // namespace
 
-QStringList split_option_text(const QString &text)
-{
-    QStringList arguments;
-    QString current;
-    bool quoted = false;
-    bool has_argument = false;
-    for (const QChar c : text) {
-        if (c == QLatin1Char('"')) {
-            quoted = !quoted;
-            has_argument = true;
-        } else if (c.isSpace() && !quoted) {
-            if (has_argument)
-                arguments.append(current);
-            current.clear();
-            has_argument = false;
-        } else {
-            current.append(c);
-            has_argument = true;
-        }
-    }
-    if (has_argument)
-        arguments.append(current);
-    return arguments;
-}
-
 QString fill_field_values(QString text, const QList<t_field_value> &board_fields, const QList<t_field_value> &device_fields)
 {
     text = fill_prefixed(text, QStringLiteral("$(_BOARD_"), board_fields);
@@ -47,7 +24,7 @@ QString fill_field_values(QString text, const QList<t_field_value> &board_fields
 bool request_arguments(const QString &text, const t_toolchain &toolchain, QStringList &arguments, QString &error)
 {
     QStringList filled;
-    for (const QString &part : split_option_text(text))
+    for (const QString &part : split_quoted_arguments(text))
         filled.append(fill_field_values(part, toolchain.board_fields, toolchain.device_fields));
     if (!check_member_options(filled, error))
         return false;

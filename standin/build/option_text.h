@@ -7,10 +7,7 @@
 #include <QStringList>
 
 // Option texts of build options and catalogue templates become argument lists here, never
-// a shell command line.
-
-// Splits an option text at blanks; a part in double quotes stays one argument (quotes removed).
-QStringList split_option_text(const QString &text);
+// a shell command line (split with split_quoted_arguments).
 
 // Fills "$(_BOARD_<name>)" with the board's field values (names in any letter case, in row
 // order), then "$(_DEVICE_<name>)" with the device's.
