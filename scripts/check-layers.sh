@@ -6,6 +6,7 @@
 #
 # The IDE's layers, lowest first (each may use the ones before it):
 #   model/tables <- protocol <- model <- server <- project <- ui (with ui/parsers) <- app
+# The bootloader library (bootloaders/) uses the tables and the tool runner of project/ only.
 # The stand-in server uses no IDE code but the tables library; inside it:
 #   core (standin/) <- common <- accounts, handlers; catalogue <- build <- handlers;
 #   service puts them together; library and the program (main.cpp) sit on top.
@@ -29,6 +30,7 @@ common="$core|standin/common/"
 catalogue="$tables|standin/catalogue/"
 build="$catalogue|standin/build/"
 all_standin="$tables|standin/"
+tool_runner="$tables|project/(command_template|piped_process|port_name)\.h$"
 
 allowed_for() {
   case "$1" in
@@ -39,6 +41,7 @@ allowed_for() {
     src/project) echo "$project" ;;
     src/ui | src/ui/parsers) echo "$ui" ;;
     src/app) echo "$app" ;;
+    bootloaders) echo "$tool_runner" ;;
     standin) echo "$core" ;;
     standin/common) echo "$common" ;;
     standin/catalogue) echo "$catalogue" ;;
@@ -51,7 +54,7 @@ allowed_for() {
 }
 
 files=()
-for top in src standin; do
+for top in src standin bootloaders; do
   [ -d "$top" ] || continue
   while IFS= read -r file; do
     files+=("$file")

@@ -8,6 +8,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   adwaita-icon-theme libqt6svg6
   gcc-avr avr-libc binutils-avr
+  bubblewrap
 )
 
 missing=()

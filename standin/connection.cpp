@@ -108,51 +108,82 @@ bool parse_length(const std::string &text, std::size_t &length)
     return error == std::errc() && ptr == end && !text.empty();
 }
 
+// Waits, at most the idle limit, for the first byte of the next request; from then on the
+// whole request must arrive within the request limit. False when the connection ends or
+// stays idle.
+bool wait_for_request(t_socket_stream &stream, const t_connection_limits &limits)
+{
+    stream.set_deadline_in(limits.idle_ms);
+    if (!stream.wait_for_bytes())
+        return false;
+    stream.set_deadline_in(limits.request_ms);
+    return true;
+}
+
+// A request that stopped arriving: cut off by the peer, or too slow for the request limit.
+void record_cut_short(const t_socket_stream &stream, t_request_processor &processor,
+                      const t_connection_limits &limits, std::string what)
+{
+    if (stream.timed_out())
+        what = "request not complete within " + std::to_string(limits.request_ms) + " ms; closed";
+    processor.record_violation(std::move(what));
+}
+
 } // namespace
 
-void serve_tcp_connection(int fd, t_request_processor &processor, const t_stop_signal &stop)
+void serve_tcp_connection(const t_connection_context &connection)
 {
-    t_socket_stream stream(fd);
-    t_reply_sender sender(stream, stop, false);
-    while (!stop.raised()) {
+    t_request_processor &processor = connection.processor;
+    const t_connection_limits &limits = connection.limits;
+    t_socket_stream stream(connection.fd);
+    t_reply_sender sender(stream, connection.stop, false);
+    while (!connection.stop.raised()) {
+        if (!wait_for_request(stream, limits))
+            return;
         std::string bytes;
         if (!stream.read_exact(4, bytes))
-            return;
+            return record_cut_short(stream, processor, limits, "frame: connection ended inside a frame length");
         const std::int32_t length = read_int32(bytes);
-        if (length < 0 || length > max_frame_size) {
+        if (length < 0 || length > limits.max_request_bytes) {
             processor.record_violation("frame: length " + std::to_string(length) + " refused");
             return;
         }
-        if (!stream.read_exact(static_cast<std::size_t>(length), bytes)) {
-            processor.record_violation("frame: connection ended inside a frame of " + std::to_string(length) + " bytes");
-            return;
-        }
+        if (!stream.read_exact(static_cast<std::size_t>(length), bytes))
+            return record_cut_short(stream, processor, limits,
+                                    "frame: connection ended inside a frame of " + std::to_string(length) + " bytes");
         t_request_frame frame;
         std::string error;
         t_processed_request processed;
         if (parse_request_frame(bytes, frame, error)) {
             std::vector<std::string> violations;
             check_frame_header(frame, violations);
-            processed = processor.process(frame.message, std::move(violations));
+            processed = processor.process(frame.message, std::move(violations), connection.peer_address);
         } else {
             processor.record_violation(error);
             processed.reply = fault_message("Client", "malformed request: " + error);
         }
+        stream.set_deadline_in(limits.request_ms);
         if (!sender.send(processed, true))
             return;
     }
 }
 
-void serve_http_connection(int fd, t_request_processor &processor, const t_stop_signal &stop)
+void serve_http_connection(const t_connection_context &connection)
 {
-    t_socket_stream stream(fd);
-    t_reply_sender sender(stream, stop, true);
-    while (!stop.raised()) {
+    t_request_processor &processor = connection.processor;
+    const t_connection_limits &limits = connection.limits;
+    t_socket_stream stream(connection.fd);
+    t_reply_sender sender(stream, connection.stop, true);
+    while (!connection.stop.raised()) {
+        if (!wait_for_request(stream, limits))
+            return;
         std::string head_bytes;
         bool overflowed = false;
         if (!stream.read_until("\r\n\r\n", max_http_head_size, head_bytes, overflowed)) {
             if (overflowed)
                 refuse_http(stream, processor, 431, "Request Header Fields Too Large", "http: request head too large");
+            else
+                record_cut_short(stream, processor, limits, "http: connection ended inside a request head");
             return;
         }
         t_http_request_head head;
@@ -163,25 +194,29 @@ void serve_http_connection(int fd, t_request_processor &processor, const t_stop_
             return refuse_http(stream, processor, 405, "Method Not Allowed", "http: method " + head.method);
         if (head.field("Transfer-Encoding"))
             return refuse_http(stream, processor, 411, "Length Required", "http: body without Content-Length");
-        const std::string *length_text = head.field("Content-Length");
+        const std::vector<const std::string *> length_texts = head.fields_named("Content-Length");
+        for (const std::string *other : length_texts) {
+            if (*other != *length_texts.front())
+                return refuse_http(stream, processor, 400, "Bad Request", "http: conflicting Content-Length fields");
+        }
         std::size_t length = 0;
-        if (!length_text || !parse_length(*length_text, length))
+        if (length_texts.empty() || !parse_length(*length_texts.front(), length))
             return refuse_http(stream, processor, 411, "Length Required", "http: missing or bad Content-Length");
-        if (length > static_cast<std::size_t>(max_frame_size))
+        if (length > static_cast<std::size_t>(limits.max_request_bytes))
             return refuse_http(stream, processor, 413, "Payload Too Large",
                                "http: body of " + std::to_string(length) + " bytes refused");
         std::string body;
-        if (!stream.read_exact(length, body)) {
-            processor.record_violation("http: connection ended inside a body of " + std::to_string(length) + " bytes");
-            return;
-        }
+        if (!stream.read_exact(length, body))
+            return record_cut_short(stream, processor, limits,
+                                    "http: connection ended inside a body of " + std::to_string(length) + " bytes");
         std::vector<std::string> violations;
         if (head.target != service_http_target())
             violations.push_back("http: target \"" + head.target + "\", expected \"" + service_http_target() + "\"");
         const std::string *content_type = head.field("Content-Type");
         if (!content_type || *content_type != "binary")
             violations.push_back("http: Content-Type \"" + (content_type ? *content_type : std::string()) + "\", expected \"binary\"");
-        const auto processed = processor.process(body, std::move(violations));
+        const auto processed = processor.process(body, std::move(violations), connection.peer_address);
+        stream.set_deadline_in(limits.request_ms);
         if (!sender.send(processed, !head.wants_close()))
             return;
     }

@@ -35,6 +35,15 @@ const std::string *t_http_request_head::field(std::string_view name) const
     return nullptr;
 }
 
+std::vector<const std::string *> t_http_request_head::fields_named(std::string_view name) const
+{
+    std::vector<const std::string *> found;
+    for (const auto &[key, value] : fields)
+        if (same_letters(key, name))
+            found.push_back(&value);
+    return found;
+}
+
 bool t_http_request_head::wants_close() const
 {
     const std::string *connection = field("Connection");

@@ -18,6 +18,8 @@ struct t_http_request_head
     // The value of the first field of that name (compared without regard to letter case), or
     // null.
     const std::string *field(std::string_view name) const;
+    // Every field of that name, in the order they came.
+    std::vector<const std::string *> fields_named(std::string_view name) const;
     bool wants_close() const;
 };
 

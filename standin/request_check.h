@@ -14,6 +14,7 @@ struct t_call
 {
     const t_operation_def *operation = nullptr;
     const t_wire_node *parameters = nullptr;
+    std::string peer_address; // the client's address; empty when the request came another way
 
     // The parameter node of that name; null when the request left it out (an empty list).
     const t_wire_node *param(std::string_view name) const;

@@ -8,7 +8,8 @@ constexpr std::size_t max_recorded_violations = 1000;
 } // namespace
 
 t_processed_request t_request_processor::process(std::string_view message,
-                                                 std::vector<std::string> transport_violations)
+                                                 std::vector<std::string> transport_violations,
+                                                 const std::string &peer_address)
 {
     t_processed_request processed;
     std::vector<std::string> violations = std::move(transport_violations);
@@ -17,7 +18,7 @@ t_processed_request t_request_processor::process(std::string_view message,
     std::size_t trailing = 0;
     const t_operation_def *operation = nullptr;
     const t_wire_node *operation_node = nullptr;
-    if (!decode_message(message, root, decode_error, &trailing)) {
+    if (!decode_message(message, root, decode_error, &trailing, m_decode_budget_factor)) {
         violations.push_back("message: " + decode_error);
     } else {
         if (trailing != 0)
@@ -38,7 +39,7 @@ t_processed_request t_request_processor::process(std::string_view message,
         processed.reply = fault_message("Client", "malformed request: " + violations.front());
         return processed;
     }
-    processed.reply = reply_message(*operation, m_dispatcher.dispatch(t_call{operation, operation_node}));
+    processed.reply = reply_message(*operation, m_dispatcher.dispatch(t_call{operation, operation_node, peer_address}));
     return processed;
 }
 

@@ -26,8 +26,14 @@ class t_request_processor
 {
 public:
     // transport_violations are what the transport found wrong around the message (frame
-    // header, HTTP path); a request with any violation is answered with a fault.
-    t_processed_request process(std::string_view message, std::vector<std::string> transport_violations = {});
+    // header, HTTP path); a request with any violation is answered with a fault. The peer
+    // address reaches the handler in its t_call.
+    t_processed_request process(std::string_view message, std::vector<std::string> transport_violations = {},
+                                const std::string &peer_address = {});
+
+    // Decoding a request may build a tree of at most this many times the request's size
+    // (see decode_budget_bytes); a request over it is answered with a fault.
+    void set_decode_budget_factor(int factor) { m_decode_budget_factor = factor; }
 
     // For failures that end a connection before a message could be processed.
     void record_violation(std::string text);
@@ -45,6 +51,7 @@ private:
 
     t_operation_dispatcher m_dispatcher;
     t_fault_plan m_faults;
+    int m_decode_budget_factor = default_decode_budget_factor;
     mutable std::mutex m_mutex;
     std::map<std::string, int> m_counts;
     int m_total = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <poll.h>
 #include <sys/socket.h>
 
 namespace standin {
@@ -9,19 +10,53 @@ namespace {
 constexpr std::size_t read_chunk = 64 * 1024;
 }
 
+void t_socket_stream::set_deadline(t_clock::time_point deadline)
+{
+    m_deadline = deadline;
+    m_timed_out = false;
+}
+
+bool t_socket_stream::ready_for(short events)
+{
+    for (;;) {
+        int wait_ms = -1;
+        if (m_deadline != t_clock::time_point::max()) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(m_deadline - t_clock::now()).count();
+            wait_ms = static_cast<int>(std::clamp<long long>(left, 0, 24 * 3600 * 1000));
+        }
+        pollfd entry{m_fd, events, 0};
+        const int ready = ::poll(&entry, 1, wait_ms);
+        if (ready > 0)
+            return true;
+        if (ready == 0) {
+            m_timed_out = true;
+            return false;
+        }
+        if (errno != EINTR)
+            return false;
+    }
+}
+
 bool t_socket_stream::fill()
 {
     char chunk[read_chunk];
     for (;;) {
-        const ssize_t got = ::recv(m_fd, chunk, sizeof chunk, 0);
+        if (!ready_for(POLLIN))
+            return false;
+        const ssize_t got = ::recv(m_fd, chunk, sizeof chunk, MSG_DONTWAIT);
         if (got > 0) {
             m_buffer.append(chunk, static_cast<std::size_t>(got));
             return true;
         }
-        if (got < 0 && errno == EINTR)
+        if (got < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
             continue;
         return false;
     }
+}
+
+bool t_socket_stream::wait_for_bytes()
+{
+    return !m_buffer.empty() || fill();
 }
 
 bool t_socket_stream::read_exact(std::size_t count, std::string &out)
@@ -62,8 +97,10 @@ bool t_socket_stream::read_until(std::string_view delimiter, std::size_t max_byt
 bool t_socket_stream::write_all(std::string_view bytes)
 {
     while (!bytes.empty()) {
-        const ssize_t sent = ::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-        if (sent < 0 && errno == EINTR)
+        if (!ready_for(POLLOUT))
+            return false;
+        const ssize_t sent = ::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (sent < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
             continue;
         if (sent <= 0)
             return false;

@@ -1,18 +1,30 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace standin {
 
-// Blocking reads and writes on one connected socket, with a read buffer. The socket is owned
-// by whoever made it; a shutdown from another thread ends a blocked read.
+// Blocking reads and writes on one connected socket, with a read buffer and a deadline. The
+// socket is owned by whoever made it; a shutdown from another thread ends a blocked read.
 class t_socket_stream
 {
 public:
+    using t_clock = std::chrono::steady_clock;
+
     explicit t_socket_stream(int fd) : m_fd(fd) {}
 
+    // Reads and writes that have not finished by then give up: they answer false and
+    // timed_out() becomes true. No deadline at first.
+    void set_deadline(t_clock::time_point deadline);
+    void set_deadline_in(int milliseconds) { set_deadline(t_clock::now() + std::chrono::milliseconds(milliseconds)); }
+    bool timed_out() const { return m_timed_out; }
+
+    // Waits until at least one byte is there to read. False at the end of the stream or at the
+    // deadline.
+    bool wait_for_bytes();
     // Exactly count bytes; the buffer grows as bytes arrive, so a large announced length costs
     // nothing until its bytes are really there. False when the peer went first.
     bool read_exact(std::size_t count, std::string &out);
@@ -20,14 +32,19 @@ public:
     // stream or when max_bytes passed without the delimiter (then overflowed is set).
     bool read_until(std::string_view delimiter, std::size_t max_bytes, std::string &out, bool &overflowed);
     bool write_all(std::string_view bytes);
-    // Reads and drops whatever comes until the peer closes or the socket is shut down.
+    // Reads and drops whatever comes until the peer closes, the socket is shut down or the
+    // deadline passes.
     void drain_until_closed();
 
 private:
     bool fill();
+    // Waits for the socket to be ready for events before the deadline.
+    bool ready_for(short events);
 
     int m_fd;
     std::string m_buffer;
+    t_clock::time_point m_deadline = t_clock::time_point::max();
+    bool m_timed_out = false;
 };
 
 } // namespace standin

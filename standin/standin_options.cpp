@@ -23,9 +23,15 @@ std::string standin_usage()
 {
     return "usage: nuvel_standin [--port N] [--address A] [--http] [--data DIR]\n"
            "                     [--implementation NAME] [--data-version V] [--password-file FILE]\n"
+           "                     [--administrator NAME] [--sandbox PROGRAM] [--accept-unsandboxed-builds]\n"
            "Members register from the IDE; the passwords the server would mail them are kept in\n"
            "DIR/outbox. DIR defaults to ~/.local/share/quorbix_ide/nuvel_server. With a password\n"
-           "from --password-file or NUVEL_STANDIN_PASSWORD the member \"tester\" is made too.\n";
+           "from --password-file or NUVEL_STANDIN_PASSWORD the member \"tester\" is made too.\n"
+           "On loopback (the default address) the first member registered is the administrator;\n"
+           "on any other address only the member named by --administrator is. Builds run in the\n"
+           "bubblewrap sandbox (--sandbox, default bwrap); where it cannot start, a server on\n"
+           "loopback builds without it and any other refuses to build unless started with\n"
+           "--accept-unsandboxed-builds.\n";
 }
 
 bool parse_standin_options(const std::vector<std::string> &arguments, t_standin_options &options,
@@ -34,13 +40,14 @@ bool parse_standin_options(const std::vector<std::string> &arguments, t_standin_
     std::string password_file;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string &option = arguments[i];
-        if (option == "--http") {
-            options.http = true;
+        if (option == "--http" || option == "--accept-unsandboxed-builds") {
+            (option == "--http" ? options.http : options.accept_unsandboxed_builds) = true;
             continue;
         }
         const bool takes_value = option == "--port" || option == "--address" || option == "--data"
                                  || option == "--implementation" || option == "--data-version"
-                                 || option == "--password-file";
+                                 || option == "--password-file" || option == "--administrator"
+                                 || option == "--sandbox";
         if (!takes_value) {
             error = "unknown option " + option;
             return false;
@@ -66,6 +73,10 @@ bool parse_standin_options(const std::vector<std::string> &arguments, t_standin_
             options.identity.implementation_name = value;
         } else if (option == "--data-version") {
             options.identity.data_version = value;
+        } else if (option == "--administrator") {
+            options.administrator = value;
+        } else if (option == "--sandbox") {
+            options.sandbox_program = value;
         } else {
             password_file = value;
         }

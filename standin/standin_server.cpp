@@ -7,6 +7,7 @@
 #include <cstring>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <system_error>
 #include <unistd.h>
@@ -28,10 +29,30 @@ void close_fd(int &fd)
     fd = -1;
 }
 
+std::string address_text(const sockaddr_storage &address)
+{
+    char text[INET6_ADDRSTRLEN] = {};
+    if (address.ss_family == AF_INET)
+        ::inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in &>(address).sin_addr, text, sizeof text);
+    else if (address.ss_family == AF_INET6)
+        ::inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6 &>(address).sin6_addr, text, sizeof text);
+    return text;
+}
+
 } // namespace
+
+bool is_loopback_address(const std::string &address)
+{
+    in_addr v4{};
+    if (::inet_pton(AF_INET, address.c_str(), &v4) == 1)
+        return (ntohl(v4.s_addr) >> 24) == 127;
+    in6_addr v6{};
+    return ::inet_pton(AF_INET6, address.c_str(), &v6) == 1 && IN6_IS_ADDR_LOOPBACK(&v6);
+}
 
 t_standin_server::t_standin_server(t_standin_options options) : m_options(std::move(options))
 {
+    m_processor.set_decode_budget_factor(m_options.limits.decode_budget_factor);
     install_builtin_handlers(m_processor.dispatcher(), m_options.identity);
 }
 
@@ -76,7 +97,7 @@ bool t_standin_server::start(std::string &error)
     m_listen_fd = fd;
     std::lock_guard lock(m_mutex);
     // One thread to take the first connection and one to wait for the next meanwhile.
-    const int first_workers = m_options.max_connections > 0 ? 2 : 1;
+    const int first_workers = m_options.limits.max_connections > 0 ? 2 : 1;
     for (int started = 0; started < first_workers; ++started) {
         if (!start_worker() && started == 0) {
             error = "no thread to serve connections";
@@ -110,8 +131,10 @@ void t_standin_server::stop()
 
 void t_standin_server::work(t_worker &worker)
 {
+    const t_connection_limits &limits = m_options.limits;
     for (;;) {
-        const int fd = accept_next();
+        std::string peer_address;
+        const int fd = accept_next(peer_address);
         if (fd < 0)
             return;
         std::unique_lock lock(m_mutex);
@@ -122,21 +145,45 @@ void t_standin_server::work(t_worker &worker)
         // Another thread must wait in accept while this one serves; start one when no
         // other is idle.
         --m_idle;
-        if (m_serving >= m_options.max_connections || (m_idle == 0 && !start_worker())) {
-            // Over the limit, or no thread to be had to wait for the next one: refused.
+        int &from_address = m_serving_per_address[peer_address];
+        const bool address_full = from_address >= limits.max_connections_per_address
+                                  && open_connections_from(peer_address) >= limits.max_connections_per_address;
+        if (m_serving >= limits.max_connections || address_full || (m_idle == 0 && !start_worker())) {
+            // Over a limit, or no thread to be had to wait for the next one: refused.
+            if (from_address == 0)
+                m_serving_per_address.erase(peer_address);
             ++m_idle;
             ::close(fd);
             continue;
         }
         ++m_serving;
+        ++from_address;
         worker.fd = fd;
+        worker.peer_address = peer_address;
         lock.unlock();
-        serve(fd);
+        serve(worker);
         lock.lock();
         close_fd(worker.fd);
+        if (--m_serving_per_address[peer_address] <= 0)
+            m_serving_per_address.erase(peer_address);
         --m_serving;
         ++m_idle;
     }
+}
+
+int t_standin_server::open_connections_from(const std::string &peer_address) const
+{
+    // A client that makes its calls one after the other may be back before the threads that
+    // served its earlier connections noticed their end; those no longer count.
+    int open = 0;
+    for (const auto &worker : m_workers) {
+        if (worker->fd < 0 || worker->peer_address != peer_address)
+            continue;
+        pollfd entry{worker->fd, POLLRDHUP, 0};
+        if (::poll(&entry, 1, 0) == 0 || !(entry.revents & (POLLRDHUP | POLLHUP | POLLERR)))
+            ++open;
+    }
+    return open;
 }
 
 bool t_standin_server::start_worker()
@@ -152,14 +199,17 @@ bool t_standin_server::start_worker()
     return true;
 }
 
-int t_standin_server::accept_next()
+int t_standin_server::accept_next(std::string &peer_address)
 {
     // Every idle worker blocks in accept; the kernel wakes one of them per connection.
     while (!m_stop.raised()) {
-        const int fd = ::accept4(m_listen_fd, nullptr, nullptr, SOCK_CLOEXEC);
+        sockaddr_storage peer{};
+        socklen_t peer_size = sizeof peer;
+        const int fd = ::accept4(m_listen_fd, reinterpret_cast<sockaddr *>(&peer), &peer_size, SOCK_CLOEXEC);
         if (fd >= 0) {
             const int on = 1;
             ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+            peer_address = address_text(peer);
             return fd;
         }
         if (errno == EINTR || errno == ECONNABORTED)
@@ -173,12 +223,13 @@ int t_standin_server::accept_next()
     return -1;
 }
 
-void t_standin_server::serve(int fd)
+void t_standin_server::serve(const t_worker &worker)
 {
+    const t_connection_context connection{worker.fd, worker.peer_address, m_options.limits, m_processor, m_stop};
     if (m_options.http)
-        serve_http_connection(fd, m_processor, m_stop);
+        serve_http_connection(connection);
     else
-        serve_tcp_connection(fd, m_processor, m_stop);
+        serve_tcp_connection(connection);
 }
 
 } // namespace standin

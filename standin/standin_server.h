@@ -1,11 +1,14 @@
 #pragma once
 
 #include "builtin_handlers.h"
+#include "connection_limits.h"
 #include "request_processor.h"
 #include "stop_signal.h"
 
 #include <cstdint>
+#include <functional>
 #include <list>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -19,16 +22,34 @@ struct t_standin_options
     int port = 55544;               // 0: any free port, see t_standin_server::port()
     bool http = false;              // HTTP POSTs instead of raw TCP frames
     std::string data_folder;
-    int max_connections = 64;       // further connections are closed at once
+    t_connection_limits limits;
     t_server_identity identity;
+
+    // The member who is the administrator. Without one, a server that listens on loopback
+    // only makes the first member registered its administrator; any other has none.
+    std::string administrator;
+    // Registrations one client address may make per minute.
+    int registrations_per_minute = 5;
+    // The sandbox program that builds run in; when it cannot start, only a server on loopback
+    // builds without it, unless the risk is accepted here.
+    std::string sandbox_program = "bwrap";
+    bool accept_unsandboxed_builds = false;
+    // Where the server says what it decided at start (no sandbox, no administrator); null:
+    // standard error.
+    std::function<void(const std::string &)> log;
 };
+
+// Whether a server bound to this address can only be reached from this machine: an address
+// in 127.0.0.0/8, or ::1.
+bool is_loopback_address(const std::string &address);
 
 // The stand-in build server: a listening socket and a pool of connection threads, all
 // answering through one request processor. Idle threads wait in accept and each serves the
 // connection it takes, so no thread is started or switched to on a connection's way. The
 // pool grows on demand to one thread per open connection plus one waiting; connections over
-// max_connections are closed at once. Start, stop and the processor's records are safe to
-// use from any thread.
+// the limits (in all, or from one client address) are closed at once, and so are connections
+// that stay idle or send too slowly. Start, stop and the processor's records are safe to use
+// from any thread.
 class t_standin_server
 {
 public:
@@ -55,14 +76,17 @@ private:
     {
         std::thread thread;
         int fd = -1;            // the connection being served
+        std::string peer_address;
     };
 
     void work(t_worker &worker);
-    // The next accepted connection, or -1 once the server stops.
-    int accept_next();
-    void serve(int fd);
+    // The next accepted connection and its client's address, or -1 once the server stops.
+    int accept_next(std::string &peer_address);
+    void serve(const t_worker &worker);
     // Called with m_mutex held.
     bool start_worker();
+    // Connections from the address whose client has not closed them yet.
+    int open_connections_from(const std::string &peer_address) const;
 
     t_standin_options m_options;
     t_request_processor m_processor;
@@ -73,6 +97,7 @@ private:
     std::list<std::unique_ptr<t_worker>> m_workers;
     int m_idle = 0;             // workers in accept or on their way there
     int m_serving = 0;
+    std::map<std::string, int> m_serving_per_address;
     bool m_stopping = false;
 };
 

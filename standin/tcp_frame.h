@@ -16,9 +16,6 @@ struct t_request_frame
     std::string message;
 };
 
-// Frames larger than this are refused before anything is allocated for them.
-inline constexpr std::int32_t max_frame_size = 256 * 1024 * 1024;
-
 std::int32_t read_int32(std::string_view four_bytes);
 
 // Splits the bytes after the frame length. Counts are checked against the bytes left; the

@@ -1,6 +1,7 @@
 #include "wire_node.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 namespace standin {
@@ -40,10 +41,23 @@ int fixed_value_size(std::int32_t code)
 // The smallest node on the wire: a type code and an empty name.
 constexpr std::size_t min_node_size = 8;
 
+// Strings up to this length live inside the node; longer ones cost their bytes besides.
+constexpr std::size_t inline_text_bytes = 15;
+
 class t_decoder
 {
 public:
-    explicit t_decoder(std::string_view bytes) : m_bytes(bytes) {}
+    t_decoder(std::string_view bytes, std::size_t budget) : m_bytes(bytes), m_budget(budget) {}
+
+    // Counts memory the tree is about to take; false once the budget is spent.
+    bool spend(std::size_t bytes)
+    {
+        if (bytes > m_budget - m_spent)
+            return fail("decoding needs more than " + std::to_string(m_budget) + " bytes of memory for a message of "
+                        + std::to_string(m_bytes.size()) + " bytes");
+        m_spent += bytes;
+        return true;
+    }
 
     bool node(t_wire_node &out, std::size_t depth)
     {
@@ -80,6 +94,8 @@ private:
             return false;
         if (flag[0] == 0)
             return true;
+        if (!spend(sizeof(t_wire_node)))
+            return false;
         out.inner.emplace_back();
         return node(out.inner.back(), depth + 1);
     }
@@ -93,8 +109,11 @@ private:
             return fail("negative count " + std::to_string(count) + " in node \"" + out.name + "\"");
         if (static_cast<std::size_t>(count) > left() / min_node_size)
             return fail("count " + std::to_string(count) + " in node \"" + out.name + "\" passes the end of the message");
-        // Grown as children arrive, so a count that promises more than the bytes hold
-        // costs nothing beyond what was really sent.
+        // The count is paid for before the children are made, so a count that promises more
+        // than is sent costs no more than the budget.
+        if (!spend(static_cast<std::size_t>(count) * sizeof(t_wire_node)))
+            return false;
+        out.children.reserve(static_cast<std::size_t>(count));
         for (std::int32_t i = 0; i < count; ++i)
             if (!node(out.children.emplace_back(), depth + 1))
                 return false;
@@ -136,6 +155,8 @@ private:
     {
         if (count > left())
             return fail("message ends inside a node");
+        if (count > inline_text_bytes && !spend(count))
+            return false;
         out.assign(m_bytes.substr(m_pos, count));
         m_pos += count;
         return true;
@@ -149,6 +170,8 @@ private:
 
     std::string_view m_bytes;
     std::size_t m_pos = 0;
+    std::size_t m_budget;
+    std::size_t m_spent = 0;
     std::string m_error;
 };
 
@@ -325,16 +348,22 @@ t_wire_node &t_wire_node::add(t_wire_node node)
     return children.back();
 }
 
+std::size_t decode_budget_bytes(std::size_t message_size, int factor)
+{
+    const std::size_t multiple = factor > 0 ? static_cast<std::size_t>(factor) : 1;
+    return std::max(min_decode_budget_bytes, message_size > SIZE_MAX / multiple ? SIZE_MAX : message_size * multiple);
+}
+
 bool decode_message(std::string_view bytes, t_wire_node &root, std::string &error,
-                    std::size_t *trailing_bytes)
+                    std::size_t *trailing_bytes, int budget_factor)
 {
     if (bytes.empty()) {
         error = "empty message";
         return false;
     }
-    t_decoder decoder(bytes);
+    t_decoder decoder(bytes, decode_budget_bytes(bytes.size(), budget_factor));
     root = t_wire_node();
-    if (!decoder.node(root, 0)) {
+    if (!decoder.spend(sizeof(t_wire_node)) || !decoder.node(root, 0)) {
         error = decoder.error();
         return false;
     }

@@ -67,10 +67,20 @@ struct t_wire_node
 
 inline constexpr std::size_t max_nesting_depth = 64;
 
-// Decodes one message. Every count is checked against the bytes left before anything is
-// allocated for it; bytes after the root node are reported through trailing_bytes.
+// A decoded tree is larger than its message: every node is a record of its own, however few
+// bytes it took on the wire. Decoding counts the records and the bytes they hold as it makes
+// them and refuses a message whose tree would pass its budget: factor times the message's
+// size, and never less than the floor, which keeps small messages of many short fields in.
+inline constexpr int default_decode_budget_factor = 8;
+inline constexpr std::size_t min_decode_budget_bytes = 4 * 1024 * 1024;
+std::size_t decode_budget_bytes(std::size_t message_size, int factor);
+
+// Decodes one message. Every count is checked against the bytes left, and against the
+// budget, before anything is allocated for it; bytes after the root node are reported
+// through trailing_bytes.
 bool decode_message(std::string_view bytes, t_wire_node &root, std::string &error,
-                    std::size_t *trailing_bytes = nullptr);
+                    std::size_t *trailing_bytes = nullptr,
+                    int budget_factor = default_decode_budget_factor);
 
 std::string encode_message(const t_wire_node &root);
 

@@ -214,6 +214,13 @@ namespace {
 
 // The smallest node on the wire: a type code and an empty name.
 constexpr qint64 min_node_bytes = 8;
+// What the heap takes for one allocation besides the bytes asked for, and what a byte array
+// or string keeps in front of its characters.
+constexpr qint64 allocation_overhead = 16;
+constexpr qint64 array_header_bytes = 16;
+// What one node costs before its name and value: the node and its slot in its parent.
+constexpr qint64 node_cost = qint64(sizeof(t_binary_node)) + allocation_overhead
+    + qint64(sizeof(std::unique_ptr<t_binary_node>));
 
 class reply_reader
 {
@@ -221,8 +228,10 @@ public:
     explicit reply_reader(const QByteArray &bytes)
         : m_data(reinterpret_cast<const uchar *>(bytes.constData()))
         , m_size(bytes.size())
+        , m_budget(qMax(min_reply_decode_budget, m_size * reply_decode_budget_factor))
     {}
 
+    // Reads a node whose cost was paid already (see spend_nodes).
     std::unique_ptr<t_binary_node> read_node(int depth)
     {
         if (depth > max_node_depth)
@@ -255,6 +264,16 @@ public:
         return node;
     }
 
+    // Counts memory the tree is about to take; refuses the reply once the budget is spent.
+    void spend(qint64 bytes)
+    {
+        m_spent += bytes;
+        if (m_spent > m_budget)
+            throw EBinaryFormatterException(malformed_reply_text("decoding needs more memory than the reply may take"));
+    }
+
+    void spend_nodes(qint64 count) { spend(count * node_cost); }
+
 private:
     void read_object(t_binary_node &node, int depth)
     {
@@ -262,8 +281,10 @@ private:
         if (node.is_nil())
             return;
         read_items(node, depth);
-        if (read_be(1) != 0)
+        if (read_be(1) != 0) {
+            spend_nodes(1);
             node.set_inner_value(read_node(depth + 1));
+        }
     }
 
     void read_items(t_binary_node &node, int depth)
@@ -271,6 +292,9 @@ private:
         const qint32 count = read_count();
         if (count > (m_size - m_pos) / min_node_bytes)
             throw EBinaryFormatterException(malformed_reply_text("count larger than the reply"));
+        // Every node the count promises is paid for before any is made, so a reply of many
+        // tiny nodes is refused before its tree is built.
+        spend_nodes(count);
         node.reserve(count);
         for (qint32 i = 0; i < count; ++i)
             node.add(read_node(depth + 1));
@@ -300,9 +324,17 @@ private:
         return value;
     }
 
+    // A byte array or string of that many bytes, paid for before it is made.
+    void spend_array(qint64 bytes)
+    {
+        if (bytes > 0)
+            spend(bytes + array_header_bytes + allocation_overhead);
+    }
+
     QByteArray take(qint64 size)
     {
         need(size);
+        spend_array(size);
         QByteArray bytes(reinterpret_cast<const char *>(m_data + m_pos), size);
         m_pos += size;
         return bytes;
@@ -314,6 +346,7 @@ private:
     {
         const qint64 units = read_count();
         need(units * 2);
+        spend_array(units * 2);
         QString text(units, Qt::Uninitialized);
         for (qint64 i = 0; i < units; ++i)
             text[i] = QChar(static_cast<char16_t>(read_be(2)));
@@ -323,6 +356,8 @@ private:
     const uchar *m_data;
     qint64 m_size;
     qint64 m_pos = 0;
+    qint64 m_budget;
+    qint64 m_spent = 0;
 };
 
 } // namespace
@@ -334,6 +369,7 @@ std::unique_ptr<t_binary_node> decode_binary_message(const QByteArray &bytes)
     if (bytes.size() > max_reply_bytes)
         throw EBinaryFormatterException(malformed_reply_text("reply too large"));
     reply_reader reader(bytes);
+    reader.spend_nodes(1);
     std::unique_ptr<t_binary_node> root = reader.read_node(1);
     if (!root->is_object())
         throw EBinaryFormatterException(malformed_reply_text("the root is not an object"));

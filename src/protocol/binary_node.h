@@ -100,6 +100,12 @@ private:
 // Limits of a reply, refused as malformed before anything is allocated for them.
 inline constexpr int max_node_depth = 64; // levels, the root being the first
 inline constexpr qint64 max_reply_bytes = qint64(256) * 1024 * 1024;
+// A decoded tree is larger than its reply: every node is an object of its own, however few
+// bytes it took on the wire. Decoding counts the nodes and the bytes they hold as it makes
+// them and refuses a reply whose tree would need more than this many times the reply's
+// size; the floor keeps small replies of many short fields in.
+inline constexpr qint64 reply_decode_budget_factor = 12;
+inline constexpr qint64 min_reply_decode_budget = qint64(16) * 1024 * 1024;
 
 // Writes a node and everything below it, depth first, big-endian.
 void encode_binary_node(const t_binary_node &node, QByteArray &out);
@@ -108,7 +114,8 @@ QByteArray encode_binary_node(const t_binary_node &node);
 // Reads one node from the start of `bytes` (bytes after it are ignored). Raises
 // EBinaryFormatterException: "Stream read error" when the bytes end inside a node, a
 // "Malformed reply" text for a bad type code, a negative or impossible count, nesting deeper
-// than max_node_depth, an empty or oversized reply, or a root that is not an object.
+// than max_node_depth, an empty or oversized reply, a tree over the decoding budget, or a
+// root that is not an object.
 std::unique_ptr<t_binary_node> decode_binary_message(const QByteArray &bytes);
 
 // The text of a malformed-reply failure; never contains " time".

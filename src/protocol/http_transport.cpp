@@ -8,6 +8,8 @@
 namespace {
 
 constexpr qsizetype max_head_bytes = 64 * 1024;
+// Interim (1xx) responses taken before the real one; a peer that sends more is refused.
+constexpr int max_interim_responses = 8;
 
 // Raised inside one exchange for a response that cannot be understood; turned into the
 // transport's failure text like every other failure of the request.
@@ -69,8 +71,10 @@ QByteArray THTTPTransport::exchange(const QByteArray &request)
         const QUrl url(Address);
         if (!url.isValid() || url.scheme() != QLatin1String("http") || url.host().isEmpty())
             throw bad_response();
-        m_connection.open(url.host(), url.port(80), m_time_out_ms);
-        m_connection.send_all(request_bytes(request), m_time_out_ms);
+        // The time-out bounds the whole exchange, however the peer spreads its bytes.
+        m_deadline = deadline_after(m_time_out_ms);
+        m_connection.open(url.host(), url.port(80), m_deadline);
+        m_connection.send_all(request_bytes(request), m_deadline);
         QByteArray reply = read_response();
         m_connection.close();
         return reply;
@@ -88,7 +92,7 @@ QByteArray THTTPTransport::exchange(const QByteArray &request)
 void THTTPTransport::fill(QByteArray &pending)
 {
     char buffer[16 * 1024];
-    const qint64 got = m_connection.read_some(buffer, sizeof(buffer), m_time_out_ms);
+    const qint64 got = m_connection.read_some(buffer, sizeof(buffer), m_deadline);
     if (got == 0)
         throw ETransportExecption(QStringLiteral("Connection Closed Gracefully."));
     pending.append(buffer, got);
@@ -113,8 +117,10 @@ QByteArray THTTPTransport::read_response()
     int status = 100;
     qint64 content_length = -1;
     bool chunked = false;
-    // Interim 1xx responses come before the real one.
-    while (status >= 100 && status < 200) {
+    // Interim 1xx responses come before the real one; only a few are taken.
+    for (int heads = 0; status >= 100 && status < 200; ++heads) {
+        if (heads > max_interim_responses)
+            throw bad_response();
         const QByteArray status_line = read_line(pending);
         if (!status_line.startsWith("HTTP/1."))
             throw bad_response();
@@ -155,7 +161,7 @@ QByteArray THTTPTransport::read_response()
             throw_too_large();
         if (pending.size() > content_length)
             pending.truncate(content_length);
-        m_connection.read_exact(pending, content_length - pending.size(), m_time_out_ms);
+        m_connection.read_exact(pending, content_length - pending.size(), m_deadline);
         return pending;
     }
     // No length given: the body runs to the end of the connection.
@@ -163,7 +169,7 @@ QByteArray THTTPTransport::read_response()
     for (;;) {
         if (pending.size() > max_reply_bytes)
             throw_too_large();
-        const qint64 got = m_connection.read_some(buffer, sizeof(buffer), m_time_out_ms);
+        const qint64 got = m_connection.read_some(buffer, sizeof(buffer), m_deadline);
         if (got == 0)
             return pending;
         pending.append(buffer, got);
@@ -194,8 +200,12 @@ QByteArray THTTPTransport::read_chunked(QByteArray &pending)
             throw bad_response();
         pending.remove(0, size + 2);
     }
-    // Trailer fields up to the empty line.
-    while (!read_line(pending).isEmpty()) {
+    // Trailer fields up to the empty line, no more of them than a head may hold.
+    qsizetype trailer_bytes = 0;
+    for (QByteArray line = read_line(pending); !line.isEmpty(); line = read_line(pending)) {
+        trailer_bytes += line.size() + 2;
+        if (trailer_bytes > max_head_bytes)
+            throw bad_response();
     }
     return body;
 }

@@ -9,7 +9,9 @@
 // The HTTP transport: one HTTP/1.1 POST of the request message to Address (a whole URL)
 // with Content-Type ContentType; the response body is the reply whatever the status. Any
 // failure to complete the request fails with "HTTP Request to <url> failed.". Its time-out
-// is its own (transport_time_out_ms); the service time-out does not reach it.
+// is its own (transport_time_out_ms); the service time-out does not reach it. The time-out
+// bounds the whole exchange, and interim (1xx) responses and trailers are bounded in number
+// and size, so no peer holds a call longer.
 class THTTPTransport final : public t_transport
 {
 public:
@@ -31,5 +33,6 @@ private:
     void fill(QByteArray &pending);
 
     int m_time_out_ms;
+    t_exchange_deadline m_deadline;
     t_socket_connection m_connection;
 };

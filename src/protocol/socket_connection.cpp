@@ -36,11 +36,6 @@ bool wait_for(int fd, short events, clock_type::time_point deadline)
     }
 }
 
-clock_type::time_point deadline_after(int time_out_ms)
-{
-    return clock_type::now() + std::chrono::milliseconds(time_out_ms > 0 ? time_out_ms : 0);
-}
-
 // Connects one resolved address without blocking past the deadline; answers 0 or an errno.
 int connect_address(int &fd_out, const addrinfo &address, clock_type::time_point deadline)
 {
@@ -77,6 +72,11 @@ int connect_address(int &fd_out, const addrinfo &address, clock_type::time_point
 
 } // namespace
 
+t_exchange_deadline deadline_after(int time_out_ms)
+{
+    return clock_type::now() + std::chrono::milliseconds(time_out_ms > 0 ? time_out_ms : 0);
+}
+
 void throw_socket_error(int error_number)
 {
     throw ETransportExecption(QStringLiteral("Socket Error # %1\r\n%2.")
@@ -97,12 +97,11 @@ void t_socket_connection::close()
     m_fd = -1;
 }
 
-void t_socket_connection::open(const QString &host, int port, int time_out_ms)
+void t_socket_connection::open(const QString &host, int port, t_exchange_deadline deadline)
 {
     close();
     if (port < 0 || port > 65535)
         throw_socket_error(EINVAL);
-    const auto deadline = deadline_after(time_out_ms);
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
@@ -126,11 +125,13 @@ void t_socket_connection::open(const QString &host, int port, int time_out_ms)
         throw_socket_error(error);
 }
 
-void t_socket_connection::send_all(const QByteArray &bytes, int time_out_ms)
+void t_socket_connection::send_all(const QByteArray &bytes, t_exchange_deadline deadline)
 {
-    const auto deadline = deadline_after(time_out_ms);
     qint64 sent = 0;
     while (sent < bytes.size()) {
+        // A peer that takes the bytes slowly still ends at the deadline.
+        if (clock_type::now() >= deadline)
+            throw_socket_error(ETIMEDOUT);
         const ssize_t done = ::send(m_fd, bytes.constData() + sent, static_cast<size_t>(bytes.size() - sent),
                                     MSG_NOSIGNAL);
         if (done > 0) {
@@ -146,9 +147,11 @@ void t_socket_connection::send_all(const QByteArray &bytes, int time_out_ms)
     }
 }
 
-qint64 t_socket_connection::read_some(char *buffer, qint64 max_bytes, int time_out_ms)
+qint64 t_socket_connection::read_some(char *buffer, qint64 max_bytes, t_exchange_deadline deadline)
 {
-    const auto deadline = deadline_after(time_out_ms);
+    // A peer that keeps sending, a byte at a time or without end, still ends at the deadline.
+    if (clock_type::now() >= deadline)
+        throw ETransportExecption(QStringLiteral("Read timed out."));
     for (;;) {
         const ssize_t got = ::recv(m_fd, buffer, static_cast<size_t>(max_bytes), 0);
         if (got >= 0)
@@ -162,13 +165,13 @@ qint64 t_socket_connection::read_some(char *buffer, qint64 max_bytes, int time_o
     }
 }
 
-void t_socket_connection::read_exact(QByteArray &out, qint64 count, int time_out_ms)
+void t_socket_connection::read_exact(QByteArray &out, qint64 count, t_exchange_deadline deadline)
 {
     // Grows with the bytes that really come, not with the count the peer announced.
     constexpr qint64 piece = 64 * 1024;
     char buffer[piece];
     while (count > 0) {
-        const qint64 got = read_some(buffer, qMin(piece, count), time_out_ms);
+        const qint64 got = read_some(buffer, qMin(piece, count), deadline);
         if (got == 0)
             throw ETransportExecption(QStringLiteral("Connection Closed Gracefully."));
         out.append(buffer, got);

@@ -62,17 +62,19 @@ QByteArray TTCPTransport::exchange(const QByteArray &request)
 
 QByteArray TTCPTransport::exchange_once(const QByteArray &request)
 {
-    m_connection.open(Address, Port, DefaultTimeOut);
-    m_connection.send_all(frame(request), DefaultTimeOut);
+    // The time-out bounds the whole exchange: connecting, sending and every read of the reply.
+    const t_exchange_deadline deadline = deadline_after(DefaultTimeOut);
+    m_connection.open(Address, Port, deadline);
+    m_connection.send_all(frame(request), deadline);
 
     QByteArray length_bytes;
-    m_connection.read_exact(length_bytes, 4, DefaultTimeOut);
+    m_connection.read_exact(length_bytes, 4, deadline);
     const qint32 length = qFromBigEndian<qint32>(length_bytes.constData());
     QByteArray reply;
     if (length <= 0)
         return reply;
     if (length > max_reply_bytes)
         throw EBinaryFormatterException(malformed_reply_text("reply too large"));
-    m_connection.read_exact(reply, length, DefaultTimeOut);
+    m_connection.read_exact(reply, length, deadline);
     return reply;
 }

@@ -10,8 +10,9 @@
 // the bytes after it), the texts target, content type and format (each a 32-bit big-endian
 // byte count and the bytes), the message length M and the message. The reply is a 32-bit
 // big-endian length N and N bytes. Every exchange opens a fresh connection, so a repeated
-// attempt never reads what is left of an earlier reply; connecting and every read wait at
-// most DefaultTimeOut milliseconds.
+// attempt never reads what is left of an earlier reply. The whole exchange (connecting,
+// sending, reading the reply however slowly it comes) ends DefaultTimeOut milliseconds after
+// it began: "Read timed out." or "Socket Error # 110\r\nConnection timed out.".
 class TTCPTransport final : public t_transport
 {
 public:

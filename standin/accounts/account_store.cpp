@@ -64,7 +64,7 @@ t_member_fields member_fields(const t_member_record &m)
 }
 
 t_account_store::t_account_store(t_account_store_options options, const t_fixture_catalogue &catalogue)
-    : m_options(std::move(options)), m_catalogue(catalogue)
+    : m_options(std::move(options)), m_catalogue(catalogue), m_registrations(m_options.registrations_per_minute)
 {
 }
 
@@ -90,8 +90,10 @@ bool t_account_store::open(QString &error)
         }
     }
     for (t_member_record &member : state.members) {
-        if (is_administrator_name(member.name))
-            member.is_admin = true;
+        // Where the first member is not made administrator (a server others can reach), the
+        // named member is the only one, whatever an earlier run of the store recorded.
+        if (is_administrator_name(member.name) || !m_options.first_member_is_administrator)
+            member.is_admin = is_administrator_name(member.name);
         if (!QDir().mkpath(files_of(member).top())) {
             error = QStringLiteral("Cannot make the folder of member %1.").arg(member.name);
             return false;
@@ -163,7 +165,8 @@ bool t_account_store::add_member(const t_member_fields &fields, const QString &p
     member.email_address = fields.email_address;
     member.status = member_status;
     member.is_admin = fields.is_admin || is_administrator_name(fields.name)
-                      || (m_options.admin_name.isEmpty() && m_state.members.isEmpty());
+                      || (m_options.admin_name.isEmpty() && m_options.first_member_is_administrator
+                          && m_state.members.isEmpty());
     member.password = hash;
     if (!QDir().mkpath(files_of(member).top())) {
         error.set(store_error::storage_failed, QStringLiteral("The server could not make the member's folder."));
@@ -174,8 +177,13 @@ bool t_account_store::add_member(const t_member_fields &fields, const QString &p
     return commit(std::move(next), error);
 }
 
-bool t_account_store::register_member(t_member_fields &fields, const QString &password, QString &message)
+bool t_account_store::register_member(t_member_fields &fields, const QString &password, QString &message,
+                                      const QString &client_address)
 {
+    if (!m_registrations.take(client_address)) {
+        message = QStringLiteral("Too many registrations from your address; please try again in a minute.");
+        return false;
+    }
     const bool mail_password = password.isEmpty();
     if (mail_password && !m_options.mail_sink) {
         message = QStringLiteral("This server cannot send mail, so it cannot register members itself; please ask its "

@@ -2,6 +2,7 @@
 
 #include "member_files.h"
 #include "outgoing_mail.h"
+#include "registration_limit.h"
 #include "store_error.h"
 #include "store_state.h"
 
@@ -26,8 +27,13 @@ struct t_account_store_options
     QString data_folder;
     // PBKDF2 iterations for new password hashes; tests use a low count.
     int password_iterations = 120000;
-    // The member of this name is the administrator; when empty, the first member registered.
+    // The member of this name is the administrator; when empty and the next flag is set, the
+    // first member registered (a server only this machine can reach). Without the flag no
+    // other member is administrator, whatever the state file says.
     QString admin_name;
+    bool first_member_is_administrator = true;
+    // Registrations one client address may make per minute.
+    int registrations_per_minute = 5;
     // Where registration and recovery mails go; without a sink no password can be mailed.
     t_mail_sink mail_sink;
 };
@@ -87,10 +93,12 @@ public:
     // Members and sessions.
     // Adds a member directly (the server's own set-up, not a client request).
     bool add_member(const t_member_fields &fields, const QString &password, t_store_error &error);
-    // A registration request: the rights the client asks for are ignored. Without a password
-    // from the client one is made and mailed. `message` is for the user; on success `fields`
-    // become the member as stored.
-    bool register_member(t_member_fields &fields, const QString &password, QString &message);
+    // A registration request from a client address: the rights the client asks for are
+    // ignored. Without a password from the client one is made and mailed. `message` is for the
+    // user; on success `fields` become the member as stored. An address over its registrations
+    // per minute is refused before anything else.
+    bool register_member(t_member_fields &fields, const QString &password, QString &message,
+                         const QString &client_address = QString());
     t_login_result login(const QString &name, const QString &password, int client_version);
     // From now on every login is refused with "Server is terminating" (11).
     void set_terminating() { m_terminating = true; }
@@ -177,6 +185,7 @@ private:
 
     t_account_store_options m_options;
     const t_fixture_catalogue &m_catalogue;
+    t_registration_limit m_registrations;
     mutable std::mutex m_mutex;
     t_store_state m_state;
     // Sessions by the SHA-256 of their id, so that looking one up tells nothing about others.

@@ -32,7 +32,7 @@ t_reply register_member(t_account_store &store, const t_call &call)
     else if (!email_confirm.isEmpty() && email_confirm != fields.email_address)
         message = QStringLiteral("E-Mail confirm does not match E-Mail");
     else
-        ok = store.register_member(fields, password, message);
+        ok = store.register_member(fields, password, message, QString::fromStdString(call.peer_address));
 
     t_reply reply = var_reply(call, boolean_result(ok));
     t_wire_node &member = reply_value(reply, "a_member");

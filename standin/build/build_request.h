@@ -1,5 +1,7 @@
 #pragma once
 
+#include "build_sandbox.h"
+
 #include "standin/catalogue/toolchain.h"
 
 #include <QByteArray>
@@ -37,6 +39,7 @@ struct t_build_request
     QString file_name;      // compile, preprocess and syntax check: the file (separators "\" or "/")
     QStringList file_names; // link: the project's files; those no compile action takes are skipped
     int time_limit_ms = 60000;
+    t_build_sandbox sandbox = t_build_sandbox::direct();
 
     QString effective_build_folder() const;
 };

@@ -4,9 +4,12 @@
 #include "source_path.h"
 #include "tool_process.h"
 
+#include "model/tables/text_split.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace {
 
@@ -28,7 +31,40 @@ t_tool_run refusal(const QString &name, const QString &message)
     return run;
 }
 
-// Runs one program and records it; true when it ran and exited with 0.
+// A tool's output as the member sees it: the project's folder on the server is never shown,
+// only paths relative to the project.
+QString without_work_folder(QString text, const QString &work_folder)
+{
+    QStringList folders{QDir::cleanPath(work_folder)};
+    const QString canonical = QFileInfo(work_folder).canonicalFilePath();
+    if (!canonical.isEmpty() && canonical != folders.first())
+        folders.append(canonical);
+    for (const QString &folder : folders) {
+        text.replace(folder + QLatin1Char('/'), QString());
+        // The folder itself, where it is not the start of a longer name.
+        text.replace(QRegularExpression(QRegularExpression::escape(folder) + QStringLiteral("(?![\\w.-])")),
+                     QStringLiteral("."));
+    }
+    return text;
+}
+
+QStringList tool_lines(const QByteArray &bytes, const QString &work_folder)
+{
+    QStringList lines = output_lines(bytes);
+    for (QString &line : lines)
+        line = without_work_folder(line, work_folder);
+    return lines;
+}
+
+// The folders a tool must see besides the system's and the project: its own.
+QStringList tool_folders(const QString &program)
+{
+    const QString folder = QFileInfo(program).absolutePath();
+    return is_system_folder(folder) ? QStringList() : QStringList{folder};
+}
+
+// Runs one program in the project's folder, inside the request's sandbox, and records it;
+// true when it ran and exited with 0.
 bool run_recorded(const QString &name, const QString &kind, const QString &folder, const QString &executable,
                   const QStringList &arguments, const t_build_request &request, t_build_result &result,
                   QByteArray *std_out_bytes = nullptr)
@@ -40,10 +76,13 @@ bool run_recorded(const QString &name, const QString &kind, const QString &folde
     }
     t_tool_run run;
     run.name = name;
-    run.command = display_command(executable, arguments);
-    const t_process_outcome outcome = run_tool(program, arguments, request.work_folder, request.time_limit_ms);
-    run.std_out = output_lines(outcome.std_out);
-    run.std_error = output_lines(outcome.std_error);
+    run.command = without_work_folder(display_command(executable, arguments), request.work_folder);
+    QString started;
+    QStringList started_arguments;
+    request.sandbox.wrap(program, arguments, request.work_folder, tool_folders(program), started, started_arguments);
+    const t_process_outcome outcome = run_tool(started, started_arguments, request.work_folder, request.time_limit_ms);
+    run.std_out = tool_lines(outcome.std_out, request.work_folder);
+    run.std_error = tool_lines(outcome.std_error, request.work_folder);
     if (!outcome.started)
         run.std_error.append(QStringLiteral("%1 %2 could not be started").arg(kind, executable));
     else if (outcome.timed_out)
@@ -57,22 +96,29 @@ bool run_recorded(const QString &name, const QString &kind, const QString &folde
     return outcome.succeeded();
 }
 
-bool add_request_arguments(const QStringList &texts, const QString &prefix, const t_build_request &request,
-                           QStringList &arguments, QString &error)
+// The member's link options and library folders, checked.
+bool link_arguments(const t_build_request &request, QStringList &arguments, QString &error)
 {
-    for (const QString &text : texts) {
-        if (prefix.isEmpty()) {
-            if (!request_arguments(text, request.toolchain, arguments, error))
-                return false;
-            continue;
-        }
-        // One value, one argument: "-I" and the folder, "-D" and the definition.
-        const QString value = fill_field_values(text.trimmed(), request.toolchain.board_fields,
-                                                request.toolchain.device_fields);
-        if (!value.isEmpty())
-            arguments.append(prefix + value);
+    for (const QString &text : request.options.link_options) {
+        if (!request_arguments(text, request.toolchain, arguments, error))
+            return false;
     }
-    return true;
+    return request_value_arguments(request.options.link_includes, QStringLiteral("-L"), request.toolchain, arguments,
+                                   error);
+}
+
+// The member's options for one file type, defines and include folders, checked.
+bool compile_arguments(const t_build_request &request, const QString &file_type_key, QStringList &arguments,
+                       QString &error)
+{
+    for (const t_file_type_options &options : request.options.file_options) {
+        if (options.file_type_key.compare(file_type_key, Qt::CaseInsensitive) == 0
+            && !request_arguments(options.options, request.toolchain, arguments, error))
+            return false;
+    }
+    return request_value_arguments(request.options.defines, QStringLiteral("-D"), request.toolchain, arguments, error)
+        && request_value_arguments(request.options.compiler_includes, QStringLiteral("-I"), request.toolchain,
+                                   arguments, error);
 }
 
 QString object_path(const t_build_request &request, const QString &relative)
@@ -109,31 +155,33 @@ bool run_compile_step(const t_build_request &request, const QString &file_name, 
     }
 
     QStringList arguments;
-    for (const t_file_type_options &options : request.options.file_options) {
-        if (options.file_type_key.compare(action->file_type_key, Qt::CaseInsensitive) == 0
-            && !request_arguments(options.options, request.toolchain, arguments, error)) {
+    if (!compile_arguments(request, action->file_type_key, arguments, error)) {
+        result.runs.append(refusal(run_name, error));
+        return false;
+    }
+
+    // Files are named relative to the project's folder, in which every tool runs.
+    const QString source_argument = project_relative(request.work_folder, source);
+    switch (mode) {
+    case t_compile_mode::object: {
+        const QString object_file = object_path(request, relative);
+        if (!check_build_folder(request.work_folder, request.effective_build_folder(), error)) {
             result.runs.append(refusal(run_name, error));
             return false;
         }
-    }
-    add_request_arguments(request.options.defines, QStringLiteral("-D"), request, arguments, error);
-    add_request_arguments(request.options.compiler_includes, QStringLiteral("-I"), request, arguments, error);
-
-    QString object_file;
-    switch (mode) {
-    case t_compile_mode::object:
-        object_file = object_path(request, relative);
         if (!QDir().mkpath(QFileInfo(object_file).absolutePath())) {
             result.runs.append(refusal(run_name, QStringLiteral("The build folder cannot be created")));
             return false;
         }
-        arguments << QStringLiteral("-c") << source << QStringLiteral("-o") << object_file;
+        arguments << QStringLiteral("-c") << source_argument << QStringLiteral("-o")
+                  << project_relative(request.work_folder, object_file);
         break;
+    }
     case t_compile_mode::preprocess:
-        arguments << QStringLiteral("-E") << source;
+        arguments << QStringLiteral("-E") << source_argument;
         break;
     case t_compile_mode::syntax_check:
-        arguments << QStringLiteral("-fsyntax-only") << source;
+        arguments << QStringLiteral("-fsyntax-only") << source_argument;
         break;
     }
 
@@ -141,16 +189,26 @@ bool run_compile_step(const t_build_request &request, const QString &file_name, 
     const bool ok = run_recorded(run_name, QStringLiteral("compiler"), request.toolchain.root, action->executable,
                                  arguments, request, result, &text);
     if (mode == t_compile_mode::preprocess && ok)
-        result.text = QString::fromUtf8(text);
+        result.text = without_work_folder(QString::fromUtf8(text), request.work_folder);
     else if (mode == t_compile_mode::preprocess)
         result.runs.last().std_out.clear();
     return ok;
 }
 
+// A sandbox that refuses builds answers every step with its reason.
+bool refused_by_sandbox(const t_build_request &request, const QString &step, t_build_result &result)
+{
+    if (request.sandbox.kind() != t_build_sandbox::t_kind::refused)
+        return false;
+    result.runs.append(refusal(step, request.sandbox.refusal()));
+    return true;
+}
+
 t_build_result compile_one(const t_build_request &request, t_compile_mode mode)
 {
     t_build_result result;
-    result.ok = run_compile_step(request, request.file_name, mode, result);
+    if (!refused_by_sandbox(request, request.file_name, result))
+        result.ok = run_compile_step(request, request.file_name, mode, result);
     return result;
 }
 
@@ -208,6 +266,8 @@ t_build_result link_target(const t_build_request &request)
     t_build_result result;
     const t_toolchain &toolchain = request.toolchain;
     const QString link_name = QStringLiteral("Link");
+    if (refused_by_sandbox(request, link_name, result))
+        return result;
 
     QStringList objects;
     for (const QString &file_name : request.file_names) {
@@ -223,7 +283,7 @@ t_build_result link_target(const t_build_request &request)
         const QString object = object_path(request, relative);
         if (is_stale(object, source) && !run_compile_step(request, file_name, t_compile_mode::object, result))
             return result;
-        objects.append(object);
+        objects.append(project_relative(request.work_folder, object));
     }
     if (objects.isEmpty()) {
         result.runs.append(refusal(link_name, QStringLiteral("Nothing to link: no file of the project is compiled by %1")
@@ -232,18 +292,21 @@ t_build_result link_target(const t_build_request &request)
     }
 
     const QDir build(request.effective_build_folder());
-    QDir().mkpath(build.path());
-    for (const t_output_file &file : toolchain.output_files)
-        QFile::remove(build.filePath(file.file_name));
-    const QString elf = build.filePath(output_name(toolchain, memory_elf));
-
-    QStringList arguments = objects;
     QString error;
-    if (!add_request_arguments(request.options.link_options, QString(), request, arguments, error)) {
+    if (!check_build_folder(request.work_folder, build.path(), error)) {
         result.runs.append(refusal(link_name, error));
         return result;
     }
-    add_request_arguments(request.options.link_includes, QStringLiteral("-L"), request, arguments, error);
+    QDir().mkpath(build.path());
+    for (const t_output_file &file : toolchain.output_files)
+        QFile::remove(build.filePath(file.file_name));
+    const QString elf = project_relative(request.work_folder, build.filePath(output_name(toolchain, memory_elf)));
+
+    QStringList arguments = objects;
+    if (!link_arguments(request, arguments, error)) {
+        result.runs.append(refusal(link_name, error));
+        return result;
+    }
     arguments << QStringLiteral("-o") << elf;
     if (!run_recorded(link_name, QStringLiteral("compiler"), toolchain.root, toolchain.linker_exe, arguments, request,
                       result))
@@ -251,10 +314,11 @@ t_build_result link_target(const t_build_request &request)
 
     for (const t_post_link_step &step : toolchain.post_link_steps) {
         QStringList step_arguments;
-        for (const QString &part : split_option_text(step.flags)) {
+        for (const QString &part : split_quoted_arguments(step.flags)) {
             QString argument = fill_field_values(part, toolchain.board_fields, toolchain.device_fields);
             argument.replace(QStringLiteral("$(ELF)"), elf);
-            argument.replace(QStringLiteral("$(OUTPUT)"), build.filePath(output_name(toolchain, step.memory_type)));
+            argument.replace(QStringLiteral("$(OUTPUT)"), project_relative(request.work_folder,
+                                                                           build.filePath(output_name(toolchain, step.memory_type))));
             step_arguments.append(argument);
         }
         if (!run_recorded(step.name, QStringLiteral("tool"), toolchain.root, step.task, step_arguments, request, result))
@@ -263,7 +327,7 @@ t_build_result link_target(const t_build_request &request)
 
     for (const t_output_file &file : toolchain.output_files) {
         QFile output(build.filePath(file.file_name));
-        if (!output.open(QIODevice::ReadOnly))
+        if (QFileInfo(output).isSymLink() || !output.open(QIODevice::ReadOnly))
             continue;
         const QByteArray bytes = output.readAll();
         if (!bytes.isEmpty() && !is_empty_hex(bytes))

@@ -5,6 +5,7 @@
 #include "standin/common/wire_values.h"
 
 #include "standin/build/build_runner.h"
+#include "standin/build/source_path.h"
 
 #include <QDir>
 
@@ -37,12 +38,13 @@ private:
 
 struct t_build_service
 {
-    t_build_service(const t_fixture_catalogue &c, const t_session_directory &d, int limit)
-        : catalogue(c), directory(d), time_limit_ms(limit)
+    t_build_service(const t_fixture_catalogue &c, const t_session_directory &d, t_build_sandbox s, int limit)
+        : catalogue(c), directory(d), sandbox(std::move(s)), time_limit_ms(limit)
     {}
 
     const t_fixture_catalogue &catalogue;
     const t_session_directory &directory;
+    t_build_sandbox sandbox;
     int time_limit_ms;
     t_project_locks locks;
 };
@@ -106,6 +108,7 @@ bool prepare(const t_build_service &service, const t_call &call, const t_wire_no
                                          + folder_name_of(request.toolchain.compiler_key));
     request.options = build_options_of(record_field(compile_base_data(call), "project_header"), &target);
     request.time_limit_ms = service.time_limit_ms;
+    request.sandbox = service.sandbox;
     return true;
 }
 
@@ -119,8 +122,9 @@ t_build_result run_locked(t_build_service &service, const t_build_request &reque
 
 t_build_result clean_build(const t_build_request &request)
 {
-    if (!QDir(request.build_folder).removeRecursively())
-        return refused(QStringLiteral("Build target"), QStringLiteral("The old build products cannot be removed"));
+    QString error;
+    if (!remove_build_products(request.work_folder, request.build_folder, error))
+        return refused(QStringLiteral("Build target"), error);
     return link_target(request);
 }
 
@@ -207,15 +211,16 @@ t_reply clean_project(t_build_service &service, const t_call &call)
         return result_reply(false, {});
     const std::shared_ptr<std::mutex> folder_lock = service.locks.lock_for(folder);
     std::lock_guard lock(*folder_lock);
-    return result_reply(QDir(QDir(folder).filePath(build_products_folder)).removeRecursively(), {});
+    return result_reply(remove_build_products(folder, QDir(folder).filePath(build_products_folder), error), {});
 }
 
 } // namespace
 
 void install_build_handlers(t_operation_dispatcher &dispatcher, const t_fixture_catalogue &catalogue,
-                            const t_session_directory &directory, int tool_time_limit_ms)
+                            const t_session_directory &directory, const t_build_sandbox &sandbox,
+                            int tool_time_limit_ms)
 {
-    auto service = std::make_shared<t_build_service>(catalogue, directory, tool_time_limit_ms);
+    auto service = std::make_shared<t_build_service>(catalogue, directory, sandbox, tool_time_limit_ms);
     dispatcher.set_handler("exec_compile_file",
                            [service](const t_call &call) { return one_file(*service, call, t_file_step::compile); });
     dispatcher.set_handler("exec_preprocess_file",

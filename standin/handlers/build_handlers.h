@@ -1,5 +1,6 @@
 #pragma once
 
+#include "standin/build/build_sandbox.h"
 #include "standin/catalogue/fixture_catalogue.h"
 #include "standin/operation_dispatch.h"
 #include "standin/common/session_directory.h"
@@ -20,11 +21,12 @@ inline constexpr int default_tool_time_limit_ms = 60000;
 // there. The target comes back with one execution record per tool run (a refusal, an unknown
 // session or project, a missing compiler and a time-out are records too) and, after a link,
 // the output contents per memory type; is_built_ok is left as the client sent it. The result is
-// the step's success. Builds of one project run one at a time.
+// the step's success. Builds of one project run one at a time, every tool in the sandbox
+// given (see t_build_sandbox); cleaning never follows a symbolic link out of the project.
 //
 // The catalogue and the directory must outlive the dispatcher.
 void install_build_handlers(t_operation_dispatcher &dispatcher, const t_fixture_catalogue &catalogue,
-                            const t_session_directory &directory,
+                            const t_session_directory &directory, const t_build_sandbox &sandbox,
                             int tool_time_limit_ms = default_tool_time_limit_ms);
 
 } // namespace standin

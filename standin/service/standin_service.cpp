@@ -10,7 +10,20 @@
 
 #include <QStandardPaths>
 
+#include <cstdio>
+
 namespace standin {
+namespace {
+
+void log_line(const t_standin_options &options, const QString &line)
+{
+    if (options.log)
+        options.log(line.toStdString());
+    else
+        std::fprintf(stderr, "nuvel_standin: %s\n", line.toLocal8Bit().constData());
+}
+
+} // namespace
 
 std::string default_data_folder()
 {
@@ -54,10 +67,19 @@ bool t_standin_service::start(std::string &error)
         error = "no data folder given";
         return false;
     }
+    // Only a server this machine alone can reach gives its first member the administrator's
+    // rights, and builds without a sandbox when none can be made.
+    const bool loopback_only = is_loopback_address(m_options.address);
     t_account_store_options store_options;
     store_options.data_folder = data_folder;
     store_options.password_iterations = password_iterations;
     store_options.mail_sink = outbox_mail_sink(data_folder + QStringLiteral("/outbox"));
+    store_options.admin_name = QString::fromStdString(m_options.administrator);
+    store_options.first_member_is_administrator = loopback_only;
+    store_options.registrations_per_minute = m_options.registrations_per_minute;
+    if (!loopback_only && m_options.administrator.empty())
+        log_line(m_options, QStringLiteral("No member is administrator: this server listens beyond loopback; name one "
+                                           "with --administrator."));
     m_accounts = std::make_unique<t_account_store>(store_options, *m_catalogue);
     QString store_error;
     if (!m_accounts->open(store_error)) {
@@ -73,7 +95,13 @@ bool t_standin_service::start(std::string &error)
     t_operation_dispatcher &dispatcher = m_server->dispatcher();
     install_account_handlers(dispatcher, *m_accounts);
     install_catalogue_handlers(dispatcher, *m_catalogue, *m_accounts, m_options.identity);
-    install_build_handlers(dispatcher, *m_catalogue, *m_accounts);
+    QString sandbox_log;
+    const t_build_sandbox sandbox = t_build_sandbox::for_server(QString::fromStdString(m_options.sandbox_program),
+                                                                loopback_only, m_options.accept_unsandboxed_builds,
+                                                                sandbox_log);
+    if (!sandbox_log.isEmpty())
+        log_line(m_options, sandbox_log);
+    install_build_handlers(dispatcher, *m_catalogue, *m_accounts, sandbox);
     return m_server->start(error);
 }
 

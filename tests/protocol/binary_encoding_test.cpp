@@ -336,3 +336,82 @@ TEST(decoder, every_truncation_of_a_reply_fails_cleanly)
     }
     EXPECT_NO_THROW(decode_binary_message(reply + "trailing bytes are ignored"));
 }
+
+// ---- Decoding budget ----
+
+namespace {
+
+void put_int32(QByteArray &out, qint32 value)
+{
+    char bytes[4];
+    qToBigEndian(value, bytes);
+    out.append(bytes, 4);
+}
+
+// A root holding one list of `count` nodes of 8 bytes each (type code 20, empty name).
+QByteArray many_tiny_nodes(qint32 count)
+{
+    QByteArray bytes = hex_bytes("0000001e 00000004 524f4f54 00 00000001 0000001f 00000001 61");
+    put_int32(bytes, count);
+    const QByteArray tiny = hex_bytes("00000014 00000000");
+    bytes.reserve(bytes.size() + count * tiny.size() + 1);
+    for (qint32 i = 0; i < count; ++i)
+        bytes.append(tiny);
+    return bytes + '\0';
+}
+
+// Lists inside lists, each promising as many items as the bytes left could hold, over a
+// padding of zeros.
+QByteArray nested_promises(qsizetype size)
+{
+    QByteArray bytes = hex_bytes("0000001e 00000004 524f4f54 00 00000001");
+    for (int level = 0; level < 60; ++level) {
+        bytes.append(hex_bytes("0000001f 00000000"));
+        put_int32(bytes, static_cast<qint32>((size - bytes.size() - 4) / 8));
+    }
+    return bytes + QByteArray(size - bytes.size(), '\0');
+}
+
+} // namespace
+
+TEST(decoder, replies_that_would_grow_far_beyond_their_size_are_refused)
+{
+    const struct
+    {
+        const char *what;
+        QByteArray reply;
+    } cases[] = {
+        {"1.5 MB of tiny nodes", many_tiny_nodes(3 * 1024 * 1024 / 16)},
+        {"2 MB of nested lists promising the rest", nested_promises(2 * 1024 * 1024)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(failure_text([&] { decode_binary_message(c.reply); }),
+                  QStringLiteral("Malformed reply: decoding needs more memory than the reply may take."));
+    }
+
+    // A reply of real records, big enough for the budget to count, stays within it: the
+    // member list with one member, whose item is then repeated.
+    t_soap_array_member one;
+    t_soap_member &member = one.append();
+    member.key = QStringLiteral("{0f8fad5b-d9cb-469f-a165-70867728950e}");
+    member.name = QStringLiteral("member");
+    member.email_address = QStringLiteral("member@example.org");
+    member.status = QStringLiteral("active");
+    TBinaryFormatter formatter;
+    formatter.begin_call(QStringLiteral("exec_system_members"), QStringLiteral("INuvel"));
+    formatter.put("result", &one);
+    formatter.end_call();
+    const QByteArray single = formatter.save_to_stream();
+    TBinaryFormatter item_writer;
+    item_writer.put("item", &member);
+    const QByteArray item = encode_binary_node(*item_writer.root().child(0));
+    const qsizetype at = single.indexOf(item);
+    ASSERT_GT(at, 4);
+    const qint32 count = 12000;
+    QByteArray reply = single.left(at - 4);
+    put_int32(reply, count);
+    reply += item.repeated(count) + single.mid(at + item.size());
+    ASSERT_GT(reply.size(), min_reply_decode_budget / reply_decode_budget_factor);
+    EXPECT_EQ(decode_binary_message(reply)->child(0)->child(0)->child(0)->child(0)->count(), count);
+}

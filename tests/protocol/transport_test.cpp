@@ -14,6 +14,9 @@
 #include <QtEndian>
 
 #include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -437,4 +440,138 @@ TEST(tcp_transport, connecting_is_bounded_by_the_time_out)
     ::close(listener);
     EXPECT_EQ(text, QStringLiteral("Socket Error # 110\r\nConnection timed out."));
     EXPECT_TRUE(is_time_out_text(text));
+}
+
+// ---- Bounds on one exchange ----
+
+namespace {
+
+// How long a misbehaving peer goes on, unless the client leaves first.
+constexpr int peer_ms = 4000;
+
+// Sends the bytes one at a time, gap_ms apart, until all went, the client left or for_ms
+// passed.
+void drip(int connection, const QByteArray &bytes, int gap_ms, int for_ms)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(for_ms);
+    for (qsizetype i = 0; i < bytes.size() && std::chrono::steady_clock::now() < end; ++i) {
+        if (::send(connection, bytes.constData() + i, 1, MSG_NOSIGNAL) != 1)
+            return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(gap_ms));
+    }
+}
+
+QByteArray continue_lines(int count)
+{
+    return QByteArray("HTTP/1.1 100 Continue\r\n\r\n").repeated(count);
+}
+
+QByteArray ping_http_response()
+{
+    const QByteArray body = ping_reply();
+    return "HTTP/1.1 200 OK\r\nContent-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+}
+
+// One exchange over HTTP with the given time-out, through the call routine.
+QString http_call_failure(int port, int time_out_ms, t_recording_feedback &feedback)
+{
+    TBinaryFormatter formatter;
+    formatter.begin_call(QStringLiteral("exec_ping"), QStringLiteral("INuvel"));
+    formatter.end_call();
+    THTTPTransport transport(nuvel_http_url(QStringLiteral("127.0.0.1"), port), time_out_ms);
+    return failure_text([&] { proxy_make_call(formatter, transport, feedback); });
+}
+
+} // namespace
+
+TEST(transports, a_peer_that_keeps_sending_cannot_hold_a_call_past_its_time_out)
+{
+    // Each peer keeps a call busy for seconds while every single read is answered well within
+    // the time-out of 300 ms.
+    constexpr int time_out_ms = 300;
+    const struct
+    {
+        const char *what;
+        bool tcp;
+        std::function<void(int connection)> serve;
+        int beeps;
+    } cases[] = {
+        {"TCP reply a byte at a time", true,
+         [](int c) {
+             loopback_peer::read_tcp_frame(c);
+             drip(c, loopback_peer::tcp_reply(ping_reply()), 50, peer_ms);
+         },
+         12},
+        {"HTTP body a byte at a time", false,
+         [](int c) {
+             loopback_peer::read_http_request(c);
+             drip(c, ping_http_response(), 50, peer_ms);
+         },
+         0},
+        {"HTTP 100 Continue without end", false,
+         [](int c) {
+             loopback_peer::read_http_request(c);
+             const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(peer_ms);
+             while (std::chrono::steady_clock::now() < end
+                    && ::send(c, continue_lines(1).constData(), continue_lines(1).size(), MSG_NOSIGNAL) > 0)
+                 std::this_thread::sleep_for(std::chrono::milliseconds(20));
+         },
+         0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        loopback_peer peer(c.tcp ? 2 : 1, [&](int connection, int) { c.serve(connection); });
+        t_recording_feedback feedback;
+        const auto started = std::chrono::steady_clock::now();
+        QString text;
+        if (c.tcp) {
+            QString a, b, v;
+            text = failure_text([&] { tcp_service(peer.port(), feedback)->exec_ping(a, b, v); });
+        } else {
+            text = http_call_failure(peer.port(), time_out_ms, feedback);
+        }
+        const auto took = std::chrono::steady_clock::now() - started;
+        peer.join();
+        // Two attempts over TCP, one over HTTP, each ended at the time-out: far less than the
+        // peer would go on.
+        EXPECT_LT(took, std::chrono::milliseconds(peer_ms / 2));
+        if (c.tcp) {
+            EXPECT_EQ(text, QStringLiteral("Read timed out."));
+            EXPECT_TRUE(feedback.information.isEmpty());
+        } else {
+            EXPECT_EQ(text, QStringLiteral("HTTP Request to %1 failed.")
+                                .arg(nuvel_http_url(QStringLiteral("127.0.0.1"), peer.port())));
+            EXPECT_EQ(feedback.information.size(), 1);
+        }
+        EXPECT_EQ(feedback.beeps, c.beeps);
+    }
+}
+
+TEST(http_transport, interim_responses_and_trailers_are_bounded)
+{
+    const QByteArray body = ping_reply();
+    const QByteArray chunked_head = "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"
+                                    + QByteArray::number(body.size(), 16) + "\r\n" + body + "\r\n0\r\n";
+    const struct
+    {
+        const char *what;
+        QByteArray response;
+        bool accepted;
+    } cases[] = {
+        {"a few interim responses", continue_lines(2) + ping_http_response(), true},
+        {"a flood of interim responses", continue_lines(50) + ping_http_response(), false},
+        {"a few trailers", chunked_head + "X-One: 1\r\nX-Two: 2\r\n\r\n", true},
+        {"trailers far longer than a head", chunked_head + QByteArray("X-T: y\r\n").repeated(20000) + "\r\n", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        loopback_peer peer(1, [&](int connection, int) {
+            loopback_peer::read_http_request(connection);
+            loopback_peer::write_all(connection, c.response);
+        });
+        t_recording_feedback feedback;
+        const QString text = http_call_failure(peer.port(), 2000, feedback);
+        peer.join();
+        EXPECT_EQ(text == QLatin1String("<no failure>"), c.accepted) << text.toStdString();
+    }
 }

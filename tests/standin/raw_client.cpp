@@ -9,11 +9,15 @@
 #include <sys/time.h>
 #include <unistd.h>
 
-t_raw_client::t_raw_client(std::uint16_t port)
+t_raw_client::t_raw_client(std::uint16_t port, const char *from_address)
 {
     m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
     timeval limit{2, 0};
     ::setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    sockaddr_in source{};
+    source.sin_family = AF_INET;
+    ::inet_pton(AF_INET, from_address, &source.sin_addr);
+    ::bind(m_fd, reinterpret_cast<sockaddr *>(&source), sizeof source);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);

@@ -46,7 +46,12 @@ const std::vector<t_path_case> &path_cases()
     static const std::vector<t_path_case> cases = {
         {"plain success", false, {}, false, 1, 0, false, success()},
         {"delay shorter than the time-out", false, {t_fault::of(t_fault_kind::delay, 50)}, false, 1, 0, false, success()},
-        {"slow drip, every read within the time-out", false, {t_fault::of(t_fault_kind::drip, 4)}, false, 1, 0, false, success()},
+        {"slow drip, the whole reply within the time-out", false, {t_fault::of(t_fault_kind::drip, 1)}, false, 1, 0, false,
+         success()},
+        // Every byte comes well within the time-out, but the reply as a whole would take
+        // seconds: the time-out bounds the whole exchange, so it is one, and repeated.
+        {"drip past the time-out", false, {t_fault::of(t_fault_kind::drip, 25), t_fault::of(t_fault_kind::drip, 25)},
+         false, 2, 12, false, text("Read timed out.")},
         {"time-out then success", false, {t_fault::of(t_fault_kind::never_answer)}, false, 2, 6, false, success()},
         {"late answer then success", false, {t_fault::of(t_fault_kind::delay, 3 * time_out_ms)}, false, 2, 6, false, success()},
         {"time-out twice", false, {t_fault::of(t_fault_kind::never_answer), t_fault::of(t_fault_kind::never_answer)},

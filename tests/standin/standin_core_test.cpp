@@ -368,6 +368,11 @@ TEST_F(StandinServerTest, HttpPostsAreServedAndCheckedOnOneConnection)
         {"POST /services/INuvel/?format=binary HTTP/1.1\r\nContent-Type: binary\r\n\r\n", "HTTP/1.1 411 Length Required"},
         {"POST / HTTP/1.1\r\nContent-Length: 99999999999999999999999\r\n\r\n", "HTTP/1.1 411 Length Required"},
         {"POST / HTTP/1.1\r\nContent-Length: 268435457\r\n\r\n", "HTTP/1.1 413 Payload Too Large"},
+        {"POST / HTTP/1.1\r\nContent-Length: 33554433\r\n\r\n", "HTTP/1.1 413 Payload Too Large"},
+        // Two lengths that differ: which one the body has cannot be told.
+        {"POST /services/INuvel/?format=binary HTTP/1.1\r\nContent-Type: binary\r\nContent-Length: 5\r\n"
+         "Content-Length: 6\r\n\r\n123456",
+         "HTTP/1.1 400 Bad Request"},
         {oversized_head, "HTTP/1.1 431 Request Header Fields Too Large"},
         {"BROKEN\r\n\r\n", "HTTP/1.1 400 Bad Request"},
     };
@@ -454,8 +459,12 @@ TEST(StandinOptions, CommandLineIsReadStrictly)
     t_standin_options options;
     std::string error;
     ASSERT_TRUE(parse_standin_options({"--port", "0", "--http", "--implementation", "server9", "--data", "/tmp/x",
-                                       "--address", "127.0.0.2", "--data-version", "12"},
+                                       "--address", "127.0.0.2", "--data-version", "12", "--administrator", "alice",
+                                       "--sandbox", "/opt/bwrap", "--accept-unsandboxed-builds"},
                                       options, error)) << error;
+    EXPECT_EQ(options.administrator, "alice");
+    EXPECT_EQ(options.sandbox_program, "/opt/bwrap");
+    EXPECT_TRUE(options.accept_unsandboxed_builds);
     EXPECT_EQ(options.port, 0);
     EXPECT_TRUE(options.http);
     EXPECT_EQ(options.identity.implementation_name, "server9");
@@ -464,7 +473,8 @@ TEST(StandinOptions, CommandLineIsReadStrictly)
     EXPECT_EQ(options.identity.data_version, "12");
 
     const std::vector<std::vector<std::string>> bad = {
-        {"--port", "70000"}, {"--port", "12x"}, {"--port"}, {"--verbose"}, {"--password-file", "/nonexistent/pw"}};
+        {"--port", "70000"}, {"--port", "12x"}, {"--port"}, {"--verbose"}, {"--password-file", "/nonexistent/pw"},
+        {"--administrator"}};
     for (const auto &arguments : bad) {
         t_standin_options ignored;
         EXPECT_FALSE(parse_standin_options(arguments, ignored, error)) << arguments[0];
@@ -473,6 +483,8 @@ TEST(StandinOptions, CommandLineIsReadStrictly)
     t_standin_options defaults;
     EXPECT_EQ(defaults.port, 55544);
     EXPECT_EQ(defaults.address, "127.0.0.1");
+    EXPECT_EQ(defaults.sandbox_program, "bwrap");
+    EXPECT_FALSE(defaults.accept_unsandboxed_builds);
     EXPECT_EQ(defaults.identity.implementation_name, "server1");
 }
 

@@ -2,10 +2,12 @@
 
 #include "standin/standin_server.h"
 #include "standin/tcp_frame.h"
+#include "standin/wire_node.h"
 
 #include <chrono>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -19,13 +21,127 @@ bool ping_answered(t_raw_client &client)
     return client.send(request_frame(request_message("exec_ping", ""))) && client.read_frame(reply);
 }
 
+std::unique_ptr<t_standin_server> started(const t_connection_limits &limits)
+{
+    t_standin_options options;
+    options.port = 0;
+    options.limits = limits;
+    auto server = std::make_unique<t_standin_server>(options);
+    std::string error;
+    EXPECT_TRUE(server->start(error)) << error;
+    return server;
+}
+
+bool any_violation_contains(t_standin_server &server, const std::string &text)
+{
+    for (const std::string &violation : server.processor().violations()) {
+        if (violation.find(text) != std::string::npos)
+            return true;
+    }
+    return false;
+}
+
+// A request whose message is a few bytes per node but whose tree takes a node record each:
+// the root holds one list of `count` nodes of type code 20 with empty names.
+std::string amplifying_message(std::int32_t count)
+{
+    std::string bytes;
+    append_int32(bytes, 30);
+    append_text(bytes, "ROOT");
+    bytes += '\0';
+    append_int32(bytes, 1);
+    append_int32(bytes, 31);
+    append_text(bytes, "items");
+    append_int32(bytes, count);
+    for (std::int32_t i = 0; i < count; ++i) {
+        append_int32(bytes, 20);
+        append_int32(bytes, 0);
+    }
+    bytes += '\0';
+    return bytes;
+}
+
 } // namespace
+
+TEST(StandinConnectionLimit, IdleConnectionsFromOneAddressLeaveRoomForEveryOther)
+{
+    // The server's own limits: 64 connections, a share of them per address, 30 s of idling.
+    const auto server = started(t_connection_limits());
+    std::vector<std::unique_ptr<t_raw_client>> idle;
+    for (int i = 0; i < 64; ++i)
+        idle.push_back(std::make_unique<t_raw_client>(server->port()));
+    // Another machine (another loopback address) is served while all 64 still idle.
+    t_raw_client other(server->port(), "127.0.0.2");
+    EXPECT_TRUE(ping_answered(other));
+    // Beyond its share an address is closed at once.
+    EXPECT_TRUE(idle.back()->closed_by_server());
+}
+
+TEST(StandinConnectionLimit, IdleAndSlowConnectionsAreClosedAtTheirLimits)
+{
+    t_connection_limits limits;
+    limits.idle_ms = 200;
+    limits.request_ms = 400;
+    const auto server = started(limits);
+
+    t_raw_client idle(server->port());
+    EXPECT_TRUE(idle.closed_by_server());
+
+    // A request that comes a byte every 100 ms: every byte within the idle limit, the whole
+    // request not within the request limit.
+    t_raw_client dripping(server->port());
+    const std::string frame = request_frame(request_message("exec_ping", ""));
+    for (std::size_t i = 0; i < 10; ++i) {
+        if (!dripping.send(frame.substr(i, 1)))
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    EXPECT_TRUE(dripping.closed_by_server());
+    EXPECT_TRUE(any_violation_contains(*server, "request not complete within 400 ms"));
+
+    // A client that keeps talking is served on its connection longer than the idle limit.
+    t_raw_client talking(server->port());
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_TRUE(ping_answered(talking));
+        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    }
+}
+
+TEST(StandinRequestLimit, OversizedAndAmplifyingRequestsAreRefused)
+{
+    const auto server = started(t_connection_limits());
+
+    // Longer than any request the client sends: refused on its length alone.
+    t_raw_client oversized(server->port());
+    std::string length;
+    append_int32(length, 32 * 1024 * 1024 + 1);
+    ASSERT_TRUE(oversized.send(length));
+    EXPECT_TRUE(oversized.closed_by_server());
+    EXPECT_TRUE(any_violation_contains(*server, "frame: length 33554433 refused"));
+
+    // 4 MB of 8-byte nodes would make a tree many times that size: refused with a fault
+    // before the tree is built.
+    t_raw_client amplifying(server->port());
+    ASSERT_TRUE(amplifying.send(request_frame(amplifying_message(512 * 1024))));
+    std::string reply;
+    ASSERT_TRUE(amplifying.read_frame(reply));
+    t_wire_node root;
+    std::string error;
+    ASSERT_TRUE(decode_message(reply, root, error)) << error;
+    const t_wire_node *fault = root.child("Body") ? root.child("Body")->child("Fault") : nullptr;
+    ASSERT_NE(fault, nullptr);
+    EXPECT_NE(fault->text_field("faultstring").find("malformed request: message: decoding needs more than"),
+              std::string::npos)
+        << fault->text_field("faultstring");
+    // The connection goes on serving.
+    EXPECT_TRUE(ping_answered(amplifying));
+}
 
 TEST(StandinConnectionLimit, RefusesConnectionsOverTheLimitAndFreesSlotsOfClosedOnes)
 {
     t_standin_options options;
     options.port = 0;
-    options.max_connections = 2;
+    options.limits.max_connections = 2;
     t_standin_server server(options);
     std::string error;
     ASSERT_TRUE(server.start(error)) << error;

@@ -1,5 +1,6 @@
 #include "ui/parsers/parsers.h"
 
+#include "model/tables/text_split.h"
 #include "model/tables/utility_routines.h"
 #include "ui/parsers/b_plus_parser.h"
 #include "ui/parsers/basic_parser.h"
@@ -60,25 +61,6 @@ std::unique_ptr<TBaseParser> create_language_parser(int kind, const QString &fil
     case 8: return std::make_unique<t_b_plus_parser>();
     default: throw t_error(QStringLiteral("Unknown File Type: '") + file_name + QLatin1Char('\''));
     }
-}
-
-// Lines end at CR LF, LF or CR; a line break at the very end makes no empty last line.
-QStringList split_lines(const QString &text)
-{
-    QStringList lines;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (c != QLatin1Char('\r') && c != QLatin1Char('\n'))
-            continue;
-        lines.append(text.mid(start, i - start));
-        if (c == QLatin1Char('\r') && i + 1 < text.size() && text.at(i + 1) == QLatin1Char('\n'))
-            ++i;
-        start = i + 1;
-    }
-    if (start < text.size())
-        lines.append(text.mid(start));
-    return lines;
 }
 
 } // namespace

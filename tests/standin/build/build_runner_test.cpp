@@ -1,5 +1,8 @@
 #include "standin/build/build_runner.h"
+#include "standin/build/source_path.h"
 #include "standin/catalogue/fixture_catalogue.h"
+
+#include "../local_sandbox.h"
 
 #include <gtest/gtest.h>
 
@@ -69,6 +72,7 @@ protected:
         m_pc.work_folder = m_work.path();
         m_pc.options = options_of_set(m_catalogue, QStringLiteral("PC_GCC_SET"));
         m_pc.time_limit_ms = 60000;
+        m_pc.sandbox = local_build_sandbox();
     }
 
     QString path(const QString &name) const { return QDir(m_work.path()).filePath(name); }
@@ -197,7 +201,7 @@ TEST_F(BuildRunner, RequestValuesNeverBecomeOptionsOrLeaveTheWorkFolder)
     m_pc.file_name = QStringLiteral("-v.c");
     const t_build_result dashed = compile_file(m_pc);
     EXPECT_TRUE(dashed.ok) << dashed.std_error().join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(dashed.runs.first().command.contains(path(QStringLiteral("-v.c"))));
+    EXPECT_TRUE(dashed.runs.first().command.contains(QStringLiteral(" ./-v.c ")));
 
     write_file(path(QStringLiteral("main.c")), "int main(void) { return 0; }\n");
     struct t_case
@@ -244,6 +248,7 @@ TEST_F(BuildRunner, AvrProgramGivesIntelHexForProgramAndEeprom)
     ASSERT_TRUE(m_catalogue.toolchain_for(QStringLiteral("UNO_LIKE"), QString(), avr.toolchain, error));
     avr.work_folder = m_work.path();
     avr.options = options_of_set(m_catalogue, QStringLiteral("AVR_GCC_SET"));
+    avr.sandbox = local_build_sandbox();
     t_fixture_project_template blink;
     ASSERT_TRUE(m_catalogue.project_template(QStringLiteral("C_AVR_BLINK"), blink));
     for (const t_fixture_file &file : blink.files) {
@@ -267,4 +272,135 @@ TEST_F(BuildRunner, AvrProgramGivesIntelHexForProgramAndEeprom)
     ASSERT_TRUE(plain.ok) << plain.std_error().join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(plain.outputs.contains(memory_program));
     EXPECT_FALSE(plain.outputs.contains(memory_eeprom));
+}
+
+TEST_F(BuildRunner, CommandsAndMessagesNameFilesRelativeToTheProject)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("gcc")).isEmpty())
+        GTEST_SKIP() << "gcc is not installed";
+    write_file(path(QStringLiteral("include/broken.h")), "int broken(void) { return missing_name; }\n");
+    write_file(path(QStringLiteral("src/main.c")), "#include \"broken.h\"\nint main(void) { return 0; }\n");
+    write_file(path(QStringLiteral("src/lonely.c")), "int undefined_elsewhere(void);\n"
+                                                     "int main(void) { return undefined_elsewhere(); }\n");
+    const QStringList server_folders{m_work.path(), QFileInfo(m_work.path()).canonicalFilePath()};
+    const auto shows_server_folder = [&](const t_build_result &result) {
+        QStringList texts = result.std_out() + result.std_error();
+        texts.append(result.text);
+        for (const t_tool_run &run : result.runs)
+            texts.append(run.command);
+        for (const QString &text : texts) {
+            for (const QString &folder : server_folders) {
+                if (text.contains(folder))
+                    return true;
+            }
+        }
+        return false;
+    };
+
+    m_pc.file_name = QStringLiteral("src/main.c");
+    const t_build_result compiled = compile_file(m_pc);
+    EXPECT_FALSE(compiled.ok);
+    EXPECT_TRUE(any_line_contains(compiled.std_error(), QStringLiteral("include/broken.h:1")));
+    EXPECT_TRUE(compiled.runs.first().command.contains(QStringLiteral(" -c src/main.c -o .build/PC_HOST/obj/src/main.c")));
+    EXPECT_FALSE(shows_server_folder(compiled));
+
+    m_pc.file_name = QStringLiteral("src/lonely.c");
+    m_pc.file_names = {QStringLiteral("src/lonely.c")};
+    const t_build_result linked = link_target(m_pc);
+    EXPECT_FALSE(linked.ok);
+    EXPECT_TRUE(any_line_contains(linked.std_error(), QStringLiteral("undefined_elsewhere")));
+    EXPECT_FALSE(shows_server_folder(linked));
+
+    const t_build_result preprocessed = preprocess_file(m_pc);
+    EXPECT_TRUE(preprocessed.ok);
+    EXPECT_TRUE(preprocessed.text.contains(QStringLiteral("\"src/lonely.c\"")));
+    EXPECT_FALSE(shows_server_folder(preprocessed));
+}
+
+TEST_F(BuildRunner, BuildOptionsCannotMakeTheServerRunAMembersProgram)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("gcc")).isEmpty())
+        GTEST_SKIP() << "gcc is not installed";
+    // The chain: a member's program linked to <project>/tools/as, then a compile told to take
+    // its programs from tools/, which would run that "as".
+    write_file(path(QStringLiteral("as.c")), "#include <stdio.h>\n"
+                                            "int main(void) { FILE *f = fopen(\"ran.txt\", \"w\"); return f ? 0 : 1; }\n");
+    write_file(path(QStringLiteral("main.c")), "int main(void) { return 0; }\n");
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("tools"))));
+
+    t_build_request link = m_pc;
+    link.file_names = {QStringLiteral("as.c")};
+    link.options.link_options.append(QStringLiteral("-Wl,-otools/as"));
+    const t_build_result linked = link_target(link);
+    EXPECT_TRUE(any_line_contains(linked.std_error(), QStringLiteral("\"-Wl,-otools/as\" is not allowed")));
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("tools/as"))));
+
+    for (const QString &option : {QStringLiteral("--prefix=tools/"), QStringLiteral("-Btools/")}) {
+        SCOPED_TRACE(option.toStdString());
+        t_build_request compile = m_pc;
+        compile.file_name = QStringLiteral("main.c");
+        compile.options.file_options.append({QStringLiteral("C_SOURCE"), option});
+        const t_build_result compiled = compile_file(compile);
+        EXPECT_FALSE(compiled.ok);
+        EXPECT_TRUE(any_line_contains(compiled.std_error(), QStringLiteral("\"%1\" is not allowed").arg(option)));
+    }
+    EXPECT_FALSE(QFile::exists(path(QStringLiteral("ran.txt"))));
+}
+
+TEST_F(BuildRunner, ASourceCannotReadFilesOutsideItsProject)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("gcc")).isEmpty())
+        GTEST_SKIP() << "gcc is not installed";
+    if (local_build_sandbox().kind() != t_build_sandbox::t_kind::sandboxed)
+        GTEST_SKIP() << "bubblewrap cannot make its sandbox on this machine";
+    QTemporaryDir outside;
+    write_file(QDir(outside.path()).filePath(QStringLiteral("secret.h")), "#define SECRET 4242\n");
+    write_file(path(QStringLiteral("peek.c")),
+               "#include \"" + QDir(outside.path()).filePath(QStringLiteral("secret.h")).toUtf8() + "\"\n"
+               "int value = SECRET;\n");
+    m_pc.file_name = QStringLiteral("peek.c");
+    const t_build_result result = preprocess_file(m_pc);
+    EXPECT_FALSE(result.ok);
+    EXPECT_FALSE(result.text.contains(QStringLiteral("4242")));
+    EXPECT_TRUE(any_line_contains(result.std_error(), QStringLiteral("No such file or directory")))
+        << result.std_error().join(QLatin1Char('\n')).toStdString();
+}
+
+TEST_F(BuildRunner, SymbolicLinksInsideTheProjectAreNotFollowed)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("gcc")).isEmpty())
+        GTEST_SKIP() << "gcc is not installed";
+    const struct
+    {
+        const char *what;
+        const char *link;   // made in the project, to the outside folder or its file
+        const char *target; // in the outside folder; empty: the folder itself
+        const char *file;   // the file compiled
+    } cases[] = {
+        {"a linked source", "linked.c", "secret.c", "linked.c"},
+        {"a linked folder of sources", "src", "", "src/secret.c"},
+        {"a linked build folder", ".build", "", "main.c"},
+        {"a link inside the build folder", ".build/PC_HOST/obj", "", "main.c"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QTemporaryDir work;
+        QTemporaryDir outside;
+        const QDir project(work.path());
+        write_file(QDir(outside.path()).filePath(QStringLiteral("secret.c")), "int secret = 4242;\n");
+        write_file(project.filePath(QStringLiteral("main.c")), "int main(void) { return 0; }\n");
+        const QString link = project.filePath(QLatin1String(c.link));
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(link).absolutePath()));
+        ASSERT_TRUE(QFile::link(QDir(outside.path()).filePath(QLatin1String(c.target)), link));
+
+        t_build_request request = m_pc;
+        request.work_folder = work.path();
+        request.file_name = QLatin1String(c.file);
+        const t_build_result result = compile_file(request);
+        EXPECT_FALSE(result.ok);
+        EXPECT_TRUE(any_line_contains(result.std_error(), QStringLiteral("symbolic link")))
+            << result.std_error().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(QDir(outside.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                  QStringList{QStringLiteral("secret.c")});
+    }
 }

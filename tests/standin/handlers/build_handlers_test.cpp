@@ -2,6 +2,8 @@
 // compilers of the server, in a member's project folder.
 #include "handlers_fixture.h"
 
+#include "../local_sandbox.h"
+
 #include "model/tables/byte_list.h"
 #include "standin/handlers/build_handlers.h"
 #include "standin/handlers/session_guard.h"
@@ -212,7 +214,7 @@ TEST_F(StandinBuild, AToolThatOutlastsTheTimeLimitIsStoppedAndReported)
     compiler.root = tools;
     ASSERT_TRUE(service()->exec_update_compiler(*session, compiler, ra_update)) << session->error_message.toStdString();
 
-    standin::install_build_handlers(server->dispatcher(), catalogue, directory, 300);
+    standin::install_build_handlers(server->dispatcher(), catalogue, directory, local_build_sandbox(), 300);
     write_source(QStringLiteral("main.c"), pc_main);
     auto data = base_data();
     auto target = pc_target();
@@ -264,6 +266,31 @@ TEST_F(StandinBuild, TheServersOwnBuildAndCleanWorkOnTheProject)
     auto target = pc_target();
     ASSERT_TRUE(service()->exec_build_target(*data, *target, true, *names));
     EXPECT_FALSE(output_of(*target, om_program).isEmpty());
+}
+
+TEST_F(StandinBuild, CleaningNeverFollowsALinkOutOfTheProject)
+{
+    QTemporaryDir outside;
+    const QString kept = QDir(outside.path()).filePath(QStringLiteral("kept.txt"));
+    QFile file(kept);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    write_source(QStringLiteral("main.c"), pc_main);
+    auto data = base_data();
+    t_soap_array_target targets;
+    const auto names = file_names({QStringLiteral("main.c")});
+    // The products folder a link to the outside folder; then a target's folder inside it.
+    for (const char *link : {".build", ".build/PC_HOST_GCC_PC"}) {
+        SCOPED_TRACE(link);
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(project_path(QLatin1String(link))).absolutePath()));
+        ASSERT_TRUE(QFile::link(outside.path(), project_path(QLatin1String(link))));
+        auto target = pc_target();
+        service()->exec_build_target(*data, *target, true, *names); // cleans the target's folder first
+        service()->exec_clean_project(*data, targets, *names);
+        EXPECT_TRUE(QFile::exists(kept));
+        EXPECT_EQ(QDir(outside.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{QStringLiteral("kept.txt")});
+        EXPECT_FALSE(QFileInfo::exists(project_path(QStringLiteral(".build"))));
+    }
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "handlers_fixture.h"
 
+#include "../local_sandbox.h"
+
 #include "protocol/nuvel_proxy.h"
 #include "standin/handlers/build_handlers.h"
 #include "standin/handlers/catalogue_handlers.h"
@@ -44,7 +46,7 @@ void StandinHandlers::SetUp()
     options.identity.implementation_name = implementation_name.toStdString();
     server = std::make_unique<standin::t_standin_server>(options);
     standin::install_catalogue_handlers(server->dispatcher(), catalogue, directory, options.identity);
-    standin::install_build_handlers(server->dispatcher(), catalogue, directory);
+    standin::install_build_handlers(server->dispatcher(), catalogue, directory, local_build_sandbox());
     std::string error;
     ASSERT_TRUE(server->start(error)) << error;
 }

@@ -10,17 +10,24 @@
 
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 // The whole stand-in server on a free loopback port with its data in a temporary folder,
-// reached through the client's own proxy.
+// reached through the client's own proxy. A test may change the options before each start;
+// what the server logs is kept.
 class StandinServiceFixture
 {
 public:
-    explicit StandinServiceFixture(bool http = false)
+    using t_adjust = std::function<void(standin::t_standin_options &)>;
+
+    explicit StandinServiceFixture(bool http = false, t_adjust adjust = {})
         : m_http(http)
+        , m_adjust(std::move(adjust))
     {
         start();
     }
@@ -31,6 +38,9 @@ public:
         options.port = 0;
         options.http = m_http;
         options.data_folder = data_folder().toStdString();
+        options.log = [this](const std::string &line) { log.push_back(line); };
+        if (m_adjust)
+            m_adjust(options);
         service = std::make_unique<standin::t_standin_service>(options);
         service->password_iterations = 1000;
         std::string error;
@@ -71,8 +81,10 @@ public:
 
     std::unique_ptr<standin::t_standin_service> service;
     t_recording_feedback feedback;
+    std::vector<std::string> log;
 
 private:
     QTemporaryDir m_folder;
     bool m_http;
+    t_adjust m_adjust;
 };

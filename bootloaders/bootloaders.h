@@ -1,0 +1,48 @@
+#ifndef QUORBIX_BOOTLOADERS_H
+#define QUORBIX_BOOTLOADERS_H
+
+/* The bootloader library: the IDE hands it the command template of a board's programmer (with
+ * the board's field values filled in), the programmer's folder, the serial port, the upload
+ * file, the output content and the programmer's key. It writes the content to the upload file,
+ * fills the port, the folder and the file into the template's arguments and runs the
+ * programmer's tool, which it looks for in the programmer's folder and then on PATH.
+ *
+ * Texts are UTF-8; a null text counts as empty. The texts returned stay valid until the next
+ * call of execute2 or execute. */
+
+#define BOOTLOADERS_EXPORT __attribute__((visibility("default")))
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* What execute2 returns besides the tool's own exit status (0 is success). */
+enum
+{
+    bootloaders_tool_failed = -1,      /* the tool did not start, crashed or ran out of time */
+    bootloaders_bad_request = -2,      /* a port that is not a valid port name */
+    bootloaders_file_not_written = -3, /* no content, a content that is not a byte list, or the
+                                          upload file could not be written */
+    bootloaders_no_tool = -4,          /* no tool for the programmer key, or the tool not found */
+    bootloaders_not_supported = -5     /* execute: only execute2 uploads */
+};
+
+/* content: comma-separated decimal byte values. Returns the tool's exit status or one of the
+ * values above; get_command and get_output then tell what ran and what came of it. */
+BOOTLOADERS_EXPORT int execute2(const char *command_template, const char *programmer_folder, const char *port,
+                                const char *upload_file_name, const char *content, const char *programmer_key);
+
+/* The command line that ran, for display; empty when nothing was started. */
+BOOTLOADERS_EXPORT const char *get_command(void);
+
+/* The tool's output lines and the library's own messages, one per line. */
+BOOTLOADERS_EXPORT const char *get_output(void);
+
+/* Kept for the IDE's look-up; uploads nothing and returns bootloaders_not_supported. */
+BOOTLOADERS_EXPORT int execute(void);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif

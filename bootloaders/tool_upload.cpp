@@ -1,0 +1,115 @@
+#include "tool_upload.h"
+
+#include "bootloaders.h"
+#include "model/tables/atomic_file.h"
+#include "model/tables/byte_list.h"
+#include "model/tables/quorbix_error.h"
+#include "project/command_template.h"
+#include "project/piped_process.h"
+#include "project/port_name.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <iterator>
+
+namespace {
+
+struct t_tool
+{
+    const char *programmer_key;
+    const char *executable;
+};
+
+// The tools this library runs, by the exact programmer key.
+constexpr t_tool tools[] = {
+    {"WIRING_KEY", "avrdude"},
+    {"CHIPKIT_KEY", "avrdude"},
+    {"arduino_isp_key", "avrdude"},
+    {"avrispmk2_key", "avrdude"},
+    {"avrisp_key", "avrdude"},
+    {"parallel_programmer_key", "avrdude"},
+    {"usb_asp_key", "avrdude"},
+    {"usb_tiny_isp_key", "avrdude"},
+    {"atprogram_avrispmk2_key", "atprogram"},
+    {"BOSSAC_KEY", "bossac"},
+    {"DFUTIL_KEY", "dfu-util"},
+    {"MSPDEBUG_KEY", "mspdebug"},
+};
+
+QString executable_for(const QString &programmer_key)
+{
+    for (const t_tool &tool : tools) {
+        if (programmer_key == QLatin1String(tool.programmer_key))
+            return QString::fromLatin1(tool.executable);
+    }
+    return QString();
+}
+
+// The tool in the programmer's folder, else on PATH; empty when neither has it.
+QString locate(const QString &executable, const QString &programmer_folder)
+{
+    if (!programmer_folder.isEmpty()) {
+        const QFileInfo beside(QDir(programmer_folder), executable);
+        if (beside.isFile() && beside.isExecutable())
+            return beside.absoluteFilePath();
+    }
+    return QStandardPaths::findExecutable(executable);
+}
+
+t_tool_upload_result refused(int status, const QString &message)
+{
+    t_tool_upload_result result;
+    result.status = status;
+    result.output.append(message);
+    return result;
+}
+
+} // namespace
+
+t_tool_upload_result run_tool_upload(const t_tool_upload_request &request)
+{
+    const QString executable = executable_for(request.programmer_key);
+    if (executable.isEmpty())
+        return refused(bootloaders_no_tool,
+                       QStringLiteral("No upload tool for the programmer \"%1\".").arg(request.programmer_key));
+
+    t_command_values values;
+    values.com_port = is_valid_port_name(request.port) ? port_device_path(request.port) : request.port;
+    values.programmer_path = request.programmer_folder;
+    values.file_name = request.upload_file_name;
+    values.mspdebug_lib = true;
+    QStringList arguments;
+    try {
+        arguments = fill_command_template(request.command_template, values);
+    } catch (const t_error &error) {
+        return refused(bootloaders_bad_request, error.text());
+    }
+
+    const QString program = locate(executable, request.programmer_folder);
+    if (program.isEmpty())
+        return refused(bootloaders_no_tool, QStringLiteral("The upload tool \"%1\" is neither in \"%2\" nor on the PATH.")
+                                                .arg(executable, request.programmer_folder));
+
+    if (request.content.trimmed().isEmpty())
+        return refused(bootloaders_file_not_written, QStringLiteral("There is no content to upload."));
+    if (request.upload_file_name.isEmpty())
+        return refused(bootloaders_file_not_written, QStringLiteral("No upload file was named."));
+    QString error_text;
+    try {
+        if (!write_file_atomically(request.upload_file_name, byte_list_to_text(request.content), error_text))
+            return refused(bootloaders_file_not_written, error_text);
+    } catch (const t_error &error) {
+        return refused(bootloaders_file_not_written,
+                       QStringLiteral("The content is not a list of byte values: ") + error.text());
+    }
+
+    t_tool_upload_result result;
+    TPipedProcess process;
+    process.set_on_command([&result](const QString &command) { result.command = command; });
+    process.set_on_line([&result](const QString &line) { result.output.append(line); });
+    process.execute_piped(program, arguments);
+    result.status = process.exit_code();
+    return result;
+}

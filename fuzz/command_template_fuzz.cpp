@@ -1,0 +1,46 @@
+#include "model/tables/quorbix_error.h"
+#include "model/tables/text_split.h"
+#include "project/command_template.h"
+#include "project/port_name.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+
+// The input is a template, a port, a folder and a file name, parted by NUL bytes. Whatever the
+// values hold, filling them in keeps the template's arguments: as many, and every argument
+// without a placeholder as it was. A port is refused only where it would fill an argument.
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QList<QByteArray> parts = QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)).split('\0');
+    const auto part = [&parts](int i) { return i < parts.size() ? QString::fromUtf8(parts.at(i)) : QString(); };
+    const QString text = part(0);
+    t_command_values values;
+    values.com_port = part(1);
+    values.programmer_path = part(2);
+    values.file_name = part(3);
+
+    const QStringList split = split_quoted_arguments(text);
+    QStringList filled;
+    try {
+        filled = fill_command_template(text, values);
+    } catch (const t_error &) {
+        const bool port_fills = std::any_of(split.cbegin(), split.cend(), [](const QString &argument) {
+            return argument.contains(placeholder::com_port);
+        });
+        if (is_valid_port_name(*values.com_port) || !port_fills)
+            std::abort();
+        return 0;
+    }
+    if (filled.size() != split.size())
+        std::abort();
+    for (qsizetype i = 0; i < split.size(); ++i) {
+        const QString &argument = split.at(i);
+        const bool has_placeholder = argument.contains(placeholder::com_port) ||
+                                     argument.contains(placeholder::programmer_path) ||
+                                     argument.contains(placeholder::file_name);
+        if (!has_placeholder && filled.at(i) != argument)
+            std::abort();
+    }
+    return 0;
+}

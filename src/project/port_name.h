@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+// Serial ports are device paths. The user picks or types a port as a name ("ttyACM0") or as a
+// whole path ("/dev/ttyACM0"); the check below runs where a port is typed and again where it
+// fills a tool's command, so a port can never turn into an option or a path elsewhere.
+
+// "ttyACM0", "/dev/ttyUSB1", "rfcomm0"; not "", "tty S0", "-x", "/tmp/x", "../ttyS0".
+bool is_valid_port_name(const QString &name);
+
+// The device file of a port: a name that begins with "/" as it stands, any other under /dev.
+QString port_device_path(const QString &name);

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+
+// What some tools do to a board's serial port before they run: a board with a USB bootloader
+// starts it when its port is opened at 1200 baud and closed again; others reset on a DTR pulse
+// followed by a short text. Both work on the device file directly with termios, because a
+// serial port class puts the old settings back before it closes the port.
+//
+// The pauses go through a function so tests can watch the port during them; the real one
+// sleeps.
+
+using t_pause = std::function<void(std::chrono::milliseconds)>;
+
+void sleep_for(std::chrono::milliseconds duration);
+
+inline constexpr std::chrono::milliseconds touch_pause{500};
+inline constexpr std::chrono::milliseconds dtr_reset_pause{2000};
+
+// Opens the port at 1200 baud, 8 data bits, no parity, one stop bit, no flow control, pauses
+// and closes it (dropping DTR). False when the port could not be opened or is not a serial
+// port; the callers do not report that, the tool runs anyway.
+bool touch_at_1200_baud(const QString &device_path, const t_pause &pause = sleep_for);
+
+// Opens the port, raises and lowers DTR (a port that has no modem lines, such as a pty, gets
+// the text all the same), writes the reset text, closes the port and pauses while the board
+// restarts. False when the port could not be opened.
+bool reset_with_dtr(const QString &device_path, const QByteArray &reset_text, const t_pause &pause = sleep_for);
+
+// Opens the port as it is set and closes it again, as some tools want after their run.
+bool open_and_close_port(const QString &device_path);

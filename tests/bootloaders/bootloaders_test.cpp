@@ -1,0 +1,219 @@
+// Our bootloader library, loaded and called as the IDE does (by absolute path, through its C
+// entry points), against fake tools that log their arguments.
+#include "fake_tool.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLibrary>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using t_execute2 = int (*)(const char *, const char *, const char *, const char *, const char *, const char *);
+using t_text = const char *(*)();
+using t_execute = int (*)();
+
+// execute2's own results, as the library's header gives them.
+constexpr int tool_failed = -1;
+constexpr int bad_request = -2;
+constexpr int file_not_written = -3;
+constexpr int no_tool = -4;
+constexpr int not_supported = -5;
+
+// The board values of a Nano-like board already filled into the serial bootloader's template.
+const QByteArray avrdude_template =
+    "-C$(PROGRAMMER_PATH)/avrdude.conf -v -patmega328p -carduino -P$(COM_PORT) -b115200 -D -Uflash:w:$(FILENAME):i";
+
+// PATH holds only a folder of the test's while the object lives.
+class t_path_guard
+{
+public:
+    explicit t_path_guard(const QString &folder)
+        : m_old(qgetenv("PATH"))
+    {
+        qputenv("PATH", folder.toLocal8Bit());
+    }
+    ~t_path_guard() { qputenv("PATH", m_old); }
+    t_path_guard(const t_path_guard &) = delete;
+    t_path_guard &operator=(const t_path_guard &) = delete;
+
+private:
+    QByteArray m_old;
+};
+
+class BootloadersLibrary : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_library.load()) << m_library.errorString().toStdString();
+        m_execute2 = reinterpret_cast<t_execute2>(m_library.resolve("execute2"));
+        m_get_command = reinterpret_cast<t_text>(m_library.resolve("get_command"));
+        m_get_output = reinterpret_cast<t_text>(m_library.resolve("get_output"));
+        m_execute = reinterpret_cast<t_execute>(m_library.resolve("execute"));
+        ASSERT_TRUE(m_execute2 && m_get_command && m_get_output && m_execute);
+    }
+
+    QString path(const QString &name) const { return QDir(m_dir.path()).filePath(name); }
+
+    int execute2(const QByteArray &command_template, const QString &folder, const QByteArray &port,
+                 const QString &upload_file, const QByteArray &content, const QByteArray &key)
+    {
+        return m_execute2(command_template.constData(), folder.toUtf8().constData(), port.constData(),
+                          upload_file.toUtf8().constData(), content.constData(), key.constData());
+    }
+    QString command() const { return QString::fromUtf8(m_get_command()); }
+    QString output() const { return QString::fromUtf8(m_get_output()); }
+
+    QTemporaryDir m_dir;
+    // A programmer folder under a tools folder with a blank in its name.
+    const QString m_programmer_folder = path(QStringLiteral("tools dir/programmers/avrdude"));
+    const QString m_log = path(QStringLiteral("arguments.log"));
+    const QString m_upload_file = path(QStringLiteral("upload file.hex"));
+    t_execute m_execute = nullptr;
+
+private:
+    QLibrary m_library{QStringLiteral(BOOTLOADERS_LIBRARY_FILE)};
+    t_execute2 m_execute2 = nullptr;
+    t_text m_get_command = nullptr;
+    t_text m_get_output = nullptr;
+};
+
+QByteArray file_bytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(none)");
+}
+
+} // namespace
+
+TEST_F(BootloadersLibrary, AnAvrUploadRunsAvrdudeFromTheProgrammersFolderAndTellsWhatCameOfIt)
+{
+    const t_path_guard path_guard(path(QStringLiteral("empty")));
+    const QString avrdude = write_logging_tool(m_programmer_folder, QStringLiteral("avrdude"), m_log,
+                                               "echo 'avrdude: stk500_recv(): not in sync' >&2\nexit 3");
+
+    EXPECT_EQ(execute2(avrdude_template, m_programmer_folder, "ttyACM0", m_upload_file, "58,48,48,10", "WIRING_KEY"), 3);
+
+    const QStringList arguments{QStringLiteral("-C%1/avrdude.conf").arg(m_programmer_folder),
+                                QStringLiteral("-v"),
+                                QStringLiteral("-patmega328p"),
+                                QStringLiteral("-carduino"),
+                                QStringLiteral("-P/dev/ttyACM0"),
+                                QStringLiteral("-b115200"),
+                                QStringLiteral("-D"),
+                                QStringLiteral("-Uflash:w:%1:i").arg(m_upload_file)};
+    EXPECT_EQ(logged_arguments(m_log), arguments);
+    EXPECT_EQ(file_bytes(m_upload_file), QByteArray(":00\n"));
+    EXPECT_EQ(command(), QStringLiteral("\"%1\" \"-C%2/avrdude.conf\" -v -patmega328p -carduino -P/dev/ttyACM0 "
+                                        "-b115200 -D \"-Uflash:w:%3:i\"")
+                             .arg(avrdude, m_programmer_folder, m_upload_file));
+    EXPECT_EQ(output(), QStringLiteral("avrdude: stk500_recv(): not in sync\nExit code: 3"));
+}
+
+TEST_F(BootloadersLibrary, EachToolGetsItsArgumentsFromThePathWhenItsFolderLacksIt)
+{
+    const QString bin = path(QStringLiteral("bin"));
+    const t_path_guard path_guard(bin);
+    struct t_case
+    {
+        QByteArray key;
+        QString executable;
+        QByteArray command_template;
+        QByteArray port;
+        QStringList arguments;
+    };
+    const QString file = m_upload_file;
+    const t_case cases[] = {
+        {"BOSSAC_KEY", QStringLiteral("bossac"), "-i -d --port=$(COM_PORT) -U false -e -w -v -b $(FILENAME) -R",
+         "/dev/ttyACM1",
+         {"-i", "-d", "--port=/dev/ttyACM1", "-U", "false", "-e", "-w", "-v", "-b", file, "-R"}},
+        {"DFUTIL_KEY", QStringLiteral("dfu-util"), "-d 1eaf:0003 -a 1 -D $(FILENAME) -R", "",
+         {"-d", "1eaf:0003", "-a", "1", "-D", file, "-R"}},
+        {"MSPDEBUG_KEY", QStringLiteral("mspdebug"), "$(MSPDEBUG_LIB) --allow-fw-update \"prog $(FILENAME)\"", "",
+         {"tilib", "--allow-fw-update", QStringLiteral("prog ") + file}},
+        {"usb_asp_key", QStringLiteral("avrdude"), "-C$(PROGRAMMER_PATH)/avrdude.conf -patmega328p -cusbasp", "",
+         {QStringLiteral("-C%1/avrdude.conf").arg(m_programmer_folder), "-patmega328p", "-cusbasp"}},
+    };
+    for (const t_case &c : cases) {
+        SCOPED_TRACE(c.key.toStdString());
+        QFile::remove(m_log);
+        write_logging_tool(bin, c.executable, m_log, "echo written");
+        EXPECT_EQ(execute2(c.command_template, m_programmer_folder, c.port, file, "1,2", c.key), 0) << output().toStdString();
+        EXPECT_EQ(logged_arguments(m_log), c.arguments);
+        EXPECT_EQ(output(), QStringLiteral("written\nExit code: 0"));
+    }
+}
+
+TEST_F(BootloadersLibrary, ARefusedUploadWritesNothingAndRunsNothing)
+{
+    const t_path_guard path_guard(path(QStringLiteral("empty")));
+    write_logging_tool(m_programmer_folder, QStringLiteral("avrdude"), m_log);
+    struct t_case
+    {
+        const char *name;
+        QByteArray port;
+        QString upload_file;
+        QByteArray content;
+        QByteArray key;
+        int status;
+        QString output;
+    };
+    const QString no_folder = path(QStringLiteral("no folder/x.hex"));
+    const t_case cases[] = {
+        {"a port with a blank", "tty ACM0", m_upload_file, "1", "WIRING_KEY", bad_request,
+         QStringLiteral("Invalid COM port name: \"tty ACM0\"")},
+        {"a port that reads as an option", "-oProxyCommand=x", m_upload_file, "1", "WIRING_KEY", bad_request,
+         QStringLiteral("Invalid COM port name: \"-oProxyCommand=x\"")},
+        {"no port for a template that needs one", "", m_upload_file, "1", "WIRING_KEY", bad_request,
+         QStringLiteral("Invalid COM port name: \"\"")},
+        {"a key without a tool", "ttyACM0", m_upload_file, "1", "wiring_key", no_tool,
+         QStringLiteral("No upload tool for the programmer \"wiring_key\".")},
+        {"a tool that is nowhere", "ttyACM0", m_upload_file, "1", "BOSSAC_KEY", no_tool,
+         QStringLiteral("The upload tool \"bossac\" is neither in \"%1\" nor on the PATH.").arg(m_programmer_folder)},
+        {"no content", "ttyACM0", m_upload_file, " ", "WIRING_KEY", file_not_written,
+         QStringLiteral("There is no content to upload.")},
+        {"a content that is not a byte list", "ttyACM0", m_upload_file, "1,x", "WIRING_KEY", file_not_written,
+         QStringLiteral("The content is not a list of byte values: 'x' is not a valid integer value")},
+        {"no upload file", "ttyACM0", QString(), "1", "WIRING_KEY", file_not_written,
+         QStringLiteral("No upload file was named.")},
+    };
+    for (const t_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(execute2(avrdude_template, m_programmer_folder, c.port, c.upload_file, c.content, c.key), c.status);
+        EXPECT_EQ(output(), c.output);
+        EXPECT_EQ(command(), QString());
+        EXPECT_FALSE(QFile::exists(m_log)) << "the tool did not run";
+        EXPECT_FALSE(QFile::exists(m_upload_file)) << "nothing was written";
+    }
+
+    // A file that cannot be written: the reason is the write's own.
+    EXPECT_EQ(execute2(avrdude_template, m_programmer_folder, "ttyACM0", no_folder, "1", "WIRING_KEY"),
+              file_not_written);
+    EXPECT_TRUE(output().startsWith(QStringLiteral("Cannot write ") + no_folder)) << output().toStdString();
+    EXPECT_FALSE(QFile::exists(m_log));
+}
+
+TEST_F(BootloadersLibrary, AToolThatCannotStartIsReportedAsAFailedRun)
+{
+    const t_path_guard path_guard(path(QStringLiteral("empty")));
+    // Executable, but its interpreter does not exist.
+    write_tool_script(m_programmer_folder, QStringLiteral("avrdude"), QByteArray());
+    QFile script(QDir(m_programmer_folder).filePath(QStringLiteral("avrdude")));
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    script.write("#!/nonexistent/interpreter\n");
+    script.close();
+
+    EXPECT_EQ(execute2(avrdude_template, m_programmer_folder, "ttyACM0", m_upload_file, "1", "WIRING_KEY"),
+              tool_failed);
+    EXPECT_TRUE(output().startsWith(QStringLiteral("Execute Error: "))) << output().toStdString();
+    EXPECT_FALSE(command().isEmpty());
+}
+
+TEST_F(BootloadersLibrary, ExecuteIsThereButUploadsNothing)
+{
+    EXPECT_EQ(m_execute(), not_supported);
+    EXPECT_EQ(output(), QStringLiteral("execute is not supported; uploads go through execute2."));
+}

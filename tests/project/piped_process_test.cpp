@@ -1,0 +1,228 @@
+// The piped child process, against fake tools written as shell scripts: the line rules, the
+// exit status, a failed start, the time limit, and ending the child's whole process group.
+#include "project/piped_process.h"
+
+#include "fake_tool.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+namespace {
+
+const QString exit_zero = QStringLiteral("Exit code: 0");
+const QString exit_failed = QStringLiteral("Exit code: -1");
+
+class PipedProcess : public ::testing::Test
+{
+protected:
+    QString tool(const QString &name, const QByteArray &body) { return write_tool_script(m_dir.path(), name, body); }
+    QString folder() const { return m_dir.path(); }
+    QString path(const QString &name) const { return QDir(m_dir.path()).filePath(name); }
+
+    // Runs with a line callback; the lines it got.
+    QStringList run_lines(const QString &program, const QStringList &arguments = QStringList())
+    {
+        QStringList lines;
+        m_process.set_on_line([&lines](const QString &line) { lines.append(line); });
+        m_process.execute_piped(program, arguments);
+        return lines;
+    }
+
+    TPipedProcess m_process;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// The processes of a process group that have not ended (a zombie has ended; whoever reaps it
+// does not matter here).
+QList<int> live_members(int group)
+{
+    QList<int> members;
+    const QStringList entries = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString &entry : entries) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(entry));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray text = stat.readAll();
+        const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+        // state, parent, process group
+        if (fields.size() > 2 && fields.at(2).toInt() == group && fields.at(0) != "Z")
+            members.append(entry.toInt());
+    }
+    return members;
+}
+
+} // namespace
+
+TEST_F(PipedProcess, OutputBecomesLines)
+{
+    struct t_case
+    {
+        const char *name;
+        QByteArray output; // printf format
+        QStringList lines;
+    };
+    const t_case cases[] = {
+        {"a carriage return before a line feed is dropped", "a\\r\\nb\\n", {"a", "b"}},
+        {"a last line without a line feed is passed on", "a\\nlast", {"a", "last"}},
+        {"an empty line stays", "a\\n\\nb\\n", {"a", "", "b"}},
+        {"UTF-8", "\\303\\244rger\\n", {QStringLiteral("\u00e4rger")}},
+        {"an invalid byte becomes a replacement character", "x\\377y\\n", {QStringLiteral("x\ufffdy")}},
+    };
+    for (const t_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString program = tool(QStringLiteral("out"), "printf '" + c.output + "'");
+        EXPECT_EQ(run_lines(program), c.lines + QStringList{exit_zero});
+        EXPECT_TRUE(m_process.output_lines().isEmpty()) << "with a line callback the lists stay empty";
+
+        m_process.set_on_line(nullptr);
+        m_process.execute_piped(program, QStringList());
+        EXPECT_EQ(m_process.output_lines(), c.lines);
+    }
+}
+
+TEST_F(PipedProcess, ALongOutputArrivesWholeAndInOrder)
+{
+    // Lines cross the blocks in which the pipes are read.
+    const QStringList lines = run_lines(QStringLiteral("seq"), {QStringLiteral("1"), QStringLiteral("20000")});
+    ASSERT_EQ(lines.size(), 20001);
+    for (int i = 0; i < 20000; ++i)
+        ASSERT_EQ(lines.at(i), QString::number(i + 1));
+}
+
+TEST_F(PipedProcess, AProgramLeftBehindThatKeepsWritingDoesNotHoldTheRun)
+{
+    const QStringList lines = run_lines(tool(QStringLiteral("spams"), "yes spam &\necho done"));
+    EXPECT_EQ(m_process.exit_code(), 0);
+    EXPECT_TRUE(lines.contains(QStringLiteral("done")));
+    EXPECT_EQ(lines.last(), exit_zero);
+}
+
+TEST_F(PipedProcess, AnIdleCallbackMayRunTheEventLoop)
+{
+    m_process.set_on_idle([] { QCoreApplication::processEvents(); });
+    EXPECT_EQ(run_lines(tool(QStringLiteral("events"), "echo one; sleep 0.2; echo two; exit 4")),
+              (QStringList{"one", "two", QStringLiteral("Exit code: 4")}));
+    EXPECT_EQ(m_process.exit_code(), 4);
+}
+
+TEST_F(PipedProcess, TheListsKeepTheStreamsApartAndTheExitStatusIsTheChilds)
+{
+    struct t_case
+    {
+        QByteArray end;
+        int exit_code;
+    };
+    const t_case cases[] = {{"exit 0", 0}, {"exit 3", 3}, {"kill -KILL $$", -1}};
+    for (const t_case &c : cases) {
+        SCOPED_TRACE(c.end.toStdString());
+        m_process.execute_piped(tool(QStringLiteral("streams"), "echo o1; echo e1 >&2; echo o2\n" + c.end),
+                                QStringList());
+        EXPECT_EQ(m_process.output_lines(), (QStringList{"o1", "o2"}));
+        EXPECT_EQ(m_process.error_lines(), QStringList{"e1"});
+        EXPECT_EQ(m_process.exit_code(), c.exit_code);
+    }
+    m_process.execute_piped(path(QStringLiteral("missing")), QStringList());
+    EXPECT_TRUE(m_process.output_lines().isEmpty()) << "every run starts with empty lists";
+}
+
+TEST_F(PipedProcess, StandardOutputOfAPollComesFirstAndPartLinesOfTheStreamsStayApart)
+{
+    bool first_poll = true;
+    m_process.set_on_idle([&first_poll] {
+        if (first_poll)
+            QThread::msleep(300); // both streams have written by the first read
+        first_poll = false;
+    });
+    EXPECT_EQ(run_lines(tool(QStringLiteral("both"), "printf 'err\\n' >&2; printf 'out\\n'")),
+              (QStringList{"out", "err", exit_zero}));
+
+    m_process.set_on_idle(nullptr);
+    EXPECT_EQ(run_lines(tool(QStringLiteral("parts"), "printf 'a'; printf 'e\\n' >&2; sleep 0.3; printf 'b\\n'")),
+              (QStringList{"e", "ab", exit_zero}));
+}
+
+TEST_F(PipedProcess, ArgumentsArriveAsTheyStandAndStandardInputIsEmpty)
+{
+    const QString log = path(QStringLiteral("arguments.log"));
+    // cat ends at once on an empty standard input; an open one would keep it to the time limit.
+    const QString program = write_logging_tool(folder(), QStringLiteral("logger"), log, "cat; echo fine");
+    const QStringList arguments{"a b", "", "-x", "$(HOME)", "quote\"d", "*", QStringLiteral("\u00fcn\u00ef")};
+    QString command;
+    m_process.set_on_command([&command](const QString &text) { command = text; });
+    m_process.set_time_limit_seconds(5);
+    EXPECT_EQ(run_lines(program, arguments), (QStringList{"fine", exit_zero}));
+    EXPECT_EQ(logged_arguments(log), arguments);
+    EXPECT_EQ(command, program + QStringLiteral(" \"a b\" \"\" -x $(HOME) \"quote\\\"d\" * \u00fcn\u00ef"));
+}
+
+TEST_F(PipedProcess, AProgramThatCannotStartGivesAnExecuteError)
+{
+    tool(QStringLiteral("not_executable"), "exit 0");
+    QFile::setPermissions(path(QStringLiteral("not_executable")), QFile::ReadOwner | QFile::WriteOwner);
+    for (const QString &program : {path(QStringLiteral("missing")), path(QStringLiteral("not_executable"))}) {
+        SCOPED_TRACE(program.toStdString());
+        const QStringList lines = run_lines(program);
+        EXPECT_EQ(m_process.exit_code(), -1);
+        ASSERT_EQ(m_process.error_lines().size(), 1);
+        EXPECT_TRUE(m_process.error_lines().first().startsWith(QStringLiteral("Execute Error: ")))
+            << m_process.error_lines().first().toStdString();
+        EXPECT_EQ(lines, m_process.error_lines()) << "the line callback gets the error, and no time-out";
+    }
+}
+
+TEST_F(PipedProcess, TheTimeLimitEndsTheChildUnlessSwitchedOff)
+{
+    m_process.set_time_limit_seconds(0);
+    const QStringList lines = run_lines(QStringLiteral("sleep"), {QStringLiteral("30")});
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines.first().startsWith(QStringLiteral("!! TIMEOUT SECONDS : "))) << lines.first().toStdString();
+    EXPECT_GE(lines.first().mid(21).toInt(), 1);
+    EXPECT_EQ(lines.last(), exit_failed);
+    EXPECT_EQ(m_process.exit_code(), -1);
+
+    m_process.set_no_timeout(true);
+    EXPECT_EQ(run_lines(tool(QStringLiteral("slow"), "sleep 1.5; echo done")), (QStringList{"done", exit_zero}));
+}
+
+TEST_F(PipedProcess, EndingTheChildEndsEverythingItStarted)
+{
+    enum class t_end { cancel_from_idle, time_limit };
+    for (const t_end end : {t_end::cancel_from_idle, t_end::time_limit}) {
+        SCOPED_TRACE(end == t_end::cancel_from_idle ? "cancel from the idle callback" : "time limit");
+        int group = 0;
+        int members_while_running = 0;
+        QStringList lines;
+        m_process.set_on_line([&](const QString &line) {
+            lines.append(line);
+            if (line.startsWith(QStringLiteral("group ")))
+                group = line.mid(6).toInt();
+        });
+        m_process.set_on_idle([&] {
+            if (group == 0 || members_while_running != 0)
+                return;
+            members_while_running = int(live_members(group).size());
+            EXPECT_NE(::getpgrp(), group) << "the tool runs in a group of its own";
+            if (end == t_end::cancel_from_idle)
+                m_process.terminate();
+        });
+        m_process.set_time_limit_seconds(end == t_end::time_limit ? 0 : 30);
+        m_process.execute_piped(tool(QStringLiteral("leaves_a_child"), "sleep 300 &\necho group $$\nsleep 30"),
+                                QStringList());
+
+        ASSERT_NE(group, 0);
+        EXPECT_GE(members_while_running, 2) << "the shell and what it started";
+        EXPECT_TRUE(live_members(group).isEmpty()) << "nothing of the group survives";
+        EXPECT_EQ(m_process.exit_code(), -1);
+        EXPECT_EQ(lines.last(), exit_failed);
+        EXPECT_FALSE(m_process.is_running());
+    }
+}
