@@ -38,6 +38,15 @@ protected:
     virtual std::unique_ptr<t_list_able> make_item() const = 0;
     // What the item lacks that the server needs ("base compiler", ...), or empty.
     virtual QString missing_link(const t_list_able &item) const = 0;
+
+    // missing_link for a list of Item whose `link` the server needs: `what`, unless the item is
+    // an Item with that link set.
+    template <class Item, class Link>
+    static QString missing_unless(const t_list_able &item, Link *(Item::*link)() const, const QString &what)
+    {
+        const auto *typed = qobject_cast<const Item *>(&item);
+        return typed && (typed->*link)() ? QString() : what;
+    }
 };
 
 // The key, name and description that every record of an administrator's save carries.

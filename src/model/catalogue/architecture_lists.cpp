@@ -115,8 +115,7 @@ std::unique_ptr<t_list_able> t_list_compiler::make_item() const
 
 QString t_list_compiler::missing_link(const t_list_able &item) const
 {
-    const auto *compiler = qobject_cast<const t_compiler *>(&item);
-    return compiler && compiler->base_compiler() ? QString() : QStringLiteral("base compiler");
+    return missing_unless(item, &t_compiler::base_compiler, QStringLiteral("base compiler"));
 }
 
 t_list_environment::t_list_environment(bool owns_items, t_node_able *owner_node)
@@ -159,8 +158,7 @@ std::unique_ptr<t_list_able> t_list_environment::make_item() const
 
 QString t_list_environment::missing_link(const t_list_able &item) const
 {
-    const auto *architecture = qobject_cast<const t_environment *>(&item);
-    return architecture && architecture->default_compiler() ? QString() : QStringLiteral("default compiler");
+    return missing_unless(item, &t_environment::default_compiler, QStringLiteral("default compiler"));
 }
 
 void t_list_compiler_post_link::load_items()

@@ -116,8 +116,7 @@ std::unique_ptr<t_list_able> t_list_board::make_item() const
 
 QString t_list_board::missing_link(const t_list_able &item) const
 {
-    const auto *board = qobject_cast<const t_board *>(&item);
-    return board && board->device() ? QString() : QStringLiteral("device");
+    return missing_unless(item, &t_board::device, QStringLiteral("device"));
 }
 
 void t_list_board_link_script::load_items()
