@@ -10,6 +10,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
@@ -187,14 +188,21 @@ TEST_F(SourcePages, TheHighlighterFollowsTheExtensionAsWritten)
 
 TEST_F(SourcePages, ARenamedFileGetsTheHighlighterOfItsNewName)
 {
-    auto file = source_file(QStringLiteral("new1.c"), QStringLiteral("DIM x AS BYTE\r\n"));
+    auto file = source_file(QStringLiteral("new1.bas"), QStringLiteral("#define LED 13\r\n"));
     pages.open_file_page(project, *file);
-    const QPointer<QsciLexer> before = current_editor()->lexer();
+    QsciScintilla *editor = current_editor();
+    editor->SendScintilla(QsciScintillaBase::SCI_COLOURISE, 0UL, -1L);
+    const auto framed = [editor] {
+        return editor->SendScintilla(QsciScintillaBase::SCI_INDICATORVALUEAT, t_basic_lexer::frame_indicator, 0L);
+    };
+    ASSERT_NE(framed(), 0) << "the preprocessor line is framed";
+    const QPointer<QsciLexer> before = editor->lexer();
 
-    file->name = QStringLiteral("src\\main.bas");
+    file->name = QStringLiteral("src\\main.c");
     pages.get_current_client()->apply_highlighter();
-    EXPECT_NE(qobject_cast<t_basic_lexer *>(current_editor()->lexer()), nullptr);
+    EXPECT_NE(qobject_cast<QsciLexerCPP *>(editor->lexer()), nullptr);
     EXPECT_TRUE(before.isNull()) << "the old highlighter is freed";
+    EXPECT_EQ(framed(), 0) << "and its frames are gone";
     EXPECT_FALSE(file->is_modified);
 }
 
@@ -246,6 +254,11 @@ TEST_F(SourcePages, CutCopyAndPasteWorkOnlyWhileTheEditorHasTheFocus)
 
     elsewhere.setFocus();
     EXPECT_FALSE(paste->isEnabled());
+
+    QContextMenuEvent right_click(QContextMenuEvent::Mouse, QPoint(40, 10), editor->viewport()->mapToGlobal(QPoint(40, 10)));
+    QApplication::sendEvent(editor->viewport(), &right_click);
+    EXPECT_TRUE(menu->isVisible()) << "the page's popup, not the editor's own";
+    menu->close();
 }
 
 TEST_F(SourcePages, SearchingWithoutAPageBeeps)
