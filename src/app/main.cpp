@@ -1,6 +1,7 @@
 #include "model/app_settings.h"
 #include "model/quorbix_components.h"
 #include "model/refresh_mgr.h"
+#include "ui/editor_settings.h"
 #include "ui/image_list.h"
 #include "ui/klinet_as_window_main.h"
 #include "ui/qt_ui_services.h"
@@ -29,6 +30,7 @@ int main(int argc, char **argv)
 
     register_quorbix_components();
     create_refresh_manager();
+    data_module_editor_settings();
     data_module_images_all();
     int result = 0;
     {
