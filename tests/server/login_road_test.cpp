@@ -9,6 +9,7 @@
 #include "model/catalogue/hardware_lists.h"
 #include "protocol/nuvel.h"
 #include "protocol/soap_records.h"
+#include "standin/fault_plan.h"
 
 namespace {
 
@@ -49,6 +50,8 @@ TEST_P(LoginOver, AWrongPasswordIsRefusedThenTheRightOneLogsInPullsAndLogsOut)
     EXPECT_TRUE(server->subs()->contains(catalogue));
     EXPECT_EQ(catalogue->get_data_version(), standin.service->catalogue().data_counter());
     EXPECT_NE(catalogue->boards()->find_key("UNO_LIKE"), nullptr);
+    EXPECT_TRUE(catalogue->system_libraries_node()->read_flag_2) << "the public libraries were read";
+    EXPECT_TRUE(alice->library_container()->read_flag_2) << "the user's libraries were read";
     EXPECT_TRUE(QFile::exists(server->get_cache_dir() + "images/uno.png"));
     EXPECT_EQ(ui.texts("busy_message").mid(0, 2), (QStringList{"pulling images from server", "saving images"}));
     EXPECT_TRUE(ui.texts("busy_message").contains("saving data"));
@@ -180,6 +183,15 @@ TEST_F(LoginRoad, TheLoginWindowOpensOnceTheServerAnswers)
     server->logins()->new_item(); // New on the "logins" node
     EXPECT_EQ(ui.texts("login_dialog"), QStringList{server->name()});
     EXPECT_EQ(names_of(server->logins()), QStringList{"alice"});
+
+    // Connected once: a second window sends no ping (one now would fail).
+    standin.service->server().faults().add("exec_ping", standin::t_fault::fault("Server", "no ping expected"), 0);
+    ui.login_answer = {};
+    server->login_dialog();
+    EXPECT_EQ(ui.count("login_dialog"), 2);
+    QString reason;
+    ASSERT_TRUE(server->logins()->logout_all(reason));
+    EXPECT_TRUE(server->connected()) << "a remote server stays connected after its last logout";
 
     // A server that does not answer shows why, and no window.
     ui.clear();
