@@ -105,6 +105,8 @@ public:
     {
         remove_names_not_in(records, [](const t_list_able *item) { return dynamic_cast<const T *>(item) != nullptr; });
     }
+    // The same for the items the test picks; other items stay.
+    void remove_names_not_in(const t_soap_list &records, const std::function<bool(const t_list_able *)> &which);
 
     // name_1, name_2, ...: the first that find_by_name does not find.
     QString unique_name(const QString &name) const;
@@ -216,8 +218,6 @@ private:
     int find_entry(const t_list_able *item, bool leaving) const;
     void drop_entry_silently(t_list_able *item);
     void remove_where(const std::function<bool(t_list_able *)> &doomed);
-
-    void remove_names_not_in(const t_soap_list &records, const std::function<bool(const t_list_able *)> &of_class);
 
     // The key index: built at the first lookup of a list long enough to want one, kept up by
     // appends, dropped by removals and by a held item's new key.
