@@ -2,7 +2,6 @@
 // checks the right on its side: the client's catalogue is the stand-in's, pulled over
 // loopback, and the accounts hold sessions of real logins.
 #include "fake_account.h"
-#include "pulled_catalogue.h"
 
 #include "server/client_installed_data_class.h"
 #include "server/klient_class.h"
@@ -58,9 +57,7 @@ protected:
         alice = log_in("alice", "Secret_pw_1");
         ASSERT_TRUE(alice->is_admin());
         QString error;
-        ASSERT_TRUE(pull_catalogue_into(*standin.proxy(), *alice->session(), server->get_cache_dir(), error))
-            << error.toStdString();
-        server->set_address("127.0.0.1", standin.service->port(), true); // builds the container from the cache
+        ASSERT_TRUE(server->pull_server_data(error)) << error.toStdString(); // builds the container from the cache
         catalogue = server->catalogue();
         ASSERT_NE(catalogue, nullptr) << log.join('\n').toStdString();
         watcher.register_with(refresh_manager());
