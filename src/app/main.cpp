@@ -1,6 +1,7 @@
 #include "model/app_settings.h"
 #include "model/quorbix_components.h"
 #include "model/refresh_mgr.h"
+#include "project/project_roads_install.h"
 #include "ui/editor_settings.h"
 #include "ui/image_list.h"
 #include "ui/klinet_as_window_main.h"
@@ -30,6 +31,7 @@ int main(int argc, char **argv)
 
     register_quorbix_components();
     create_refresh_manager();
+    install_project_roads();
     data_module_editor_settings();
     data_module_images_all();
     int result = 0;

@@ -9,6 +9,48 @@
 
 #include <utility>
 
+namespace {
+
+const QString file_dialogs_missing = QStringLiteral("Internal Error: the server file dialogs are not built yet");
+
+// The server file dialogs until their windows are wired in: running one reports the missing
+// window and answers cancelled.
+class t_missing_save_as_dialog final : public t_server_save_as_dialog
+{
+public:
+    explicit t_missing_save_as_dialog(std::function<void(const QString &)> report) : m_report(std::move(report)) {}
+
+    bool execute(const QString &) override
+    {
+        m_report(file_dialogs_missing);
+        return false;
+    }
+    QString get_filename() const override { return {}; }
+    void refresh_folder() override {}
+
+private:
+    std::function<void(const QString &)> m_report;
+};
+
+class t_missing_select_file_dialog final : public t_server_select_file_dialog
+{
+public:
+    explicit t_missing_select_file_dialog(std::function<void(const QString &)> report) : m_report(std::move(report)) {}
+
+    bool execute(const QString &) override
+    {
+        m_report(file_dialogs_missing);
+        return false;
+    }
+    int get_selected_count() const override { return 0; }
+    QString get_selected_filename(int) const override { return {}; }
+
+private:
+    std::function<void(const QString &)> m_report;
+};
+
+} // namespace
+
 t_qt_ui_services::t_qt_ui_services()
     : m_busy_window(std::make_unique<Tfrm_konnection_busy>())
 {
@@ -163,4 +205,43 @@ bool t_qt_ui_services::edit_password_dialog(QString &)
 {
     report_missing_window(QStringLiteral("Internal Error: the password window is not built yet"));
     return false;
+}
+
+bool t_qt_ui_services::choose_from_list(t_node_able *, t_chosen_items &)
+{
+    report_missing_window(QStringLiteral("Internal Error: the chooser window is not built yet"));
+    return false;
+}
+
+std::unique_ptr<t_server_save_as_dialog> t_qt_ui_services::create_save_as_dialog(t_list_able *,
+                                                                                std::function<bool(const QString &)>)
+{
+    return std::make_unique<t_missing_save_as_dialog>([this](const QString &text) { report_missing_window(text); });
+}
+
+std::unique_ptr<t_server_select_file_dialog> t_qt_ui_services::create_select_file_dialog(t_list_able *)
+{
+    return std::make_unique<t_missing_select_file_dialog>([this](const QString &text) { report_missing_window(text); });
+}
+
+bool t_qt_ui_services::project_title_dialog(t_project_title_request &)
+{
+    report_missing_window(QStringLiteral("Internal Error: the project title window is not built yet"));
+    return false;
+}
+
+bool t_qt_ui_services::select_com_port(QString &)
+{
+    report_missing_window(QStringLiteral("Internal Error: the COM port window is not built yet"));
+    return false;
+}
+
+void t_qt_ui_services::edit_target_dialog(const t_build_options_request &)
+{
+    report_missing_window(QStringLiteral("Internal Error: the target build options window is not built yet"));
+}
+
+void t_qt_ui_services::project_build_options_dialog(const t_build_options_request &)
+{
+    report_missing_window(QStringLiteral("Internal Error: the project build options window is not built yet"));
 }
