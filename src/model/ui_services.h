@@ -66,6 +66,10 @@ public:
 
     // A new explorer window rooted at the item (a server folder).
     virtual void open_explorer(t_list_able *root) = 0;
+
+    // The modal dialog that picks a local file to write, proposing the file name; a name typed
+    // without an extension gets the default one (given without its dot). Empty when cancelled.
+    virtual QString choose_file_to_save(const QString &proposed_name, const QString &default_extension) = 0;
 };
 
 // The one instance the program talks to. The application installs the Qt implementation at

@@ -42,6 +42,7 @@ public:
     bool new_item_dialog(t_list_of_nodes *list, t_list_able *item, const QString &frame_class,
                          const t_item_operation &save_operation) override;
     void open_explorer(t_list_able *root) override;
+    QString choose_file_to_save(const QString &proposed_name, const QString &default_extension) override;
 
     // The single busy window (frm_konnection_busy), made with this object.
     Tfrm_konnection_busy &busy_window() const { return *m_busy_window; }

@@ -122,3 +122,13 @@ void FakeUiServices::open_explorer(t_list_able *root)
     record(QStringLiteral("open_explorer"), root ? root->name() : QString());
     explorer_roots.push_back(root);
 }
+
+QString FakeUiServices::choose_file_to_save(const QString &proposed_name, const QString &default_extension)
+{
+    record(QStringLiteral("save_file"), proposed_name + QLatin1Char('|') + default_extension);
+    if (save_file_answers.empty())
+        return QString();
+    const QString answer = save_file_answers.front();
+    save_file_answers.pop_front();
+    return answer;
+}

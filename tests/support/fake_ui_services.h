@@ -47,6 +47,8 @@ public:
     bool default_confirm = true;
     std::deque<int> question_answers;
     int default_question = 2; // Cancel
+    // The save-file dialog's answers (a file name; empty for Cancel), then Cancel.
+    std::deque<QString> save_file_answers;
     // The new-item window's answer; by default it runs the save operation like a user who
     // pressed Save && Close.
     std::function<bool(const NewItemRequest &)> new_item_answer;
@@ -78,6 +80,7 @@ public:
     bool new_item_dialog(t_list_of_nodes *list, t_list_able *item, const QString &frame_class,
                          const t_item_operation &save_operation) override;
     void open_explorer(t_list_able *root) override;
+    QString choose_file_to_save(const QString &proposed_name, const QString &default_extension) override;
 
 private:
     void record(const QString &kind, const QString &text = {});
