@@ -32,6 +32,7 @@
 
 #include <sys/stat.h>
 
+#include <functional>
 #include <typeinfo>
 
 namespace {
@@ -128,6 +129,21 @@ protected:
                                         row(programmer_key, memory, target.object_field_board->key.toLatin1().constData()));
     }
 
+    // Presses Stop once the running tool has written the line, after a look at the upload.
+    void stop_after_line(const QString &line, const std::function<void()> &look = {})
+    {
+        auto *poll = new QTimer(&m_timers);
+        QObject::connect(poll, &QTimer::timeout, poll, [this, poll, line, look] {
+            if (!m_host.events.contains(QStringLiteral("line: ") + line))
+                return;
+            poll->stop();
+            if (look)
+                look();
+            m_upload.stop_execution();
+        });
+        poll->start(10);
+    }
+
     // The serial touches, each noted with whether the tool had run yet.
     bool touched(const QString &what)
     {
@@ -142,6 +158,7 @@ protected:
     t_programmer_upload m_upload{m_host};
     const QString m_log = path(QStringLiteral("arguments.log"));
     QStringList m_touches;
+    QObject m_timers;
 };
 
 } // namespace
@@ -460,10 +477,9 @@ TEST_F(ProgrammerUpload, StopEndsTheRunningTool)
     std::unique_ptr<t_soap_target> built = target("UNO_LIKE", QStringLiteral("ttyACM0"));
     bool was_executing = false;
     bool had_tool = false;
-    QTimer::singleShot(300, [&] {
+    stop_after_line(QStringLiteral("started"), [&] {
         was_executing = m_upload.is_executing() && m_host.busy;
         had_tool = m_upload.running_programmer() != nullptr;
-        m_upload.stop_execution();
     });
     upload(*built, "WIRING_KEY", om_program);
 
@@ -540,8 +556,9 @@ TEST_F(ProgrammerUpload, TheAtprogramToolErasesOnlyWhenTheUserAgrees)
     // Stop during the erase: the chip is not programmed afterwards.
     QFile::remove(m_log);
     write_tool_script(folder_of("atprogram_avrispmk2_key"), QStringLiteral("atprogram"),
-                      "printf '%s\\0' \"$@\" '|' >> '" + m_log.toUtf8() + "'\ncase \"$*\" in *chiperase*) sleep 30;; esac");
-    QTimer::singleShot(300, [this] { m_upload.stop_execution(); });
+                      "printf '%s\\0' \"$@\" '|' >> '" + m_log.toUtf8() +
+                          "'\ncase \"$*\" in *chiperase*) echo erasing; sleep 30;; esac");
+    stop_after_line(QStringLiteral("erasing"));
     m_ui.confirm_answers = {true};
     upload(*built, "atprogram_avrispmk2_key", om_program);
     EXPECT_EQ(logged_arguments(m_log).last(), QStringLiteral("|"));
