@@ -8,8 +8,6 @@
 #include "upload_host.h"
 
 #include "model/catalogue/hardware.h"
-#include "model/catalogue/hardware_lists.h"
-#include "model/catalogue/installed_data.h"
 #include "model/catalogue/programmers.h"
 #include "model/tables/quorbix_error.h"
 #include "model/ui_services.h"
@@ -17,18 +15,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-
-namespace {
-
-const t_board *target_board(const t_upload_host &host, const t_soap_target &target)
-{
-    const t_installed_data *catalogue = host.catalogue();
-    if (!catalogue)
-        return nullptr;
-    return static_cast<const t_board *>(catalogue->boards()->find_key(target.object_field_board->key));
-}
-
-} // namespace
 
 t_programmer_software::t_programmer_software() = default;
 
@@ -49,7 +35,7 @@ bool t_programmer_software::setup(const t_upload_host &host, int memory_type, co
         refuse(error_text);
         return false;
     }
-    m_board = target_board(host, target);
+    m_board = find_target_board(host.catalogue(), target);
     if (!m_board) {
         refuse(QStringLiteral("Information for the target board could not be located"));
         return false;
@@ -153,7 +139,7 @@ void t_programmer_software::adjust_preview_values(t_command_values &) const {}
 QString t_programmer_software::command_preview(const t_upload_host &host, int memory_type,
                                                const t_programmer &programmer, const t_soap_target &target) const
 {
-    const t_board *board = target_board(host, target);
+    const t_board *board = find_target_board(host.catalogue(), target);
     if (!board)
         return QString();
     const t_programmer_flags *row = programmer.settings()->find_by_memory_type(memory_type, board->architecture());

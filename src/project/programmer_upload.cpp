@@ -9,8 +9,6 @@
 #include "upload_host.h"
 
 #include "model/catalogue/hardware.h"
-#include "model/catalogue/hardware_lists.h"
-#include "model/catalogue/installed_data.h"
 #include "model/catalogue/programmers.h"
 #include "model/tables/quorbix_error.h"
 #include "model/ui_services.h"
@@ -71,9 +69,7 @@ void t_programmer_upload::upload_with_programmer(t_soap_target &target, const t_
         refuse(error_text);
         return;
     }
-    const t_installed_data *catalogue = m_host.catalogue();
-    const auto *board =
-        catalogue ? static_cast<const t_board *>(catalogue->boards()->find_key(target.object_field_board->key)) : nullptr;
+    const t_board *board = find_target_board(m_host.catalogue(), target);
     if (!board) {
         refuse(QStringLiteral("The target board could not be located"));
         return;

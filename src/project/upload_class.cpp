@@ -106,8 +106,7 @@ int upload_with_bootloader(t_upload_host &host, t_soap_target &target, const QSt
 
 int upload_memory(t_upload_host &host, t_soap_target &target, const QString &memory_name)
 {
-    const t_installed_data *catalogue = host.catalogue();
-    const t_list_able *board = catalogue ? catalogue->boards()->find_key(target.object_field_board->key) : nullptr;
+    const t_board *board = find_target_board(host.catalogue(), target);
     host.task_begin(QStringLiteral("Uploading Memory : ") + (board ? board->name() : QString()) +
                         QStringLiteral(" , ") + memory_name,
                     1);
