@@ -3,9 +3,12 @@
 #include "busy_window.h"
 #include "exception_window.h"
 #include "message_window.h"
+#include "modal_runner.h"
+#include "named_child.h"
 #include "screen_cursor.h"
 
 #include <QApplication>
+#include <QFileDialog>
 
 #include <utility>
 
@@ -163,4 +166,18 @@ bool t_qt_ui_services::edit_password_dialog(QString &)
 {
     report_missing_window(QStringLiteral("Internal Error: the password window is not built yet"));
     return false;
+}
+
+QString t_qt_ui_services::choose_file_to_save(const QString &proposed_name, const QString &default_extension)
+{
+    QFileDialog dialog(QApplication::activeWindow(), QStringLiteral("Save As"));
+    named(&dialog, "save_file_dialog");
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(QStringLiteral("All files (*)"));
+    dialog.setDefaultSuffix(default_extension);
+    dialog.selectFile(proposed_name);
+    if (run_modal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().constFirst();
 }

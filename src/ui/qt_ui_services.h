@@ -49,6 +49,7 @@ public:
     bool password_recovery_dialog(t_password_recovery_request &request) override;
     bool edit_email_dialog(QString &email) override;
     bool edit_password_dialog(QString &password) override;
+    QString choose_file_to_save(const QString &proposed_name, const QString &default_extension) override;
 
     // The single busy window (frm_konnection_busy), made with this object.
     Tfrm_konnection_busy &busy_window() const { return *m_busy_window; }

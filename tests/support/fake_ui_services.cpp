@@ -4,13 +4,14 @@
 #include "model/base_server.h"
 
 FakeUiServices::FakeUiServices()
+    : m_previous(installed_ui_services())
 {
     set_ui_services(this);
 }
 
 FakeUiServices::~FakeUiServices()
 {
-    set_ui_services(nullptr);
+    set_ui_services(m_previous);
 }
 
 QStringList FakeUiServices::texts(const QString &kind) const
@@ -152,4 +153,14 @@ bool FakeUiServices::edit_password_dialog(QString &password)
 {
     record(QStringLiteral("edit_password_dialog"));
     return password_answer && password_answer(password);
+}
+
+QString FakeUiServices::choose_file_to_save(const QString &proposed_name, const QString &default_extension)
+{
+    record(QStringLiteral("save_file"), proposed_name + QLatin1Char('|') + default_extension);
+    if (save_file_answers.empty())
+        return QString();
+    const QString answer = save_file_answers.front();
+    save_file_answers.pop_front();
+    return answer;
 }

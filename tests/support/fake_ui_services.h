@@ -47,6 +47,8 @@ public:
     bool default_confirm = true;
     std::deque<int> question_answers;
     int default_question = 2; // Cancel
+    // The save-file dialog's answers (a file name; empty for Cancel), then Cancel.
+    std::deque<QString> save_file_answers;
     // The new-item window's answer; by default it runs the save operation like a user who
     // pressed Save && Close.
     std::function<bool(const NewItemRequest &)> new_item_answer;
@@ -89,7 +91,10 @@ public:
     bool password_recovery_dialog(t_password_recovery_request &request) override;
     bool edit_email_dialog(QString &email) override;
     bool edit_password_dialog(QString &password) override;
+    QString choose_file_to_save(const QString &proposed_name, const QString &default_extension) override;
 
 private:
     void record(const QString &kind, const QString &text = {});
+
+    t_ui_services *m_previous; // installed again when this one goes
 };

@@ -1,11 +1,14 @@
 #include "find_child.h"
+#include "window_png.h"
 #include "ui/message_window.h"
 #include "ui/modal_runner.h"
 #include "ui/qt_ui_services.h"
 
+#include <QFileDialog>
 #include <QFrame>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -130,6 +133,32 @@ TEST(QtUiServices, LinesLoggedBeforeTheLogExistsReachIt)
     QStringList log;
     services.set_log_callback([&](const QString &text) { log << text; });
     EXPECT_EQ(log, QStringList{QStringLiteral("Internal Error: no explorer window")});
+}
+
+TEST(QtUiServices, TheSaveFileDialogProposesANameAndAddsTheDefaultExtension)
+{
+    t_qt_ui_services services;
+    t_ui_services &ui = services;
+    QTemporaryDir folder;
+    QString typed = folder.filePath(QStringLiteral("blink"));
+    t_modal_runner_scope runner([&](QDialog &dialog) {
+        auto &files = dynamic_cast<QFileDialog &>(dialog);
+        EXPECT_EQ(files.objectName(), QStringLiteral("save_file_dialog"));
+        EXPECT_EQ(files.acceptMode(), QFileDialog::AcceptSave);
+        EXPECT_EQ(files.defaultSuffix(), QStringLiteral("elf"));
+        EXPECT_EQ(files.nameFilters(), QStringList{QStringLiteral("All files (*)")});
+        EXPECT_TRUE(files.selectedFiles().value(0).endsWith(QStringLiteral("/blink.elf")))
+            << files.selectedFiles().value(0).toStdString();
+        save_window_png(files, QStringLiteral("save_file_dialog"));
+        if (typed.isEmpty())
+            return int(QDialog::Rejected);
+        files.selectFile(typed);
+        return int(QDialog::Accepted);
+    });
+    EXPECT_EQ(ui.choose_file_to_save(QStringLiteral("blink.elf"), QStringLiteral("elf")),
+              folder.filePath(QStringLiteral("blink.elf")));
+    typed.clear();
+    EXPECT_EQ(ui.choose_file_to_save(QStringLiteral("blink.elf"), QStringLiteral("elf")), QString());
 }
 
 } // namespace
