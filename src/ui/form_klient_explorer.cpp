@@ -274,15 +274,19 @@ void Tfrm_klient_explorer::ask_logout()
 
 Tfrm_klient_explorer *create_explorer(t_list_able *node)
 {
-    auto *client = qobject_cast<t_base_klient *>(node);
-    if (!client)
-        client = main_client();
-    return new Tfrm_klient_explorer(client);
+    // The client root at the top of the node's owner chain.
+    t_list_able *up = node;
+    for (int depth = 0; up && !qobject_cast<t_base_klient *>(up) && depth < 256; ++depth) {
+        const t_list_of_nodes *list = up->owner_list();
+        up = list ? list->owner_node() : nullptr;
+    }
+    auto *client = qobject_cast<t_base_klient *>(up);
+    return new Tfrm_klient_explorer(client ? client : main_client());
 }
 
-Tfrm_klient_explorer *explore_path(const QString &path)
+Tfrm_klient_explorer *explore_path(const QString &path, t_list_able *near)
 {
-    Tfrm_klient_explorer *window = create_explorer(nullptr);
+    Tfrm_klient_explorer *window = create_explorer(near);
     window->browser()->tree()->select_path(path);
     return window;
 }
@@ -290,7 +294,7 @@ Tfrm_klient_explorer *explore_path(const QString &path)
 void open_explorer_window(t_list_able *root)
 {
     if (qobject_cast<t_base_directory *>(root)) {
-        explore_path(explorer_path_of(root));
+        explore_path(explorer_path_of(root), root);
         return;
     }
     Tfrm_klient_explorer *window = create_explorer(root);

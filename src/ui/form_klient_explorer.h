@@ -74,11 +74,12 @@ private:
     t_frame_notifiable m_subscription; // keeps the actions' states current
 };
 
-// A new explorer over the client's server group (the node may be the client root itself;
-// otherwise the program's client is taken).
+// A new explorer over the client's server group: the client the node belongs to (the program's
+// client when the node belongs to none).
 Tfrm_klient_explorer *create_explorer(t_list_able *node);
-// A new explorer whose tree then selects the path.
-Tfrm_klient_explorer *explore_path(const QString &path);
+// A new explorer (over the client of `near`, as create_explorer) whose tree then selects the
+// path.
+Tfrm_klient_explorer *explore_path(const QString &path, t_list_able *near = nullptr);
 // The explorer the UI services open for an item: a server folder opens an explorer at the
 // folder's path; anything else a plain explorer, the first of which also expands its tree.
 void open_explorer_window(t_list_able *root);

@@ -306,10 +306,13 @@ void open_item_editor_window(const t_item_window_request &request, const t_edit_
 
 void close_item_editor_windows()
 {
+    std::vector<QPointer<Tfrm_listable_edit_base>> windows;
     for (QWidget *window : QApplication::topLevelWidgets()) {
-        if (qobject_cast<Tfrm_listable_edit_base *>(window))
-            delete window;
+        if (auto *editor = qobject_cast<Tfrm_listable_edit_base *>(window))
+            windows.emplace_back(editor);
     }
+    for (const QPointer<Tfrm_listable_edit_base> &window : windows)
+        delete window.data();
 }
 
 Tfrm_listable_new_base::Tfrm_listable_new_base(const t_item_window_request &request, const t_edit_frame_factory &factory)

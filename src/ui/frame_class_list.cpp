@@ -105,7 +105,10 @@ Tfr_class_list::Tfr_class_list(QWidget *parent)
 
     pop_listable = named(new QMenu(this), "pop_listable");
 
+    // The selected object follows the current row among the selected ones: both count.
     connect(lv_class_list, &QTreeWidget::itemSelectionChanged, this,
+            [this] { run_guarded([this] { rows_selected(); }); });
+    connect(lv_class_list, &QTreeWidget::currentItemChanged, this,
             [this] { run_guarded([this] { rows_selected(); }); });
     connect(lv_class_list, &QTreeWidget::itemDoubleClicked, this,
             [this] { run_guarded([this] { open_selected(true); }); });

@@ -372,7 +372,7 @@ void Tfr_class_tree::show_popup(const QPoint &position)
 
 void Tfr_class_tree::explore()
 {
-    explore_path(get_selected_path());
+    explore_path(get_selected_path(), get_selected_object());
 }
 
 QTreeWidgetItem *Tfr_class_tree::first_node_showing(const t_list_of_nodes *list) const

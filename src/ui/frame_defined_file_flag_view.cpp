@@ -78,6 +78,7 @@ void Tfr_defined_file_flag_view::set_node(t_file_flag_define *define)
             auto *row = new QTreeWidgetItem(lv_file_actions, {file_type ? file_type->name() : QString(), action->name()});
             row->setData(0, Qt::UserRole, QVariant::fromValue(QPointer<QObject>(actions->item(i))));
         }
+        lv_file_actions->resizeColumnToContents(0);
         if (QTreeWidgetItem *first = lv_file_actions->topLevelItem(0))
             lv_file_actions->setCurrentItem(first);
     }

@@ -68,7 +68,8 @@ Tfr_environment::Tfr_environment(QWidget *parent)
     tab_hash_defines = add_page(pc_compiler_settings, QStringLiteral("#defines"), "tab_hash_defines");
     pc_compiler_settings->setTabVisible(pc_compiler_settings->indexOf(tab_hash_defines), false);
     splitter->addWidget(pc_build_options);
-    splitter->setStretchFactor(1, 2);
+    splitter->setStretchFactor(1, 3);
+    splitter->setSizes({110, 330});
     layout->addWidget(splitter, 1);
     page_control()->addTab(detail, QStringLiteral("Detail"));
 }

@@ -5,6 +5,8 @@
 
 #include "model/tables/utility_routines.h"
 
+#include <QAbstractSpinBox>
+#include <QApplication>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -18,14 +20,15 @@ namespace {
 constexpr int frame_width = 460;
 constexpr int frame_height = 320;
 
+// A read-only edit takes the face colour of the platform's panels, so that it stands apart from
+// the edits the user may type into on every window style.
 template <class Edit>
 void show_read_only(Edit *edit, bool read_only)
 {
     edit->setReadOnly(read_only);
     QPalette palette = edit->palette();
-    const QWidget *parent = edit->parentWidget();
-    palette.setColor(QPalette::Base, read_only && parent ? parent->palette().color(QPalette::Window)
-                                                         : QPalette().color(QPalette::Base));
+    const QPalette platform = QApplication::palette();
+    palette.setColor(QPalette::Base, platform.color(read_only ? QPalette::Window : QPalette::Base));
     edit->setPalette(palette);
 }
 
@@ -37,6 +40,11 @@ void set_edit_read_only(QLineEdit *edit, bool read_only)
 }
 
 void set_edit_read_only(QPlainTextEdit *edit, bool read_only)
+{
+    show_read_only(edit, read_only);
+}
+
+void set_edit_read_only(QAbstractSpinBox *edit, bool read_only)
 {
     show_read_only(edit, read_only);
 }

@@ -2,6 +2,7 @@
 
 #include "frame_listable_edit_base.h"
 
+class QAbstractSpinBox;
 class QFormLayout;
 class QLabel;
 class QLineEdit;
@@ -51,8 +52,9 @@ private:
     QPlainTextEdit *m_description = nullptr;
 };
 
-// Read-only (in the parent's colour) or editable.
+// Read-only (in the panels' colour) or editable.
 void set_edit_read_only(QLineEdit *edit, bool read_only);
 void set_edit_read_only(QPlainTextEdit *edit, bool read_only);
+void set_edit_read_only(QAbstractSpinBox *edit, bool read_only);
 // Turns what the user types into small letters, as a lower-case edit does.
 void force_lower_case(QLineEdit *edit);

@@ -11,6 +11,7 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -62,8 +63,11 @@ Tfr_server_edit::Tfr_server_edit(QWidget *parent)
                          "cb_is_active");
     cb_is_active->setEnabled(false);
     hosting->addWidget(cb_is_active);
+    auto *data_row = new QHBoxLayout;
+    data_row->addWidget(new QLabel(QStringLiteral("Catalogue version:"), gb_hosting));
     lbl_data_counter = named(new QLabel(QStringLiteral(".."), gb_hosting), "lbl_data_counter");
-    hosting->addWidget(lbl_data_counter);
+    data_row->addWidget(lbl_data_counter, 1);
+    hosting->addLayout(data_row);
 
     pg_mode = named(new QStackedWidget(gb_hosting), "pg_mode");
     tab_external = named(new QWidget, "tab_external");
@@ -81,7 +85,7 @@ Tfr_server_edit::Tfr_server_edit(QWidget *parent)
     address->addRow(QStringLiteral("Transport"), cb_transport);
     se_port = named(new QSpinBox(address_group), "se_port");
     se_port->setRange(0, 65535);
-    se_port->setReadOnly(true);
+    set_edit_read_only(se_port, true);
     address->addRow(QStringLiteral("Port Number"), se_port);
     e_implementation_name = named(new QLineEdit(address_group), "e_implementation_name");
     set_edit_read_only(e_implementation_name, true);
@@ -184,13 +188,13 @@ void Tfr_server_edit::update_controls()
     if (connected) {
         set_edit_read_only(e_address, true);
         set_edit_read_only(e_implementation_name, true);
-        se_port->setReadOnly(true);
+        set_edit_read_only(se_port, true);
         RadioGroup1->setEnabled(false);
     } else {
         set_edit_read_only(description_edit(), !editable());
         set_edit_read_only(e_address, !editable());
         set_edit_read_only(e_implementation_name, !editable());
-        se_port->setReadOnly(!editable());
+        set_edit_read_only(se_port, !editable());
         cb_transport->setEnabled(editable());
         RadioGroup1->setEnabled(editable());
     }
