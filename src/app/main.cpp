@@ -1,6 +1,7 @@
 #include "model/app_settings.h"
 #include "model/quorbix_components.h"
 #include "model/refresh_mgr.h"
+#include "ui/editor_settings.h"
 #include "ui/form_klient_explorer.h"
 #include "ui/form_listable_edit_base.h"
 #include "ui/image_list.h"
@@ -33,6 +34,7 @@ int main(int argc, char **argv)
 
     register_quorbix_components();
     create_refresh_manager();
+    data_module_editor_settings();
     data_module_images_all();
     int result = 0;
     {

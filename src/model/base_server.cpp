@@ -47,8 +47,13 @@ void t_base_server::set_logins_node(std::unique_ptr<t_container> node)
 
 void t_base_server::set_installed_data(std::unique_ptr<t_base_installed_data> installed_data)
 {
-    if (m_installed_data)
+    if (m_installed_data) {
+        // Whatever holds the catalogue or its items hears of its removal before it is freed,
+        // also while it is not shown under the server.
+        if (!m_children->contains(m_installed_data.get()))
+            refresh_manager().broadcast(m_children.get(), m_installed_data.get(), t_change_kind::removed);
         m_installed_data->leave_lists();
+    }
     m_installed_data = std::move(installed_data);
     if (m_installed_data)
         m_installed_data->set_server(this);

@@ -74,7 +74,8 @@ public:
 protected:
     void set_logins(std::unique_ptr<t_base_list_account> logins);
     void set_logins_node(std::unique_ptr<t_container> node);
-    // Replaces the catalogue container; the old one leaves every list (announced) and is freed.
+    // Replaces the catalogue container; the old one is announced as removed (leaving every list
+    // that shows it) before it is freed.
     void set_installed_data(std::unique_ptr<t_base_installed_data> installed_data);
 
 private:

@@ -256,9 +256,9 @@ void t_list_of_nodes::remove_keys_not_in(const t_soap_list &records)
 }
 
 void t_list_of_nodes::remove_names_not_in(const t_soap_list &records,
-                                          const std::function<bool(const t_list_able *)> &of_class)
+                                          const std::function<bool(const t_list_able *)> &which)
 {
-    remove_where([&](t_list_able *item) { return of_class(item) && !soap_array_has_name(item->name(), records); });
+    remove_where([&](t_list_able *item) { return which(item) && !soap_array_has_name(item->name(), records); });
 }
 
 QString t_list_of_nodes::unique_name(const QString &name) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/item_snapshot.h"
 #include "model/list_able.h"
 #include "model/log_callback.h"
 
@@ -104,6 +105,8 @@ public:
     {
         remove_names_not_in(records, [](const t_list_able *item) { return dynamic_cast<const T *>(item) != nullptr; });
     }
+    // The same for the items the test picks; other items stay.
+    void remove_names_not_in(const t_soap_list &records, const std::function<bool(const t_list_able *)> &which);
 
     // name_1, name_2, ...: the first that find_by_name does not find.
     QString unique_name(const QString &name) const;
@@ -140,9 +143,13 @@ public:
     // The user's operations on the list, through the server and the windows
     // (list_operations.cpp).
 
-    // Whether the user may edit the item (the item editor's can-edit test).
+    // Whether the user may edit the item (the item editor's can-edit test). The base allows an
+    // administrator and remembers how the item stands, since the editor changes it before it
+    // asks the list to save it.
     virtual bool can_edit(t_list_able *item);
-    // Commits an edited item (the item editor's save operation).
+    // Commits an edited item (the item editor's save operation). The base sends the key, name
+    // and description; a save that is refused or fails puts the item back as it stood when
+    // its editing began.
     virtual bool save_item(t_list_able *item);
     // Commits a new item (the new-item window's save operation); the base answers false.
     virtual bool save_new_item(t_list_able *item);
@@ -166,6 +173,31 @@ public:
 protected:
     void announce(t_list_able *item, t_change_kind kind);
 
+    // Holds an item's edit until the server accepts it: unless accept() was called, the item
+    // goes back, when the guard ends, to how it stood when can_edit let its editing begin (and
+    // may be saved again from there). So a save that is refused, fails on the wire or is never
+    // sent leaves the item as it was.
+    class t_edit_guard
+    {
+    public:
+        t_edit_guard(t_list_of_nodes &list, t_list_able *item);
+        ~t_edit_guard();
+        t_edit_guard(const t_edit_guard &) = delete;
+        t_edit_guard &operator=(const t_edit_guard &) = delete;
+        void accept() { m_accepted = true; }
+
+    private:
+        t_list_of_nodes &m_list;
+        QPointer<t_list_able> m_item;
+        bool m_accepted = false;
+    };
+
+    // An administrator's change on the server through `send`. The session's error is cleared
+    // first, so that a refusal is shown in the server's words for this very call ("The server
+    // did not accept the change." when it gives none), never in an earlier call's. An error of
+    // the call passes on.
+    static bool send_admin_change(t_soap_session &session, const std::function<bool()> &send);
+
 private:
     struct t_entry
     {
@@ -186,8 +218,6 @@ private:
     int find_entry(const t_list_able *item, bool leaving) const;
     void drop_entry_silently(t_list_able *item);
     void remove_where(const std::function<bool(t_list_able *)> &doomed);
-
-    void remove_names_not_in(const t_soap_list &records, const std::function<bool(const t_list_able *)> &of_class);
 
     // The key index: built at the first lookup of a list long enough to want one, kept up by
     // appends, dropped by removals and by a held item's new key.
@@ -212,4 +242,8 @@ private:
 
     mutable QHash<QString, t_list_able *> m_key_index; // upper-cased key -> its first item
     mutable bool m_key_index_valid = false;
+
+    // How the item being edited stood when can_edit let its editing begin. The editor is
+    // modal, so one item at a time is edited.
+    t_item_snapshot m_edit_start;
 };

@@ -9,16 +9,20 @@
 #include "protocol/nuvel.h"
 #include "protocol/soap_records.h"
 
-bool t_list_of_nodes::can_edit(t_list_able *)
+bool t_list_of_nodes::can_edit(t_list_able *item)
 {
-    if (admin_session())
+    if (admin_session()) {
+        if (item)
+            m_edit_start.take(*item);
         return true;
+    }
     ui_services().show_information(QStringLiteral("Cannot edit, you are not logged in as administrator."));
     return false;
 }
 
 bool t_list_of_nodes::save_item(t_list_able *item)
 {
+    t_edit_guard edit(*this, item);
     if (item->update_class() == t_uc_unknown) {
         ui_services().show_error(QStringLiteral("Internal Error: Update class not set for this item : ") + class_name());
         return false;
@@ -43,10 +47,13 @@ bool t_list_of_nodes::save_item(t_list_able *item)
     record.key = item->key();
     record.name = item->name();
     record.description = item->description();
-    const bool saved = service->exec_modify_named_item(*session, record, class_name(), item->update_class());
-    if (saved)
-        notify_changed(item);
-    return saved;
+    if (!send_admin_change(*session, [&] {
+            return service->exec_modify_named_item(*session, record, class_name(), item->update_class());
+        }))
+        return false;
+    edit.accept();
+    notify_changed(item);
+    return true;
 }
 
 bool t_list_of_nodes::save_new_item(t_list_able *)
@@ -112,6 +119,34 @@ bool t_list_of_nodes::new_soap_item(std::unique_ptr<t_soap_named_item> &record, 
     }
     record = m_soap_class();
     return true;
+}
+
+t_list_of_nodes::t_edit_guard::t_edit_guard(t_list_of_nodes &list, t_list_able *item)
+    : m_list(list)
+    , m_item(item)
+{}
+
+t_list_of_nodes::t_edit_guard::~t_edit_guard()
+{
+    if (!m_list.m_edit_start.is_of(m_item))
+        return; // saved without an editor: nothing to go back to
+    // A refused item stays in its editor, which may try again: the start is kept.
+    if (m_accepted)
+        m_list.m_edit_start.forget();
+    else
+        m_list.m_edit_start.restore();
+}
+
+bool t_list_of_nodes::send_admin_change(t_soap_session &session, const std::function<bool()> &send)
+{
+    session.error_number = 0;
+    session.error_message.clear();
+    if (send())
+        return true;
+    ui_services().show_information(session.error_message.isEmpty()
+                                       ? QStringLiteral("The server did not accept the change.")
+                                       : session.error_message);
+    return false;
 }
 
 bool t_list_of_nodes::can_edit_operation(t_list_able *item, t_list_of_nodes *list)

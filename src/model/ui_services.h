@@ -7,6 +7,9 @@
 #include <exception>
 #include <functional>
 
+class INuvel;
+class t_base_list_account;
+class t_base_server;
 class t_list_able;
 class t_list_of_nodes;
 
@@ -27,6 +30,35 @@ struct t_editor_bounds
 
 // The placement callers pass when they have no position to restore.
 inline constexpr t_editor_bounds default_editor_rect{};
+
+// The login dialog on one server, opened once the server answers. The window logs in itself
+// through the server's login (and starts registration and password recovery through the
+// server's register_member and recover_password); it closes after a successful login. The
+// login list tells it who is logged in already.
+struct t_login_request
+{
+    t_base_server *server = nullptr;
+    t_base_list_account *logins = nullptr;
+};
+
+// The registration wizard. The window checks a chosen name with the service's
+// exec_username_exists and, when the user finishes, gives back the user name (lower case) and
+// the e-mail address.
+struct t_registration_request
+{
+    INuvel *service = nullptr; // the caller's, for the length of the call
+    QString server_name;
+    QString user_name;
+    QString email;
+};
+
+// The password-recovery dialog: it gives back either a user name or an e-mail address, from the
+// page the user chose; the other stays empty.
+struct t_password_recovery_request
+{
+    QString user_name;
+    QString email;
+};
 
 // Everything the core (model, server, project) asks of windows. The Qt implementation lives
 // in the UI layer; tests install a scripted fake. The core never includes a widget header.
@@ -66,6 +98,16 @@ public:
 
     // A new explorer window rooted at the item (a server folder).
     virtual void open_explorer(t_list_able *root) = 0;
+
+    // The account windows. Each answers true when the user went through with it (for the login
+    // dialog: logged in); false for Cancel or the close box.
+    virtual bool login_dialog(const t_login_request &request) = 0;
+    virtual bool registration_dialog(t_registration_request &request) = 0;
+    virtual bool password_recovery_dialog(t_password_recovery_request &request) = 0;
+    // The change dialogs of a logged-in account: given the current value (the e-mail address;
+    // an empty password), they give back the new one, typed twice to match.
+    virtual bool edit_email_dialog(QString &email) = 0;
+    virtual bool edit_password_dialog(QString &password) = 0;
 };
 
 // The one instance the program talks to. The application installs the Qt implementation at

@@ -1,12 +1,16 @@
 #include "server_class.h"
 
+#include "catalogue_cache.h"
 #include "client_installed_data_class.h"
+#include "directory_class.h"
+#include "document_class.h"
 #include "klient_class.h"
 #include "list_root_account_logins.h"
 #include "nuvel_library_binding.h"
+#include "project_roads.h"
+#include "root_account_class.h"
 
 #include "model/app_settings.h"
-#include "model/base_account.h"
 #include "model/base_installed_data.h"
 #include "model/list_of_nodes.h"
 #include "model/tables/quorbix_error.h"
@@ -25,6 +29,24 @@ namespace {
 constexpr int keep_alive_interval_ms = 10000;
 constexpr int client_version = 7; // what the login sends, and the cache's version folder
 
+// The server that started the in-process server library, while it runs: one at a time.
+t_server *g_local_server = nullptr;
+
+QString failure_text(const std::exception &e)
+{
+    return QString::fromUtf8(e.what());
+}
+
+// Arms the busy window's hide timer when a pull ends, however it ends.
+class t_busy_timer_guard
+{
+public:
+    t_busy_timer_guard() = default;
+    ~t_busy_timer_guard() { ui_services().start_busy_timer(); }
+    t_busy_timer_guard(const t_busy_timer_guard &) = delete;
+    t_busy_timer_guard &operator=(const t_busy_timer_guard &) = delete;
+};
+
 } // namespace
 
 t_server::t_server(t_log_callback log_handler, t_klient *client)
@@ -41,11 +63,39 @@ t_server::t_server(t_log_callback log_handler, t_klient *client)
     m_keep_alive_timer.setInterval(keep_alive_interval_ms);
 }
 
-t_server::~t_server() = default;
+t_server::~t_server()
+{
+    if (g_local_server == this) {
+        nuvel_library::unload();
+        g_local_server = nullptr;
+    }
+}
 
 QString t_server::make_server_name(const QString &address, int port, bool is_tcp)
 {
     return QStringLiteral("%1:%2:%3").arg(is_tcp ? QStringLiteral("tcp") : QStringLiteral("http"), address).arg(port);
+}
+
+QString t_server::login_message(int message_number)
+{
+    switch (message_number) {
+    case 1:
+        return QStringLiteral("Your software version does not match the server, you need to update..");
+    case 5:
+        return QStringLiteral("Incorrect Username or Password.");
+    case 8:
+        return QStringLiteral("The server has disabled new logins.");
+    case 9:
+        return QStringLiteral("server not ready");
+    case 10:
+        return QStringLiteral("This user account is logged in on another machine.");
+    case 11:
+        return QStringLiteral("Server is terminating");
+    case 13:
+        return QStringLiteral("New user is waiting approval by the system administrator");
+    default:
+        return QString();
+    }
 }
 
 void t_server::set_address(const QString &address, int port, bool is_tcp)
@@ -54,12 +104,7 @@ void t_server::set_address(const QString &address, int port, bool is_tcp)
     set_port(port);
     set_is_tcp(is_tcp);
     set_name(make_server_name(address, port, is_tcp));
-    if (installed_data()) {
-        subs()->remove_item(installed_data());
-        set_installed_data(nullptr);
-    }
-    if (ensure_installed_data() && m_show_data)
-        show_installed_data(true);
+    rebuild_catalogue();
 }
 
 QString t_server::address_port() const
@@ -91,8 +136,18 @@ t_klient *t_server::klient() const
 
 QString t_server::get_cache_dir() const
 {
-    return app_configurations().get_data_dir() + QStringLiteral("cache/version_%1/").arg(client_version) + address_port()
+    QString folder = address_port();
+    folder.replace(QLatin1Char('/'), QLatin1Char('_')).replace(QLatin1Char('\\'), QLatin1Char('_'));
+    return app_configurations().get_data_dir() + QStringLiteral("cache/version_%1/").arg(client_version) + folder
         + QLatin1Char('/');
+}
+
+bool t_server::ensure_image_dir(QString &error) const
+{
+    if (t_catalogue_cache(get_cache_dir(), {}).ensure_image_dir())
+        return true;
+    error = QStringLiteral("Error. Could not create directory");
+    return false;
 }
 
 t_client_installed_data_class *t_server::catalogue() const
@@ -120,18 +175,88 @@ bool t_server::ensure_installed_data()
     return true;
 }
 
+void t_server::rebuild_catalogue()
+{
+    set_installed_data(nullptr); // the old container is announced as removed, then freed
+    if (ensure_installed_data() && m_show_data)
+        show_installed_data(true);
+}
+
 bool t_server::pull_server_data(QString &error)
 {
-    // The pull of the catalogue and its pictures comes with the login's roads.
-    error = QStringLiteral("Internal Error: the catalogue pull is not built yet (") + name() + QLatin1Char(')');
-    log(error);
-    ui_services().show_error(error);
-    return false;
+    if (logins()->count() == 0) {
+        ui_services().show_information(QStringLiteral("Cannot refresh server data, you are not logged in."));
+        return false;
+    }
+    if (!ensure_image_dir(error)) {
+        log(error);
+        ui_services().show_information(QStringLiteral("Cannot create cache directory\r\n") + error);
+        return false;
+    }
+    t_soap_session *session = static_cast<t_base_account *>(logins()->item(0))->session();
+    if (!session)
+        return false;
+    const t_busy_timer_guard busy_timer;
+    const t_catalogue_cache cache(get_cache_dir(), log_handler());
+
+    ui_services().show_busy_message(QStringLiteral("pulling images from server"));
+    t_soap_array_db_table_content pictures;
+    try {
+        new_service()->exec_pull_images(*session, pictures);
+    } catch (const std::exception &e) {
+        log(QStringLiteral("The board pictures could not be pulled : ") + failure_text(e));
+    }
+    ui_services().show_busy_message(QStringLiteral("saving images"));
+    cache.save_pictures(pictures);
+
+    ui_services().show_busy_message(QStringLiteral("pulling data from server"));
+    t_soap_array_db_table_content tables;
+    tables.append(); // the server replaces it with the tables
+    try {
+        new_service()->exec_pull_system_data(*session, tables);
+    } catch (const std::exception &e) {
+        log(QStringLiteral("The catalogue could not be pulled : ") + failure_text(e));
+        return false;
+    }
+    if (tables.length() == 0)
+        return false;
+    ui_services().show_busy_message(QStringLiteral("saving data"));
+    const t_catalogue_cache::t_outcome outcome = cache.save_tables(tables, error);
+    if (outcome == t_catalogue_cache::t_outcome::nothing_usable)
+        return false;
+    rebuild_catalogue();
+    if (catalogue())
+        catalogue()->system_libraries_node()->read_subs();
+    return outcome == t_catalogue_cache::t_outcome::saved;
+}
+
+void t_server::sync_after_login()
+{
+    QString error; // the pull shows its own messages
+    t_client_installed_data_class *cached = catalogue();
+    if (!cached) {
+        pull_server_data(error);
+        return;
+    }
+    cached->system_libraries_node()->reset_and_refresh();
+    if (cached->get_data_version() < m_data_version)
+        pull_server_data(error);
+}
+
+std::unique_ptr<INuvel> t_server::new_service()
+{
+    std::unique_ptr<INuvel> service;
+    if (!get_service(service) || !service)
+        throw t_error(QStringLiteral("No service proxy could be made for ") + name() + QLatin1Char('.'));
+    return service;
 }
 
 bool t_server::can_close(QString &reason)
 {
-    return logins()->logout_all(reason);
+    if (!logins()->logout_all(reason))
+        return false;
+    release_local_server();
+    return true;
 }
 
 bool t_server::get_service(std::unique_ptr<INuvel> &service)
@@ -141,50 +266,173 @@ bool t_server::get_service(std::unique_ptr<INuvel> &service)
     return service != nullptr;
 }
 
-bool t_server::logout(QString &error, t_base_account *account)
+void t_server::login_dialog()
 {
-    Q_UNUSED(error)
+    QString error;
+    if (!connect(error)) {
+        ui_services().show_information(error);
+        return;
+    }
+    ui_services().login_dialog(t_login_request{this, logins()});
+    release_local_server(); // a window closed without a login leaves no account
+}
+
+bool t_server::login(QString &error, t_base_account *&account, const QString &user_name, const QString &password)
+{
+    error.clear();
+    account = nullptr;
+    if (!connect(error))
+        return false;
+    std::unique_ptr<t_soap_login> reply;
+    try {
+        reply = new_service()->exec_login(user_name, password, QString(), client_version, port());
+        if (!reply)
+            throw t_error(QStringLiteral("The server's reply holds no login record."));
+    } catch (const std::exception &e) {
+        error = failure_text(e);
+        log(error);
+        ui_services().show_error(QStringLiteral("Error during login : \r\n") + error);
+        release_local_server();
+        return false;
+    }
+    if (reply->message_number != 0 && reply->message_number != 6) {
+        error = login_message(reply->message_number);
+        ui_services().show_information(error);
+        release_local_server();
+        return false;
+    }
+    account = add_account(user_name, std::move(reply));
+    return true;
+}
+
+t_base_account *t_server::add_account(const QString &user_name, std::unique_ptr<t_soap_login> reply)
+{
+    auto account = t_root_account::create_root_account(log_handler(), reply->session_id, this);
+    reply->session_id.clear(); // the account's session keeps it
+    reply->member->password.clear();
+    reply->member->password_confirm.clear();
+    account->set_name(user_name);
+    account->set_login_reply(std::move(reply));
+    t_root_account *added = account.get();
+    logins()->add_login(std::move(account));
+    log(QStringLiteral("Login OK - \"%1\" at \"%2\"").arg(user_name, address_port()));
+    sync_after_login();
+    try {
+        added->library_container()->read_subs();
+    } catch (const std::exception &e) {
+        log(QStringLiteral("The libraries of %1 could not be read : %2").arg(user_name, failure_text(e)));
+    }
+    return added;
+}
+
+bool t_server::logout(QString &, t_base_account *account)
+{
     log(QStringLiteral("logging out : ") + account->name());
     try {
-        std::unique_ptr<INuvel> service;
-        if (get_service(service) && account->session())
-            service->exec_logout(*account->session());
+        if (account->session())
+            new_service()->exec_logout(*account->session());
     } catch (const std::exception &e) {
-        const QString text = QString::fromUtf8(e.what());
+        const QString text = failure_text(e);
         log(text);
         ui_services().show_error(text);
     }
+    if (auto *root = qobject_cast<t_root_account *>(account))
+        root->clear_my_folders();
     logins()->remove_item(account); // the login list owns the account and frees it
-    if (logins()->count() == 0 && auto_local()) {
-        m_keep_alive_timer.stop();
-        log(QStringLiteral("unloading nuvel library"));
-        nuvel_library::unload();
-        m_connected = false;
-    }
+    release_local_server();
     return true;
+}
+
+bool t_server::register_member(QString &user_name, QString &email)
+{
+    QString error;
+    if (!connect(error)) {
+        ui_services().show_information(error);
+        return false;
+    }
+    bool registered = false;
+    QString message;
+    try {
+        const std::unique_ptr<INuvel> wizard_service = new_service();
+        t_registration_request request{wizard_service.get(), name(), user_name, email};
+        if (!ui_services().registration_dialog(request))
+            return false;
+        user_name = request.user_name;
+        email = request.email;
+        t_soap_member member;
+        member.name = user_name;
+        member.email_address = email;
+        member.email_address_confirm = email;
+        member.status = QStringLiteral("NEW");
+        member.is_new = true;
+        member.is_allowed_groups = true;
+        registered = new_service()->exec_register_member(member, message);
+    } catch (const std::exception &e) {
+        message = failure_text(e);
+    }
+    ui_services().show_information(
+        registered ? QStringLiteral("Registration successful\r\n\r\nPlease check your E-Mail for your new password")
+                   : message);
+    return registered;
 }
 
 bool t_server::recover_password()
 {
-    return false;
+    QString error;
+    if (!connect(error)) {
+        ui_services().show_information(error);
+        return false;
+    }
+    t_password_recovery_request request;
+    if (!ui_services().password_recovery_dialog(request))
+        return false;
+    bool sent = false;
+    try {
+        sent = new_service()->exec_recover_password(request.user_name, request.email);
+    } catch (const std::exception &e) {
+        ui_services().show_error(QStringLiteral("Communication error requesting password ") + failure_text(e));
+    }
+    ui_services().show_information(sent ? QStringLiteral("Your password has been E-Mailed to you.")
+                                        : QStringLiteral("Could not send password, have you used correct credentials?"));
+    return sent;
 }
 
-bool t_server::register_member(QString &, QString &)
+t_soap_project_base *t_server::open_project(QString &error, t_base_document *base_document)
 {
-    return false;
-}
-
-void t_server::login_dialog() {}
-
-bool t_server::login(QString &, t_base_account *&account, const QString &, const QString &)
-{
-    account = nullptr;
-    return false;
-}
-
-t_soap_project_base *t_server::open_project(QString &, t_base_document *)
-{
-    return nullptr;
+    const t_busy_guard hourglass;
+    auto *document = qobject_cast<t_document *>(base_document);
+    t_directory *folder = document ? document->get_directory() : nullptr;
+    t_root_account *account = folder ? folder->root_account() : nullptr;
+    if (!account)
+        return nullptr; // a document outside any account's tree
+    log(QStringLiteral("opening project : ") + document->server_path());
+    t_project_roads *roads = project_roads();
+    if (!roads) {
+        error = QStringLiteral("Internal Error: opening projects is not built yet");
+        log(error);
+        ui_services().show_error(error);
+        return nullptr;
+    }
+    std::unique_ptr<t_soap_project_base> project = roads->create_for_document(*document);
+    bool opened = false;
+    try {
+        opened = new_service()->exec_open_project(*account->session(), *project, *account->group_account_info());
+    } catch (const std::exception &e) {
+        error = failure_text(e);
+        account->log(error);
+    }
+    if (!opened)
+        return nullptr;
+    const qint32 number = account->session()->error_number;
+    if (number != 0) {
+        error = QStringLiteral("error opening project : ") + QString::number(number);
+        account->log(error);
+        ui_services().show_information(QStringLiteral("Could not open project, error number : ")
+                                       + QString::number(number));
+        return nullptr;
+    }
+    document->is_open = true;
+    return roads->open_window(std::move(project));
 }
 
 bool t_server::create_group_member(QString &, t_base_account *, std::unique_ptr<t_soap_member> &, const QString &)
@@ -194,6 +442,12 @@ bool t_server::create_group_member(QString &, t_base_account *, std::unique_ptr<
 
 bool t_server::start_local_server(QString &error)
 {
+    if (g_local_server == this)
+        return true; // it runs already
+    if (g_local_server) {
+        error = QStringLiteral("Only one in-process server can run at a time; %1 runs already.").arg(g_local_server->name());
+        return false;
+    }
     if (!nuvel_library::loaded()) {
         log(QStringLiteral("loading nuvel library"));
         nuvel_library::load();
@@ -204,14 +458,27 @@ bool t_server::start_local_server(QString &error)
     }
     int started = 0;
     {
-        t_busy_guard hourglass;
+        const t_busy_guard hourglass;
         started = nuvel_library::start(implementation_name(), ip_address(), port());
     }
-    if (started == 0)
+    if (started == 0) {
+        g_local_server = this;
         return true;
+    }
     error = nuvel_library::text();
     nuvel_library::unload();
     return false;
+}
+
+void t_server::release_local_server()
+{
+    if (g_local_server != this || logins()->count() > 0)
+        return;
+    m_keep_alive_timer.stop();
+    log(QStringLiteral("unloading nuvel library"));
+    nuvel_library::unload();
+    g_local_server = nullptr;
+    m_connected = false;
 }
 
 bool t_server::connect(QString &error)
@@ -220,8 +487,10 @@ bool t_server::connect(QString &error)
         return true;
     if (auto_local() && !start_local_server(error))
         return false;
-    if (!ping(error))
+    if (!ping(error)) {
+        release_local_server();
         return false;
+    }
     m_connected = true;
     return true;
 }
@@ -230,12 +499,9 @@ bool t_server::ping(QString &error)
 {
     QString implemented_name;
     try {
-        std::unique_ptr<INuvel> service;
-        if (!get_service(service))
-            throw t_error(QStringLiteral("No service proxy could be made."));
         QString guid;
         QString version;
-        service->exec_ping(implemented_name, guid, version);
+        new_service()->exec_ping(implemented_name, guid, version);
         bool is_number = false;
         m_data_version = version.toInt(&is_number);
         if (!is_number)
@@ -243,7 +509,7 @@ bool t_server::ping(QString &error)
     } catch (const std::exception &e) {
         ui_services().beep();
         error = QStringLiteral("Could not open connection to the server:\r\n") + address_port() + QStringLiteral("\r\n\r\n")
-            + QString::fromUtf8(e.what());
+            + failure_text(e);
         return false;
     }
     if (implemented_name == implementation_name())

@@ -6,10 +6,16 @@
 
 class t_client_installed_data_class;
 class t_klient;
+class t_soap_login;
 
 // One registered build server: how to reach it (address, port, TCP or HTTP), the
 // implementation it must report, whether it runs inside the IDE, its logins and its cached
 // catalogue. Every call gets a fresh service proxy.
+//
+// A server marked as local runs inside the IDE from the in-process server library, one at a
+// time: it is started on first contact (before the login window opens) and stopped and
+// unloaded again as soon as no account of the server that started it is left: after the last
+// logout, a cancelled login window, a refused login, and when the server goes.
 class t_server : public t_base_server
 {
     Q_OBJECT
@@ -21,6 +27,8 @@ public:
 
     // "tcp:127.0.0.1:55544" or "http:host:80".
     static QString make_server_name(const QString &address, int port, bool is_tcp);
+    // The text shown for a refused login's message number; empty for numbers without one.
+    static QString login_message(int message_number);
 
     // Stores where the server is, renames it and rebuilds its catalogue container for the new
     // address.
@@ -33,19 +41,45 @@ public:
 
     t_klient *klient() const;
     int data_version() const { return m_data_version; }
+    bool connected() const { return m_connected; }
 
     // The server's catalogue cache: cache/version_7/<address>_<port>/ in the data folder, with
-    // the board pictures in its "images" folder.
+    // the board pictures in its "images" folder. Separators in the address become "_".
     QString get_cache_dir() const;
+    // Makes the cache's "images" folder; false with "Error. Could not create directory".
+    bool ensure_image_dir(QString &error) const;
     // The catalogue container, or none while the cache holds no loadable catalogue.
     t_client_installed_data_class *catalogue() const;
-    // Pulls the catalogue and its pictures into the cache and rebuilds the container.
+    // Pulls the catalogue and its pictures into the cache with the first account's session and
+    // rebuilds the container. False when nothing usable came or a table could not be saved (the
+    // cache then keeps its old tables).
     bool pull_server_data(QString &error);
-    bool connected() const { return m_connected; }
+    // After a login: the public libraries again, and a pull when the cache holds no catalogue
+    // or one older than the data version of the ping.
+    void sync_after_login();
+
+    // A fresh service proxy; raises t_error when none can be made.
+    std::unique_ptr<INuvel> new_service();
 
     bool can_close(QString &reason) override;
     bool get_service(std::unique_ptr<INuvel> &service) override;
+    // Opens the login window once the server answers.
+    void login_dialog() override;
+    // Connects, sends the login and on success adds the account (announced), pulls the
+    // catalogue when it is due and reads the user's libraries. A refusal shows its message.
+    bool login(QString &error, t_base_account *&account, const QString &user_name, const QString &password) override;
+    // exec_logout (its answer is not used), then the account's folders are emptied and the
+    // account leaves the login list, which frees it.
     bool logout(QString &error, t_base_account *account) override;
+    // The registration wizard, then exec_register_member; the server mails the password.
+    bool register_member(QString &user_name, QString &email) override;
+    // The recovery dialog, then exec_recover_password; the server mails the password.
+    bool recover_password() override;
+    // Reads a ".project" document as a project through the project layer and opens its window;
+    // the document stays marked open until the project closes. None after a failure.
+    t_soap_project_base *open_project(QString &error, t_base_document *document) override;
+    bool create_group_member(QString &error, t_base_account *account, std::unique_ptr<t_soap_member> &member,
+                             const QString &group_key) override;
     // Starts the server from the in-process library at this server's address and port.
     bool start_local_server(QString &error) override;
 
@@ -55,21 +89,17 @@ public:
     // registered one.
     bool ping(QString &error);
 
-    // The login road, accounts and projects come with their own windows; until then these
-    // answer false with nothing done.
-    bool recover_password() override;
-    bool register_member(QString &user_name, QString &email) override;
-    void login_dialog() override;
-    bool login(QString &error, t_base_account *&account, const QString &user_name, const QString &password) override;
-    t_soap_project_base *open_project(QString &error, t_base_document *document) override;
-    bool create_group_member(QString &error, t_base_account *account, std::unique_ptr<t_soap_member> &member,
-                             const QString &group_key) override;
-
 private:
     // Builds the catalogue container from the cache folder when there is none and the folder
     // exists; a catalogue that does not load is logged, and the server then has none.
     bool ensure_installed_data();
     void show_installed_data(bool shown);
+    // Frees the container (announced as removed) and builds it again from the cache.
+    void rebuild_catalogue();
+    // Stops and unloads the in-process server when this server started it and has no account.
+    void release_local_server();
+    // The login's reply as an account of this server; the reply loses the session id.
+    t_base_account *add_account(const QString &user_name, std::unique_ptr<t_soap_login> reply);
 
     bool m_show_data = false;
     int m_data_version = 0;

@@ -18,6 +18,7 @@
 #include "model/base_server.h"
 #include "model/ui_services.h"
 #include "server/klient_class.h"
+#include "server/root_account_class.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -64,7 +65,7 @@ Tfr_class_combobox *labelled_combo(QToolBar *bar, const char *panel_name, const 
     return new Tfr_class_combobox(holder);
 }
 
-// Shows that a road of the explorer waits for a window another part of the IDE brings.
+// Shows that a road of the explorer waits for a window another issue brings.
 void report_not_built(const QString &what)
 {
     const QString text = QStringLiteral("Internal Error: ") + what + QStringLiteral(" is not built yet");
@@ -157,8 +158,14 @@ void Tfrm_klient_explorer::build_actions()
             server->login_dialog();
     });
     on(ac_admin_server, [] { report_not_built(QStringLiteral("the member list")); });
-    on(ac_new_project, [] { report_not_built(QStringLiteral("a new project")); });
-    on(ac_logout, [this] { ask_logout(); });
+    on(ac_new_project, [this] {
+        if (t_root_account *account = get_selected_account())
+            account->new_project();
+    });
+    on(ac_logout, [this] {
+        if (t_root_account *account = get_selected_account())
+            account->ask_logout();
+    });
     on(ac_up, [this] { m_browser->go_up(); });
 }
 
@@ -208,9 +215,9 @@ t_base_server *Tfrm_klient_explorer::get_selected_server() const
     return qobject_cast<t_base_server *>(m_servers_combo->selected_node());
 }
 
-t_base_root_account *Tfrm_klient_explorer::get_selected_account() const
+t_root_account *Tfrm_klient_explorer::get_selected_account() const
 {
-    return qobject_cast<t_base_root_account *>(m_logins_combo->selected_node());
+    return qobject_cast<t_root_account *>(m_logins_combo->selected_node());
 }
 
 void Tfrm_klient_explorer::on_node_selected(t_list_able *object)
@@ -260,16 +267,6 @@ void Tfrm_klient_explorer::update_actions()
     const bool account = get_selected_account() != nullptr;
     ac_new_project->setEnabled(account);
     ac_logout->setEnabled(account);
-}
-
-void Tfrm_klient_explorer::ask_logout()
-{
-    t_base_root_account *account = get_selected_account();
-    if (!account || !ui_services().confirm(QStringLiteral("Logout ") + account->name()))
-        return;
-    QString reason;
-    if (!account->logout(reason))
-        ui_services().show_information(reason);
 }
 
 Tfrm_klient_explorer *create_explorer(t_list_able *node)

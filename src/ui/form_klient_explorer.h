@@ -15,7 +15,7 @@ class QMenu;
 class QToolBar;
 class Tfr_class_combobox;
 class Tfr_tree_and_list;
-class t_base_root_account;
+class t_root_account;
 class t_base_server;
 class t_window_cascade;
 
@@ -41,7 +41,7 @@ public:
     void expand_first(bool flag);
     // The server chosen in the servers combo, and the account chosen in the logins combo.
     t_base_server *get_selected_server() const;
-    t_base_root_account *get_selected_account() const;
+    t_root_account *get_selected_account() const;
 
 private:
     void build_actions();
@@ -50,7 +50,6 @@ private:
     void on_combo_chosen(t_list_able *object, bool by_user);
     void on_browser_open(t_list_able *object);
     void update_actions();
-    void ask_logout();
 
     QAction *ac_my_nuvels = nullptr;
     QAction *ac_new_nuvel = nullptr;

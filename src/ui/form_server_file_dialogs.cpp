@@ -7,10 +7,9 @@
 #include "modal_buttons.h"
 #include "modal_runner.h"
 #include "named_child.h"
-#include "server_folder_paths.h"
 
-#include "model/base_directory.h"
 #include "model/base_document.h"
+#include "server/directory_class.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -148,9 +147,9 @@ Tfrm_save_as_dlg::~Tfrm_save_as_dlg()
 
 bool Tfrm_save_as_dlg::ok_enabled() const
 {
-    const t_base_directory *folder = m_browser->tree()->get_selected_directory();
+    const auto *folder = qobject_cast<const t_directory *>(m_browser->tree()->get_selected_directory());
     const QString name = m_name_frame->file_name_edit()->text();
-    return folder && folder_name_is_free(folder, name) && (!project_name_is_new || project_name_is_new(name));
+    return folder && folder->name_is_free(name) && (!project_name_is_new || project_name_is_new(name));
 }
 
 void Tfrm_save_as_dlg::update_ok()

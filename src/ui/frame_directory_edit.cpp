@@ -2,11 +2,11 @@
 
 #include "frame_generic_edit.h"
 #include "named_child.h"
-#include "server_folder_paths.h"
 
-#include "model/base_directory.h"
-#include "model/base_document.h"
+#include "model/tables/quorbix_error.h"
 #include "model/tables/utility_routines.h"
+#include "server/directory_class.h"
+#include "server/document_class.h"
 
 #include <QFormLayout>
 #include <QGroupBox>
@@ -41,6 +41,19 @@ void build_groups(QWidget *frame, const QString &name_caption, const QStringList
     layout->addStretch();
 }
 
+// A folder's location; a folder whose chain of folders above it is broken shows the error.
+QString location_of(const t_directory *folder)
+{
+    if (!folder)
+        return {};
+    try {
+        return folder->location();
+    } catch (const t_error &error) {
+        folder->log(error.text());
+        return error.text();
+    }
+}
+
 } // namespace
 
 Tfr_directory_edit::Tfr_directory_edit(QWidget *parent)
@@ -58,9 +71,8 @@ Tfr_directory_edit::Tfr_directory_edit(QWidget *parent)
 
 void Tfr_directory_edit::load_item()
 {
-    const auto *folder = qobject_cast<const t_base_directory *>(item());
     e_name->setText(item() ? item()->name() : QString());
-    e_path->setText(folder_location(folder));
+    e_path->setText(location_of(qobject_cast<const t_directory *>(item())));
     set_modified(false);
 }
 
@@ -109,9 +121,9 @@ Tfr_document_edit::Tfr_document_edit(QWidget *parent)
 
 void Tfr_document_edit::load_item()
 {
-    const auto *document = qobject_cast<const t_base_document *>(item());
+    const auto *document = qobject_cast<const t_document *>(item());
     e_name->setText(item() ? item()->name() : QString());
-    e_path->setText(document ? folder_location(document->folder()) : QString());
+    e_path->setText(document ? location_of(document->get_directory()) : QString());
     set_modified(false);
 }
 
@@ -122,8 +134,9 @@ void Tfr_document_edit::update_controls()
 
 bool Tfr_document_edit::is_valid()
 {
-    const auto *document = qobject_cast<const t_base_document *>(item());
-    return document && folder_name_is_free(document->folder(), e_name->text());
+    const auto *document = qobject_cast<const t_document *>(item());
+    const t_directory *folder = document ? document->get_directory() : nullptr;
+    return folder && folder->name_is_free(e_name->text());
 }
 
 void Tfr_document_edit::unlock()

@@ -4,9 +4,8 @@
 #include "image_list.h"
 #include "named_child.h"
 
-#include "model/base_account.h"
-#include "model/ui_services.h"
 #include "protocol/soap_records.h"
+#include "server/root_account_class.h"
 
 #include <QAction>
 #include <QFormLayout>
@@ -28,16 +27,6 @@ QToolButton *button_for(QAction *action, QWidget *parent)
     button->setDefaultAction(action);
     button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     return button;
-}
-
-// The account forms that change the e-mail address and the password come with the login
-// windows; until then each road says so.
-void report_form_missing(const t_list_able *account, const QString &form)
-{
-    const QString text = QStringLiteral("Internal Error: the ") + form + QStringLiteral(" form is not built yet");
-    if (account)
-        account->log(text);
-    ui_services().show_error(text);
 }
 
 } // namespace
@@ -98,18 +87,17 @@ Tfr_user_edit::Tfr_user_edit(QWidget *parent)
     connect(ac_edit_password, &QAction::triggered, this, &Tfr_user_edit::change_password);
 }
 
-t_soap_member *Tfr_user_edit::member() const
+t_root_account *Tfr_user_edit::account() const
 {
-    const auto *account = qobject_cast<const t_base_root_account *>(item());
-    return account && account->login_reply() ? account->login_reply()->member.get() : nullptr;
+    return qobject_cast<t_root_account *>(item());
 }
 
 void Tfr_user_edit::load_item()
 {
-    if (const t_soap_member *shown = member()) {
-        e_email->setText(shown->email_address);
-        e_first_name->setText(shown->first_name);
-        e_surname->setText(shown->last_name);
+    if (const t_root_account *shown = account()) {
+        e_email->setText(shown->email());
+        e_first_name->setText(shown->first_name());
+        e_surname->setText(shown->last_name());
     }
     set_modified(false);
 }
@@ -135,39 +123,35 @@ void Tfr_user_edit::unlock()
 
 void Tfr_user_edit::save_item()
 {
-    if (t_soap_member *edited = member()) {
-        edited->email_address = e_email->text();
-        edited->first_name = e_first_name->text();
-        edited->last_name = e_surname->text();
-    }
+    t_root_account *edited = account();
+    if (!edited)
+        return;
+    t_soap_member &member = edited->edited_member();
+    member.email_address = e_email->text();
+    member.first_name = e_first_name->text();
+    member.last_name = e_surname->text();
 }
 
 std::function<void()> Tfr_user_edit::snapshot_item()
 {
-    QPointer<t_list_able> account = item();
-    t_soap_member *record = member();
-    if (!record)
-        return [] {};
-    const QString email = record->email_address;
-    const QString first = record->first_name;
-    const QString last = record->last_name;
-    return [this, account, email, first, last] {
-        if (!account)
-            return;
-        if (t_soap_member *edited = member()) {
-            edited->email_address = email;
-            edited->first_name = first;
-            edited->last_name = last;
-        }
+    // The account's own member record changes only when the server took the edit: a refused
+    // save leaves nothing but the pending edit, which goes.
+    QPointer<t_root_account> edited = account();
+    return [edited] {
+        if (edited)
+            edited->drop_edited_member();
     };
 }
 
 void Tfr_user_edit::change_email_address()
 {
-    report_form_missing(item(), QStringLiteral("e-mail address"));
+    t_root_account *changed = account();
+    if (changed && changed->change_email_address())
+        e_email->setText(changed->email());
 }
 
 void Tfr_user_edit::change_password()
 {
-    report_form_missing(item(), QStringLiteral("password"));
+    if (t_root_account *changed = account())
+        changed->change_password();
 }

@@ -5,12 +5,11 @@
 class QAction;
 class QLineEdit;
 class QTabWidget;
-class t_base_root_account;
-class t_soap_member;
+class t_root_account;
 
-// A logged-in account: the user's first name and surname (sent to the server by the login
-// list's save), the e-mail address, and the two account forms that change the e-mail address
-// and the password on the server at once.
+// A logged-in account: the user's first name and surname (written into the account's edited
+// member record, which the login list's save sends), the e-mail address, and the two account
+// forms that change the e-mail address and the password on the server at once.
 class Tfr_user_edit : public Tfr_listable_edit_base
 {
     Q_OBJECT
@@ -26,8 +25,7 @@ public:
     std::function<void()> snapshot_item() override;
 
 private:
-    // The member record of the account's login reply; none without one.
-    t_soap_member *member() const;
+    t_root_account *account() const;
     void change_email_address();
     void change_password();
 

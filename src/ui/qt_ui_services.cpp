@@ -134,3 +134,33 @@ void t_qt_ui_services::open_explorer(t_list_able *root)
     const auto open_explorer = m_frames.explorer();
     open_explorer(root);
 }
+
+bool t_qt_ui_services::login_dialog(const t_login_request &)
+{
+    report_missing_window(QStringLiteral("Internal Error: the login window is not built yet"));
+    return false;
+}
+
+bool t_qt_ui_services::registration_dialog(t_registration_request &)
+{
+    report_missing_window(QStringLiteral("Internal Error: the registration window is not built yet"));
+    return false;
+}
+
+bool t_qt_ui_services::password_recovery_dialog(t_password_recovery_request &)
+{
+    report_missing_window(QStringLiteral("Internal Error: the password recovery window is not built yet"));
+    return false;
+}
+
+bool t_qt_ui_services::edit_email_dialog(QString &)
+{
+    report_missing_window(QStringLiteral("Internal Error: the e-mail address window is not built yet"));
+    return false;
+}
+
+bool t_qt_ui_services::edit_password_dialog(QString &)
+{
+    report_missing_window(QStringLiteral("Internal Error: the password window is not built yet"));
+    return false;
+}

@@ -42,6 +42,13 @@ public:
     bool new_item_dialog(t_list_of_nodes *list, t_list_able *item, const QString &frame_class,
                          const t_item_operation &save_operation) override;
     void open_explorer(t_list_able *root) override;
+    // The account windows come with their own issue; until then each request is reported as a
+    // missing window and answers false (cancelled).
+    bool login_dialog(const t_login_request &request) override;
+    bool registration_dialog(t_registration_request &request) override;
+    bool password_recovery_dialog(t_password_recovery_request &request) override;
+    bool edit_email_dialog(QString &email) override;
+    bool edit_password_dialog(QString &password) override;
 
     // The single busy window (frm_konnection_busy), made with this object.
     Tfrm_konnection_busy &busy_window() const { return *m_busy_window; }

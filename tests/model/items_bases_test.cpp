@@ -340,6 +340,33 @@ TEST_F(CatalogueListTest, SaveItemSendsTheNamedRecordAndAnnouncesTheChange)
     EXPECT_EQ(recorder.seen.size(), 1u); // a refused save announces nothing
 }
 
+TEST_F(CatalogueListTest, RefusedSaveShowsItsOwnTextAndPutsTheEditBackUntilAccepted)
+{
+    log_in_admin();
+    t_soap_session *session = list.admin_session();
+    session->error_message = QStringLiteral("An earlier call's failure.");
+    ASSERT_TRUE(list.can_edit(board)); // the editor's Edit: the item's editing begins
+    board->set_name(QStringLiteral("uno r3"));
+    board->set_description(QStringLiteral("edited"));
+    server.script.modify_answer = false;
+
+    EXPECT_FALSE(list.save_item(board));
+    EXPECT_EQ(board->name(), QStringLiteral("uno"));
+    EXPECT_EQ(board->description(), QStringLiteral("d"));
+    EXPECT_EQ(server.script.modify_calls.at(0).name, QStringLiteral("uno r3"));
+    EXPECT_EQ(ui.texts(QStringLiteral("information")), QStringList{QStringLiteral("The server did not accept the change.")});
+
+    // The editor stays open and tries again; once accepted, the edit stays for good.
+    board->set_name(QStringLiteral("uno r3"));
+    server.script.modify_answer = true;
+    EXPECT_TRUE(list.save_item(board));
+    EXPECT_EQ(board->name(), QStringLiteral("uno r3"));
+    board->set_name(QStringLiteral("uno r4"));
+    server.script.modify_answer = false;
+    EXPECT_FALSE(list.save_item(board));
+    EXPECT_EQ(board->name(), QStringLiteral("uno r4")) << "no editing began: nothing to go back to";
+}
+
 struct SaveRefusal
 {
     const char *what;

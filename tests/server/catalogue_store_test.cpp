@@ -1,6 +1,6 @@
 // A server's catalogue as the client keeps it: the stand-in's catalogue, pulled over loopback
 // into the server's cache folder, loads whole; the server builds its container from the cache.
-#include "pulled_catalogue.h"
+#include "fake_account.h"
 
 #include "server/client_installed_data_class.h"
 #include "server/klient_class.h"
@@ -73,10 +73,15 @@ protected:
         return *client.get_servers()->add_item(std::move(server));
     }
 
-    void pull(const t_server &server)
+    // The catalogue pull of a logged-in account (the one of the stand-in's session).
+    void pull(t_server &server)
     {
+        FakeAccount *account = FakeAccount::log_in(server, "alice", &journal);
+        auto account_session = std::make_unique<t_soap_session>();
+        account_session->name = session.name;
+        account->set_session(std::move(account_session));
         QString error;
-        ASSERT_TRUE(pull_catalogue_into(*standin.proxy(), session, server.get_cache_dir(), error)) << error.toStdString();
+        ASSERT_TRUE(server.pull_server_data(error)) << error.toStdString();
     }
 
     int fixture_rows(const char *table) { return int(standin.service->catalogue().rows(QString::fromLatin1(table)).size()); }
@@ -85,6 +90,7 @@ protected:
     FakeUiServices ui;
     StandinServiceFixture standin;
     t_soap_session session;
+    QStringList journal;
     QStringList log;
     t_klient client{[](const QString &) {}};
 };
@@ -97,8 +103,7 @@ TEST_F(CatalogueStore, TheStandinsCatalogueLoadsWhole)
     EXPECT_EQ(server.catalogue(), nullptr) << "nothing pulled yet";
     EXPECT_EQ(server.get_cache_dir(), app_configurations().get_data_dir() + "cache/version_7/127.0.0.1_" +
                                           QString::number(standin.service->port()) + "/");
-    pull(server);
-    server.set_address("127.0.0.1", standin.service->port(), true); // builds the container from the cache
+    pull(server); // builds the container from the cache
     t_client_installed_data_class *catalogue = server.catalogue();
     ASSERT_NE(catalogue, nullptr) << log.join('\n').toStdString();
     EXPECT_EQ(catalogue->name(), "configurations");
@@ -237,24 +242,28 @@ TEST_F(CatalogueStore, AServerWithoutALoadableCacheHasNoCatalogue)
     EXPECT_EQ(ui.busy_count, 0);
 }
 
-TEST_F(CatalogueStore, RefreshingTheCatalogueReachesTheUnbuiltPull)
+TEST_F(CatalogueStore, RefreshingTheCataloguePullsItAgain)
 {
     t_server &server = add_server();
     pull(server);
-    server.set_address("127.0.0.1", standin.service->port(), true);
     ASSERT_NE(server.catalogue(), nullptr);
+    QStringList removed;
+    t_frame_notifiable tree([&](t_list_of_nodes *, t_list_able *item, t_change_kind kind) {
+        if (kind == t_change_kind::removed)
+            removed.append(item->name());
+    });
+    tree.register_with(refresh_manager());
     server.catalogue()->reset_and_refresh();
-    ASSERT_EQ(ui.texts("error").size(), 1);
-    EXPECT_TRUE(ui.texts("error").first().startsWith("Internal Error: the catalogue pull is not built yet"));
-    EXPECT_EQ(log.last(), ui.texts("error").first());
-    EXPECT_NE(server.catalogue(), nullptr) << "the catalogue stays";
+    ASSERT_NE(server.catalogue(), nullptr);
+    EXPECT_EQ(removed.mid(0, 1), QStringList{"configurations"}) << "the container is built again";
+    EXPECT_TRUE(server.subs()->contains(server.catalogue()));
+    EXPECT_EQ(ui.count("information") + ui.count("error"), 0);
 }
 
 TEST_F(CatalogueStore, AChangedAddressTakesTheCatalogueOfTheNewCacheFolder)
 {
     t_server &server = add_server();
     pull(server);
-    server.set_address("127.0.0.1", standin.service->port(), true);
     ASSERT_NE(server.catalogue(), nullptr);
     QStringList removed;
     t_frame_notifiable tree([&](t_list_of_nodes *, t_list_able *item, t_change_kind kind) {

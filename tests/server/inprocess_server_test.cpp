@@ -1,13 +1,20 @@
 #include "fake_account.h"
 
+#include "server/client_installed_data_class.h"
+#include "server/directory_class.h"
 #include "server/klient_class.h"
 #include "server/nuvel_library_binding.h"
+#include "server/root_account_class.h"
 #include "server/server_class.h"
 
 #include "model/app_settings.h"
+#include "model/catalogue/hardware_lists.h"
+#include "protocol/nuvel.h"
+#include "protocol/soap_records.h"
 #include "standin/service/standin_service.h"
 
 #include "fake_ui_services.h"
+#include "mailed_password.h"
 #include "temp_home.h"
 
 #include <QTcpServer>
@@ -38,13 +45,38 @@ protected:
         nuvel_library::set_file({});
     }
 
-    t_server &add_server(const QString &implementation, int port, bool local)
+    t_server &add_server(const QString &implementation, int port, bool local, t_klient *owner = nullptr)
     {
-        auto server = std::make_unique<t_server>([this](const QString &line) { log.append(line); }, &client);
+        t_klient &into = owner ? *owner : client;
+        auto server = std::make_unique<t_server>([this](const QString &line) { log.append(line); }, &into);
         server->set_address("127.0.0.1", port, true);
         server->set_implementation_name(implementation);
         server->set_auto_local(local);
-        return *client.get_servers()->add_item(std::move(server));
+        server->set_show_data(true);
+        return *into.get_servers()->add_item(std::move(server));
+    }
+
+    // Registers the member through the server's own road (the wizard scripted) and answers
+    // the password the server mailed.
+    QString register_member(t_server &server, const QString &name)
+    {
+        ui.registration_answer = [name](t_registration_request &request) {
+            request.user_name = name;
+            request.email = name + "@example.org";
+            return true;
+        };
+        QString user_name;
+        QString email;
+        EXPECT_TRUE(server.register_member(user_name, email)) << ui.texts("information").join('|').toStdString();
+        return mailed_password(home.path() + "/server/outbox", name);
+    }
+
+    t_root_account *log_in(t_server &server, const QString &name, const QString &password)
+    {
+        QString error;
+        t_base_account *account = nullptr;
+        server.login(error, account, name, password);
+        return qobject_cast<t_root_account *>(account);
     }
 
     TempHome home;
@@ -127,4 +159,111 @@ TEST_F(InProcessServer, FailuresOfFirstContact)
     EXPECT_FALSE(blocked.connect(error));
     EXPECT_FALSE(error.isEmpty()) << "the library's own reason";
     EXPECT_FALSE(nuvel_library::loaded()) << "a failed start unloads the library";
+}
+
+TEST_F(InProcessServer, LogInPullTheCatalogueBrowseFoldersAndLogOut)
+{
+    t_server &server = add_server("server1", free_port(), true);
+    const QString password = register_member(server, "dora");
+    ASSERT_FALSE(password.isEmpty());
+
+    bool started_first = false;
+    ui.login_answer = [&](const t_login_request &request) {
+        started_first = nuvel_library::loaded();
+        QString error;
+        t_base_account *account = nullptr;
+        return request.server->login(error, account, "dora", password);
+    };
+    server.login_dialog();
+    EXPECT_TRUE(started_first) << "the server runs before the login window opens";
+    ASSERT_EQ(server.logins()->count(), 1) << log.join('\n').toStdString();
+    auto *dora = qobject_cast<t_root_account *>(server.logins()->item(0));
+    EXPECT_TRUE(nuvel_library::loaded()) << "an account is logged in";
+
+    t_client_installed_data_class *catalogue = server.catalogue();
+    ASSERT_NE(catalogue, nullptr) << log.join('\n').toStdString();
+    EXPECT_TRUE(server.subs()->contains(catalogue));
+    EXPECT_NE(catalogue->boards()->find_key("UNO_LIKE"), nullptr);
+
+    t_directory *root = dora->my_folders();
+    root->read_subs();
+    EXPECT_EQ(root->count(), 0);
+    t_directory *projects = root->create_sub_directory("projects");
+    ASSERT_NE(projects, nullptr);
+    ASSERT_NE(projects->create_sub_directory("demo"), nullptr);
+    root->reset_and_refresh();
+    projects->reset_and_refresh();
+    EXPECT_EQ(root->list()->find_by_name("projects"), projects);
+    auto *demo = qobject_cast<t_directory *>(projects->list()->find_by_name("demo"));
+    ASSERT_NE(demo, nullptr);
+    demo->set_new_name("examples");
+    EXPECT_TRUE(projects->list()->save_item(demo));
+    auto listed = server.new_service()->exec_get_array_nuvel_folder(*dora->session(), projects->location(),
+                                                                    *dora->group_account_info());
+    ASSERT_TRUE(listed && listed->length() == 1);
+    EXPECT_EQ(listed->get_item(0).name, "examples");
+
+    QString reason;
+    ASSERT_TRUE(dora->logout(reason));
+    EXPECT_EQ(server.logins()->count(), 0);
+    EXPECT_FALSE(nuvel_library::loaded()) << "no account is left";
+    EXPECT_FALSE(server.connected());
+    EXPECT_TRUE(log.contains("unloading nuvel library"));
+    EXPECT_EQ(ui.count("error"), 0) << ui.texts("error").join('|').toStdString();
+    for (const QString &line : log)
+        EXPECT_FALSE(line.contains(password)) << line.toStdString();
+}
+
+TEST_F(InProcessServer, TheServerStopsWheneverNoAccountOfItIsLeft)
+{
+    t_server &server = add_server("server1", free_port(), true);
+    const QString password = register_member(server, "dora");
+
+    // The login window closed without a login.
+    bool running_while_open = false;
+    ui.login_answer = [&](const t_login_request &) {
+        running_while_open = nuvel_library::loaded();
+        return false;
+    };
+    server.login_dialog();
+    EXPECT_TRUE(running_while_open);
+    EXPECT_FALSE(nuvel_library::loaded());
+
+    // A refused login.
+    EXPECT_EQ(log_in(server, "dora", "Wrong_pw_1"), nullptr);
+    EXPECT_EQ(ui.texts("information").last(), "Incorrect Username or Password.");
+    EXPECT_FALSE(nuvel_library::loaded());
+    EXPECT_FALSE(server.connected());
+
+    // Closing the program logs the account out and stops the server.
+    ASSERT_NE(log_in(server, "dora", password), nullptr);
+    QString reason;
+    EXPECT_TRUE(client.can_close(reason));
+    EXPECT_FALSE(nuvel_library::loaded());
+
+    // And so does a server that goes with its account still logged in.
+    auto other = std::make_unique<t_klient>([](const QString &) {});
+    t_server &going = add_server("server1", free_port(), true, other.get());
+    ASSERT_NE(log_in(going, "dora", password), nullptr);
+    EXPECT_TRUE(nuvel_library::loaded());
+    other.reset();
+    EXPECT_FALSE(nuvel_library::loaded());
+}
+
+TEST_F(InProcessServer, OnlyOneInProcessServerRunsAtATime)
+{
+    t_server &first = add_server("server1", free_port(), true);
+    QString error;
+    ASSERT_TRUE(first.connect(error)) << error.toStdString();
+    t_server &second = add_server("server1", free_port(), true);
+    EXPECT_FALSE(second.connect(error));
+    EXPECT_EQ(error, "Only one in-process server can run at a time; " + first.name() + " runs already.");
+    second.login_dialog();
+    EXPECT_EQ(ui.texts("information"), QStringList{error});
+    EXPECT_EQ(ui.count("login_dialog"), 0);
+    EXPECT_TRUE(nuvel_library::loaded()) << "the first one still runs";
+    QString version;
+    QString name;
+    QString guid;
+    EXPECT_NO_THROW(first.new_service()->exec_ping(name, guid, version));
 }

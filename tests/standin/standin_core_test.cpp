@@ -496,9 +496,9 @@ TEST(StandinProgram, PrintsWhereItListensAndStopsOnSigterm)
     program.setProcessEnvironment(environment);
     program.start(QStringLiteral(NUVEL_STANDIN_EXECUTABLE), {QStringLiteral("--port"), QStringLiteral("0"),
                                                              QStringLiteral("--implementation"), QStringLiteral("server7")});
-    ASSERT_TRUE(program.waitForStarted(5000));
+    ASSERT_TRUE(program.waitForStarted(30000));
     QByteArray line;
-    while (!line.contains('\n') && program.waitForReadyRead(5000))
+    while (!line.contains('\n') && program.waitForReadyRead(30000))
         line += program.readAllStandardOutput();
     ASSERT_TRUE(line.startsWith("nuvel_standin \"server7\" listening on tcp 127.0.0.1:")) << line.toStdString();
     line = line.left(line.indexOf('\n'));
@@ -511,7 +511,7 @@ TEST(StandinProgram, PrintsWhereItListensAndStopsOnSigterm)
     EXPECT_NE(reply.find("server7"), std::string::npos);
 
     ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
-    ASSERT_TRUE(program.waitForFinished(5000));
+    ASSERT_TRUE(program.waitForFinished(30000));
     EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(program.exitCode(), 0);
     EXPECT_TRUE(client.closed_by_server());

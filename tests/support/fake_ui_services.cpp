@@ -1,6 +1,7 @@
 #include "fake_ui_services.h"
 
 #include "model/list_able.h"
+#include "model/base_server.h"
 
 FakeUiServices::FakeUiServices()
 {
@@ -121,4 +122,34 @@ void FakeUiServices::open_explorer(t_list_able *root)
 {
     record(QStringLiteral("open_explorer"), root ? root->name() : QString());
     explorer_roots.push_back(root);
+}
+
+bool FakeUiServices::login_dialog(const t_login_request &request)
+{
+    record(QStringLiteral("login_dialog"), request.server ? request.server->name() : QString());
+    return login_answer && login_answer(request);
+}
+
+bool FakeUiServices::registration_dialog(t_registration_request &request)
+{
+    record(QStringLiteral("registration_dialog"), request.server_name);
+    return registration_answer && registration_answer(request);
+}
+
+bool FakeUiServices::password_recovery_dialog(t_password_recovery_request &request)
+{
+    record(QStringLiteral("password_recovery_dialog"));
+    return recovery_answer && recovery_answer(request);
+}
+
+bool FakeUiServices::edit_email_dialog(QString &email)
+{
+    record(QStringLiteral("edit_email_dialog"), email);
+    return email_answer && email_answer(email);
+}
+
+bool FakeUiServices::edit_password_dialog(QString &password)
+{
+    record(QStringLiteral("edit_password_dialog"));
+    return password_answer && password_answer(password);
 }

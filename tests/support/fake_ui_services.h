@@ -50,6 +50,12 @@ public:
     // The new-item window's answer; by default it runs the save operation like a user who
     // pressed Save && Close.
     std::function<bool(const NewItemRequest &)> new_item_answer;
+    // The account windows' answers; each window is cancelled while its answer is unset.
+    std::function<bool(const t_login_request &)> login_answer;
+    std::function<bool(t_registration_request &)> registration_answer;
+    std::function<bool(t_password_recovery_request &)> recovery_answer;
+    std::function<bool(QString &)> email_answer;
+    std::function<bool(QString &)> password_answer;
 
     // What happened.
     std::vector<Call> calls;
@@ -78,6 +84,11 @@ public:
     bool new_item_dialog(t_list_of_nodes *list, t_list_able *item, const QString &frame_class,
                          const t_item_operation &save_operation) override;
     void open_explorer(t_list_able *root) override;
+    bool login_dialog(const t_login_request &request) override;
+    bool registration_dialog(t_registration_request &request) override;
+    bool password_recovery_dialog(t_password_recovery_request &request) override;
+    bool edit_email_dialog(QString &email) override;
+    bool edit_password_dialog(QString &password) override;
 
 private:
     void record(const QString &kind, const QString &text = {});

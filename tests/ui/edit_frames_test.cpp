@@ -6,7 +6,6 @@
 #include "ui/frame_generic_edit.h"
 #include "ui/frame_library_edit.h"
 #include "ui/frame_server_edit.h"
-#include "ui/frame_user_edit.h"
 
 #include "model/app_settings.h"
 #include "model/libraries/client_library.h"
@@ -214,40 +213,13 @@ TEST_F(ServerFrame, TheNameFollowsTheAddressAndSavingMovesTheServer)
     EXPECT_TRUE(server->auto_local());
 }
 
-TEST(AccountFrame, NamesGoIntoTheMemberRecordAndTheFormsSayTheyAreMissing)
-{
-    FakeUiServices ui;
-    QStringList journal;
-    FakeAccount account(QStringLiteral("ann"), &journal);
-    auto reply = std::make_unique<t_soap_login>();
-    reply->member->email_address = QStringLiteral("ann@example.org");
-    reply->member->first_name = QStringLiteral("Ann");
-    reply->member->last_name = QStringLiteral("Smith");
-    t_soap_member *member = reply->member.get();
-    account.set_login_reply(std::move(reply));
-
-    Tfr_user_edit frame;
-    frame.set_item(&account);
-    EXPECT_EQ(child<QLineEdit>(frame, "e_email")->text(), "ann@example.org");
-    EXPECT_TRUE(child<QLineEdit>(frame, "e_first_name")->isReadOnly());
-    EXPECT_FALSE(child<QAction>(frame, "ac_edit_password")->isEnabled());
-    frame.unlock();
-    child<QLineEdit>(frame, "e_surname")->setText(QStringLiteral("Jones"));
-    EXPECT_TRUE(frame.modified() && frame.is_valid()) << "any name change can be saved";
-    frame.save_item();
-    EXPECT_EQ(member->last_name, "Jones");
-    child<QAction>(frame, "ac_edit_email_address")->trigger();
-    EXPECT_EQ(ui.texts("error"), QStringList{"Internal Error: the e-mail address form is not built yet"});
-}
-
 TEST(FolderFrames, FolderNamesAreIdentifiersAndDocumentNamesMustBeFree)
 {
     FakeUiServices ui;
-    TestFolder root(QStringLiteral("my_folders"));
-    TestFolder *projects = root.add_folder(QStringLiteral("projects"));
-    TestFolder *demo = projects->add_folder(QStringLiteral("demo"));
-    t_base_document *main_c = demo->add_document(QStringLiteral("main.c"));
-    demo->add_document(QStringLiteral("blink.h"));
+    std::unique_ptr<t_directory> top = make_top_folder();
+    t_directory *demo = add_folder(*add_folder(*top, QStringLiteral("projects")), QStringLiteral("demo"));
+    t_document *main_c = add_document(*demo, QStringLiteral("main.c"));
+    add_document(*demo, QStringLiteral("blink.h"));
 
     Tfr_directory_edit folder;
     folder.set_item(demo);

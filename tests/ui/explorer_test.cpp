@@ -1,5 +1,5 @@
 // The explorer over a client whose server is the stand-in, with its catalogue loaded.
-#include "fake_account.h"
+#include "open_project_window.h"
 #include "standin_catalogue.h"
 
 #include "ui/form_klient_explorer.h"
@@ -10,6 +10,7 @@
 #include "ui/node_fill.h"
 #include "ui/window_placement.h"
 
+#include "server/directory_class.h"
 #include "model/catalogue/hardware_lists.h"
 #include "model/libraries/library_containers.h"
 
@@ -129,9 +130,11 @@ TEST_F(Explorer, ShowsTheServersAndBrowsesTheCatalogue)
 
 TEST_F(Explorer, TheCombosFollowTheTreeAndTheTreeFollowsOnlyTheUser)
 {
-    QStringList journal;
-    FakeAccount *ann = FakeAccount::log_in(*server, QStringLiteral("ann"), &journal);
-    FakeAccount *bob = FakeAccount::log_in(*server, QStringLiteral("bob"), &journal, true);
+    add_member(QStringLiteral("bob"));
+    t_root_account *bob = log_in(QStringLiteral("bob"));
+    ASSERT_NE(bob, nullptr);
+    OpenProjectWindow project;
+    bob->add_project_window(&project);
     auto second = std::make_unique<t_server>(t_log_callback(), &client);
     second->set_address(QStringLiteral("10.0.0.2"), 4000, true);
     t_server *other = client.get_servers()->add_item(std::move(second));
@@ -141,21 +144,24 @@ TEST_F(Explorer, TheCombosFollowTheTreeAndTheTreeFollowsOnlyTheUser)
     EXPECT_EQ(window->get_selected_account(), nullptr) << "no server's logins listed yet";
     EXPECT_FALSE(action_enabled(*window, "ac_new_project"));
     EXPECT_FALSE(action_enabled(*window, "ac_logout"));
+    EXPECT_TRUE(action_enabled(*window, "ac_admin_server")) << "alice administers the stand-in";
 
     tree->select_path(server_path(QStringLiteral("logins")));
     EXPECT_EQ(window->get_selected_server(), server);
-    EXPECT_EQ(window->get_selected_account(), ann) << "the logins combo chose its first entry";
+    EXPECT_EQ(window->get_selected_account(), alice) << "the logins combo chose its first entry";
     EXPECT_EQ(tree->get_selected_path(), server_path(QStringLiteral("logins"))) << "and the tree did not jump to it";
     EXPECT_TRUE(action_enabled(*window, "ac_logout"));
 
-    tree->select_path(server_path(QStringLiteral("logins\\bob")));
+    tree->select_path(server_path(QStringLiteral("logins\\bob\\my_folders")));
     EXPECT_EQ(window->get_selected_account(), bob);
     EXPECT_EQ(child<QLabel>(*window, "lbl_user")->text(), "bob");
+    EXPECT_EQ(window->windowTitle(), "my_folders");
 
     choose(*window->servers_combo(), other);
     EXPECT_EQ(tree->get_selected_object(), other) << "the user's choice selects its node";
     EXPECT_EQ(window->get_selected_account(), nullptr) << "the other server has no login";
     EXPECT_FALSE(action_enabled(*window, "ac_logout"));
+    EXPECT_FALSE(action_enabled(*window, "ac_admin_server"));
 
     tree->select_path(QStringLiteral("\\nuvels"));
     EXPECT_EQ(window->get_selected_server(), other) << "the server group leaves the combos as they were";
@@ -163,43 +169,65 @@ TEST_F(Explorer, TheCombosFollowTheTreeAndTheTreeFollowsOnlyTheUser)
 
     // Logout asks, and shows the reason of an account that refuses.
     tree->select_path(server_path(QStringLiteral("logins\\bob")));
-    ui.confirm_answers = {true, true};
     child<QAction>(*window, "ac_logout")->trigger();
     EXPECT_EQ(ui.texts("information"), QStringList{"Please close projects before logging out : bob"});
-    choose(*window->logins_combo(), ann);
+    choose(*window->logins_combo(), alice);
     child<QAction>(*window, "ac_logout")->trigger();
-    EXPECT_EQ(ui.texts("confirm"), (QStringList{"Logout bob", "Logout ann"}));
-    EXPECT_EQ(journal, (QStringList{"bob", "ann"}));
-    EXPECT_EQ(server->logins()->count(), 1);
+    EXPECT_EQ(ui.texts("confirm"), (QStringList{"Logout bob", "Logout alice"}));
+    EXPECT_EQ(names_of(server->logins()), QStringList{"bob"});
     EXPECT_EQ(window->get_selected_account(), nullptr) << "the logged-out account left the combo";
-    server->logins()->remove_all();
+    EXPECT_EQ(tree->get_selected_object(), nullptr) << "the user's choice had selected alice: her node went";
+    bob->remove_project_window(&project);
+}
+
+TEST_F(Explorer, AnAccountsFoldersAreReadWhenOpenedAndFoldersOpenInANewExplorer)
+{
+    t_directory *top = alice->my_folders();
+    ASSERT_NE(top->create_sub_directory(QStringLiteral("projects")), nullptr);
+    const QString made = standin.proxy()->exec_create_project_from_template(
+        *alice->session(), t_soap_group_account_info(), QStringLiteral("projects"), QStringLiteral("blink"),
+        QStringLiteral("C_PC_HELLO"));
+    ASSERT_FALSE(made.isEmpty()) << alice->session()->error_message.toStdString();
+    Tfrm_klient_explorer *window = open();
+    ASSERT_TRUE(window->browser()->goto_path(server_path(QStringLiteral("logins\\alice\\my_folders\\projects"))));
+    EXPECT_TRUE(row_names(*window->browser()->list()).contains("blink.project")) << "read from the server";
+
+    // A folder opened from the list opens an explorer at its path.
+    window->browser()->tree()->select_path(server_path(QStringLiteral("logins\\alice\\my_folders")));
+    window->browser()->list()->select_by_name(QStringLiteral("projects"));
+    EXPECT_EQ(window->browser()->tree()->get_selected_path(),
+              server_path(QStringLiteral("logins\\alice\\my_folders\\projects")))
+        << "in the list a folder is a node: the tree goes to it";
+    open_explorer_window(top->list()->find_by_name(QStringLiteral("projects")));
+    ASSERT_EQ(explorer_windows().size(), 2u);
+    EXPECT_EQ(explorer_windows().back()->browser()->tree()->get_selected_path(),
+              server_path(QStringLiteral("logins\\alice\\my_folders\\projects")));
 }
 
 TEST_F(Explorer, ALibraryNodeReadsOnceAndAgainOnRefresh)
 {
     const auto register_public = [this](const QString &name) {
         t_soap_project_message message;
-        message.name = session.name;
+        message.name = alice->session()->name;
         t_soap_system_library library;
         library.name = name;
         library.filename = name + QStringLiteral(".a");
         library.is_public = true;
         ASSERT_TRUE(standin.proxy()->exec_register_library(message, library)) << message.error_message.toStdString();
     };
-    register_public(QStringLiteral("shared"));
     Tfrm_klient_explorer *window = open();
     Tfr_class_tree *tree = window->browser()->tree();
     tree->select_path(server_path(QStringLiteral("configurations\\system_libraries")));
-    EXPECT_EQ(row_names(*window->browser()->list()), QStringList{"shared"});
+    EXPECT_TRUE(row_names(*window->browser()->list()).isEmpty()) << "the login read them: none yet";
 
-    register_public(QStringLiteral("second"));
+    register_public(QStringLiteral("shared"));
     QTreeWidgetItem *node = node_showing(*tree, catalogue()->system_libraries_node());
     ASSERT_NE(node, nullptr);
     node->setExpanded(false);
     node->setExpanded(true);
     tree->select_path(server_path(QStringLiteral("configurations")));
     tree->select_path(server_path(QStringLiteral("configurations\\system_libraries")));
-    EXPECT_EQ(row_names(*window->browser()->list()), QStringList{"shared"}) << "read once until a refresh";
+    EXPECT_TRUE(row_names(*window->browser()->list()).isEmpty()) << "read once until a refresh";
 
     auto *view = child<QTreeWidget>(*tree, "tv_class");
     emit view->customContextMenuRequested(view->visualItemRect(node).center());
@@ -210,8 +238,8 @@ TEST_F(Explorer, ALibraryNodeReadsOnceAndAgainOnRefresh)
     }
     ASSERT_NE(refresh, nullptr);
     refresh->trigger();
-    EXPECT_EQ(row_names(*window->browser()->list()), (QStringList{"shared", "second"}));
-    EXPECT_EQ(node->childCount(), 2) << "the tree shows the new library too";
+    EXPECT_EQ(row_names(*window->browser()->list()), QStringList{"shared"});
+    EXPECT_EQ(node->childCount(), 1) << "the tree shows the new library too";
 }
 
 TEST_F(Explorer, ExploreOpensAnotherExplorerAtTheSamePath)

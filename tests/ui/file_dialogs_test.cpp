@@ -26,18 +26,18 @@ class FileDialogs : public ::testing::Test
 protected:
     FileDialogs()
     {
-        root.add_document(QStringLiteral("readme.txt"));
-        projects = root.add_folder(QStringLiteral("projects"));
-        projects->add_document(QStringLiteral("main.c"));
-        projects->add_document(QStringLiteral("blink.h"));
-        projects->add_folder(QStringLiteral("demo"));
+        add_document(*top, QStringLiteral("readme.txt"));
+        projects = add_folder(*top, QStringLiteral("projects"));
+        add_document(*projects, QStringLiteral("main.c"));
+        add_document(*projects, QStringLiteral("blink.h"));
+        add_folder(*projects, QStringLiteral("demo"));
     }
 
     static QTreeWidget *rows(QWidget &dialog) { return child<QTreeWidget>(dialog, "lv_class_list"); }
 
     FakeUiServices ui;
-    TestFolder root{QStringLiteral("my_folders")};
-    TestFolder *projects = nullptr;
+    std::unique_ptr<t_directory> top = make_top_folder();
+    t_directory *projects = nullptr;
 };
 
 TEST(ServerFileName, IsThePathBelowMyFoldersAndTheName)
@@ -58,7 +58,7 @@ TEST_F(FileDialogs, SaveAsTakesOnlyAFreeValidNameInAFolder)
         {"new.c", true},   {"main.c", false}, {"MAIN.C", false}, {"demo", false},
         {"two words.c", false}, {"", false},  {"taken.c", false},
     };
-    auto dialog = create_save_as_dlg(&root);
+    auto dialog = create_save_as_dlg(top.get());
     dialog->project_name_is_new = [](const QString &name) { return name != QStringLiteral("taken.c"); };
     QStringList answers;
     t_modal_runner_scope runner([&](QDialog &shown) {
@@ -83,7 +83,7 @@ TEST_F(FileDialogs, SaveAsTakesOnlyAFreeValidNameInAFolder)
     child<QLineEdit>(*dialog, "e_file_name")->setText(QStringLiteral("notes.txt"));
     EXPECT_TRUE(dialog->ok_enabled());
     EXPECT_EQ(dialog->get_filename(), "notes.txt");
-    projects->add_document(QStringLiteral("new.c"));
+    add_document(*projects, QStringLiteral("new.c"));
     dialog->browser()->tree()->select_path(QStringLiteral("projects"));
     child<QLineEdit>(*dialog, "e_file_name")->setText(QStringLiteral("new.c"));
     EXPECT_FALSE(dialog->ok_enabled()) << "a file just saved is not free any more";
@@ -91,7 +91,7 @@ TEST_F(FileDialogs, SaveAsTakesOnlyAFreeValidNameInAFolder)
 
 TEST_F(FileDialogs, SelectFileAnswersDocumentsOnly)
 {
-    auto dialog = create_select_file_dlg(&root);
+    auto dialog = create_select_file_dlg(top.get());
     t_modal_runner_scope runner([&](QDialog &shown) {
         EXPECT_EQ(shown.windowTitle(), "Select File");
         auto *view = rows(shown);

@@ -12,6 +12,27 @@
 
 namespace {
 
+// The UI services with their windows answered at once: the error windows' texts and the
+// logged lines are kept.
+class ReportingServices
+{
+public:
+    ReportingServices()
+    {
+        services.set_log_callback([this](const QString &text) { log << text; });
+    }
+
+    t_qt_ui_services services;
+    QStringList errors;
+    QStringList log;
+
+private:
+    t_modal_runner_scope m_runner{[this](QDialog &dialog) {
+        errors << child<QPlainTextEdit>(dialog, "mMessage")->toPlainText();
+        return int(QDialog::Accepted);
+    }};
+};
+
 TEST(QtUiServices, MessageWindowsAnswerThroughTheInterface)
 {
     t_qt_ui_services services;
@@ -36,14 +57,10 @@ TEST(QtUiServices, MessageWindowsAnswerThroughTheInterface)
 
 TEST(QtUiServices, ItemWindowsGoToTheRegisteredFrames)
 {
-    t_qt_ui_services services;
-    QStringList errors;
-    t_modal_runner_scope runner([&](QDialog &dialog) {
-        errors << child<QPlainTextEdit>(dialog, "mMessage")->toPlainText();
-        return int(QDialog::Accepted);
-    });
-    QStringList log;
-    services.set_log_callback([&](const QString &text) { log << text; });
+    ReportingServices reporting;
+    t_qt_ui_services &services = reporting.services;
+    const QStringList &errors = reporting.errors;
+    const QStringList &log = reporting.log;
 
     // Nothing registered: nothing opens and no item is saved, and each request says so.
     services.open_item_editor(nullptr, nullptr, QStringLiteral("Tfr_generic_edit"), {}, {},
@@ -79,6 +96,30 @@ TEST(QtUiServices, ItemWindowsGoToTheRegisteredFrames)
     EXPECT_EQ(calls, (QStringList{QStringLiteral("editor board Tfr_board_edit 1"),
                                   QStringLiteral("new generic Tfr_generic_edit"), QStringLiteral("explorer")}));
     EXPECT_EQ(errors, missing) << "registered windows open without an error";
+}
+
+TEST(QtUiServices, AccountWindowsNotBuiltYetSaySoAndAnswerCancelled)
+{
+    ReportingServices reporting;
+    t_ui_services &ui = reporting.services;
+
+    t_registration_request registration;
+    t_password_recovery_request recovery;
+    QString email = QStringLiteral("alice@example.org");
+    QString password;
+    EXPECT_FALSE(ui.login_dialog(t_login_request{}));
+    EXPECT_FALSE(ui.registration_dialog(registration));
+    EXPECT_FALSE(ui.password_recovery_dialog(recovery));
+    EXPECT_FALSE(ui.edit_email_dialog(email));
+    EXPECT_FALSE(ui.edit_password_dialog(password));
+    const QStringList missing = {QStringLiteral("Internal Error: the login window is not built yet"),
+                                 QStringLiteral("Internal Error: the registration window is not built yet"),
+                                 QStringLiteral("Internal Error: the password recovery window is not built yet"),
+                                 QStringLiteral("Internal Error: the e-mail address window is not built yet"),
+                                 QStringLiteral("Internal Error: the password window is not built yet")};
+    EXPECT_EQ(reporting.errors, missing);
+    EXPECT_EQ(reporting.log, missing);
+    EXPECT_EQ(email, QStringLiteral("alice@example.org")) << "a cancelled change gives nothing back";
 }
 
 TEST(QtUiServices, LinesLoggedBeforeTheLogExistsReachIt)

@@ -65,7 +65,8 @@ TEST_F(Snapshots, ExplorerWithTheCatalogueOpen)
     auto *window = create_explorer(&client);
     window->expand_first(true);
     Tfr_class_tree *tree = window->browser()->tree();
-    tree->select_path(server_path(QStringLiteral("configurations\\architectures\\AVR")));
+    tree->select_path(server_path(QStringLiteral("logins\\alice\\my_folders")));
+    tree->select_path(server_path(QStringLiteral("configurations\\architectures")));
     window->browser()->goto_path(server_path(QStringLiteral("configurations\\boards")));
     EXPECT_FALSE(save_snapshot(*window, QStringLiteral("explorer")).isEmpty());
 }

@@ -1,36 +1,27 @@
 #pragma once
 
-#include "model/base_directory.h"
-#include "model/base_document.h"
-#include "model/base_lists.h"
+#include "server/directory_class.h"
+#include "server/document_class.h"
 
 #include <QString>
 
 #include <memory>
 
-// A server folder built in memory: its entries are made here instead of read from a server.
-class TestFolder : public t_base_directory
+// An account's top folder built in memory, outside any account: its entries are added with the
+// folder list's own operations, and nothing is read from a server.
+inline std::unique_ptr<t_directory> make_top_folder()
 {
-public:
-    explicit TestFolder(const QString &name)
-        : t_base_directory({}, name)
-    {
-        set_sub_list(std::make_unique<t_base_list_directory>(true, this, this));
-    }
+    auto top = std::make_unique<t_directory>(t_log_callback(), QStringLiteral("my_folders"));
+    top->is_root = true;
+    return top;
+}
 
-    TestFolder *add_folder(const QString &name)
-    {
-        auto folder = std::make_unique<TestFolder>(name);
-        folder->set_parent_list(sub_list());
-        folder->set_account(account());
-        return sub_list()->add_item(std::move(folder));
-    }
+inline t_directory *add_folder(t_directory &parent, const QString &name)
+{
+    return parent.list()->add_directory(name, false, dt_folders);
+}
 
-    t_base_document *add_document(const QString &name)
-    {
-        auto document = std::make_unique<t_base_document>(t_log_callback());
-        document->set_name(name);
-        document->set_folder(this);
-        return sub_list()->add_item(std::move(document));
-    }
-};
+inline t_document *add_document(t_directory &parent, const QString &name)
+{
+    return parent.list()->add_document(name, &parent);
+}

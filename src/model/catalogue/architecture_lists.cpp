@@ -1,6 +1,7 @@
 #include "architecture_lists.h"
 
 #include "model/catalogue/architectures.h"
+#include "protocol/nuvel.h"
 #include "protocol/soap_records.h"
 
 namespace {
@@ -73,7 +74,7 @@ void t_list_based_compiler_flag::load_items()
 }
 
 t_list_compiler::t_list_compiler(bool owns_items, t_node_able *owner_node)
-    : t_catalogue_list(owns_items, owner_node)
+    : t_admin_edited_list(owns_items, owner_node)
 {
     set_caption(QStringLiteral("Compilers"));
     set_soap_class([] { return std::make_unique<t_soap_compiler>(); });
@@ -101,8 +102,24 @@ void t_list_compiler::load_items()
     });
 }
 
+bool t_list_compiler::send_update(INuvel &service, t_soap_session &session, t_soap_named_item &record,
+                                  t_soap_record_action action)
+{
+    return service.exec_update_compiler(session, static_cast<t_soap_compiler &>(record), action);
+}
+
+std::unique_ptr<t_list_able> t_list_compiler::make_item() const
+{
+    return std::make_unique<t_compiler>(on_error());
+}
+
+QString t_list_compiler::missing_link(const t_list_able &item) const
+{
+    return missing_unless(item, &t_compiler::base_compiler, QStringLiteral("base compiler"));
+}
+
 t_list_environment::t_list_environment(bool owns_items, t_node_able *owner_node)
-    : t_catalogue_list(owns_items, owner_node)
+    : t_admin_edited_list(owns_items, owner_node)
 {
     set_caption(QStringLiteral("architectures"));
     set_soap_class([] { return std::make_unique<t_soap_architecture>(); });
@@ -126,6 +143,22 @@ t_list_compiler_post_link::t_list_compiler_post_link(bool owns_items, t_node_abl
     : t_catalogue_list(owns_items, owner_node)
 {
     set_caption(QStringLiteral("post_link_tasks"));
+}
+
+bool t_list_environment::send_update(INuvel &service, t_soap_session &session, t_soap_named_item &record,
+                                     t_soap_record_action action)
+{
+    return service.exec_update_architecture(session, static_cast<t_soap_architecture &>(record), action);
+}
+
+std::unique_ptr<t_list_able> t_list_environment::make_item() const
+{
+    return std::make_unique<t_environment>(on_error());
+}
+
+QString t_list_environment::missing_link(const t_list_able &item) const
+{
+    return missing_unless(item, &t_environment::default_compiler, QStringLiteral("default compiler"));
 }
 
 void t_list_compiler_post_link::load_items()

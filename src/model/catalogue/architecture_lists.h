@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/catalogue/catalogue_list.h"
+#include "model/catalogue/admin_edited_list.h"
 
 // The lists of architectures and compilers. Each loads its table of the catalogue cache; the
 // comment names the lookup lists the container gives it, first to last.
@@ -35,8 +35,9 @@ public:
     void load_items() override;
 };
 
-// "compilers.xml"; lookups: base compilers.
-class t_list_compiler : public t_catalogue_list
+// "compilers.xml"; lookups: base compilers. Administrators save compilers with
+// exec_update_compiler.
+class t_list_compiler : public t_admin_edited_list
 {
     Q_OBJECT
 
@@ -46,10 +47,17 @@ public:
 
     // Where a compiler's base compiler is found by key; none outside the catalogue.
     t_list_of_nodes *base_compiler_lookup() const { return lookup_or_none(0); }
+
+protected:
+    bool send_update(INuvel &service, t_soap_session &session, t_soap_named_item &record,
+                     t_soap_record_action action) override;
+    std::unique_ptr<t_list_able> make_item() const override;
+    QString missing_link(const t_list_able &item) const override;
 };
 
-// "environment.xml"; lookups: compilers (the default compiler).
-class t_list_environment : public t_catalogue_list
+// "environment.xml"; lookups: compilers (the default compiler). Administrators save
+// architectures with exec_update_architecture.
+class t_list_environment : public t_admin_edited_list
 {
     Q_OBJECT
 
@@ -59,6 +67,12 @@ public:
 
     // Where an architecture's default compiler is found by key; none outside the catalogue.
     t_list_of_nodes *compiler_lookup() const { return lookup_or_none(0); }
+
+protected:
+    bool send_update(INuvel &service, t_soap_session &session, t_soap_named_item &record,
+                     t_soap_record_action action) override;
+    std::unique_ptr<t_list_able> make_item() const override;
+    QString missing_link(const t_list_able &item) const override;
 };
 
 // "compiler_post_link.xml"; lookups: compilers, architectures. The tasks go to their compiler.

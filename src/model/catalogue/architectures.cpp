@@ -1,10 +1,12 @@
 #include "architectures.h"
 
+#include "model/catalogue/admin_edited_list.h"
 #include "model/catalogue/architecture_lists.h"
 #include "model/catalogue/build_option_set_lists.h"
 #include "model/catalogue/catalogue_list.h"
 #include "model/catalogue/hardware_lists.h"
 #include "model/catalogue/programmer_lists.h"
+#include "protocol/soap_records.h"
 
 namespace {
 
@@ -99,6 +101,43 @@ void t_compiler::set_base_compiler(t_based_compiler *base_compiler)
     m_base_compiler = base_compiler;
 }
 
+void t_compiler::copy_to_soap(t_soap_named_item &record)
+{
+    copy_named_fields(*this, record);
+    auto *compiler = dynamic_cast<t_soap_compiler *>(&record);
+    if (!compiler)
+        return;
+    compiler->base_compiler_key = m_base_compiler ? m_base_compiler->key() : QString();
+    compiler->root = m_root;
+    compiler->archive_exe = m_archive_exe;
+    compiler->linker_exe = m_linker_exe;
+    compiler->object_suffix = m_object_suffix;
+    compiler->elf_ext = m_elf_ext;
+}
+
+void t_compiler::assign_from_soap(const t_soap_named_item &record)
+{
+    t_node_able::assign_from_soap(record);
+    const auto *compiler = dynamic_cast<const t_soap_compiler *>(&record);
+    if (!compiler)
+        return;
+    const auto *list = qobject_cast<const t_list_compiler *>(control_list());
+    t_based_compiler *base = linked_or_kept(list ? list->base_compiler_lookup() : nullptr,
+                                            compiler->base_compiler_key, base_compiler());
+    if (base != base_compiler()) {
+        if (base_compiler())
+            base_compiler()->compilers()->remove_item(this);
+        m_base_compiler = base;
+        if (base)
+            base->compilers()->add_item(this);
+    }
+    m_root = compiler->root;
+    m_archive_exe = compiler->archive_exe;
+    m_linker_exe = compiler->linker_exe;
+    m_object_suffix = compiler->object_suffix;
+    m_elf_ext = compiler->elf_ext;
+}
+
 QString t_compiler::base_name() const
 {
     return m_base_compiler ? m_base_compiler->name() : QStringLiteral("*Unknown*");
@@ -142,6 +181,24 @@ int t_environment::image_index() const
 void t_environment::set_default_compiler(t_compiler *compiler)
 {
     m_default_compiler = compiler;
+}
+
+void t_environment::copy_to_soap(t_soap_named_item &record)
+{
+    copy_named_fields(*this, record);
+    if (auto *architecture = dynamic_cast<t_soap_architecture *>(&record))
+        architecture->default_compiler_key = m_default_compiler ? m_default_compiler->key() : QString();
+}
+
+void t_environment::assign_from_soap(const t_soap_named_item &record)
+{
+    t_node_able::assign_from_soap(record);
+    const auto *architecture = dynamic_cast<const t_soap_architecture *>(&record);
+    if (!architecture)
+        return;
+    const auto *list = qobject_cast<const t_list_environment *>(control_list());
+    m_default_compiler = linked_or_kept(list ? list->compiler_lookup() : nullptr, architecture->default_compiler_key,
+                                        default_compiler());
 }
 
 QString t_environment::def_compiler_name() const

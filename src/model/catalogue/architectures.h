@@ -99,6 +99,12 @@ public:
     ~t_compiler() override;
 
     int image_index() const override;
+    // The record of an administrator's save (t_soap_compiler): key, name, description, the base
+    // compiler's key and the five build settings; pre_proc_name and ignore_root stay home.
+    void copy_to_soap(t_soap_named_item &record) override;
+    // Takes the same fields back; a base-compiler key that the catalogue lacks is reported and
+    // leaves the link as it was. A new base compiler lists the compiler instead of the old one.
+    void assign_from_soap(const t_soap_named_item &record) override;
 
     t_based_compiler *base_compiler() const { return m_base_compiler.data(); }
     void set_base_compiler(t_based_compiler *base_compiler);
@@ -153,6 +159,12 @@ public:
     ~t_environment() override;
 
     int image_index() const override;
+    // The record of an administrator's save (t_soap_architecture): key, name, description and
+    // the default compiler's key; root and id are never sent.
+    void copy_to_soap(t_soap_named_item &record) override;
+    // Takes the same fields back; a compiler key that the catalogue lacks is reported and
+    // leaves the default compiler as it was.
+    void assign_from_soap(const t_soap_named_item &record) override;
 
     t_list_compiler *compilers() const { return m_compilers.get(); }
     t_list_family *families() const { return m_families.get(); }

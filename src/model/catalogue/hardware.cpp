@@ -1,6 +1,9 @@
 #include "hardware.h"
 
+#include "model/catalogue/admin_edited_list.h"
 #include "model/catalogue/hardware_lists.h"
+#include "model/catalogue/installed_data.h"
+#include "protocol/soap_records.h"
 
 namespace {
 
@@ -128,6 +131,60 @@ t_environment *t_board::architecture() const
 {
     const t_family *family = device() ? device()->family() : nullptr;
     return family ? family->environment() : nullptr;
+}
+
+void t_board::copy_to_soap(t_soap_named_item &record)
+{
+    copy_named_fields(*this, record);
+    auto *board = dynamic_cast<t_soap_board *>(&record);
+    if (!board)
+        return;
+    board->device_key = m_device ? m_device->key() : QString();
+    t_soap_array_board_field &fields = *board->array_board_field;
+    fields.set_length(m_field_values->count());
+    for (int i = 0; i < m_field_values->count(); ++i) {
+        fields.get_item(i).key = m_field_values->item(i)->key();
+        fields.get_item(i).name = m_field_values->item(i)->name();
+    }
+}
+
+void t_board::assign_from_soap(const t_soap_named_item &record)
+{
+    t_node_able::assign_from_soap(record);
+    const auto *board = dynamic_cast<const t_soap_board *>(&record);
+    if (!board)
+        return;
+    const auto *list = qobject_cast<const t_list_board *>(control_list());
+    t_device *device = linked_or_kept(list ? list->device_lookup() : nullptr, board->device_key, this->device());
+    if (device != this->device()) {
+        // Listed where a loaded board is: under its architecture and its device.
+        if (t_environment *old_architecture = architecture())
+            old_architecture->boards()->remove_item(this);
+        if (m_device)
+            m_device->boards()->remove_item(this);
+        m_device = device;
+        if (t_environment *new_architecture = architecture())
+            new_architecture->boards()->add_item(this);
+        if (device)
+            device->boards()->add_item(this);
+    }
+
+    m_field_values->remove_all();
+    const auto *catalogue = dynamic_cast<const t_installed_data *>(list ? list->data_root() : nullptr);
+    t_list_of_nodes *all_values = catalogue ? catalogue->board_field_data() : nullptr;
+    const t_soap_array_board_field *fields = board->array_board_field.get();
+    for (int i = 0; fields && i < fields->length(); ++i) {
+        const t_soap_board_field &field = fields->get_item(i);
+        if (field.is_deleted)
+            continue;
+        auto value = std::make_unique<t_board_field_data>(log_handler());
+        value->set_control_list(m_field_values.get());
+        value->set_key(field.key);
+        value->set_name(field.name);
+        t_board_field_data *added = m_field_values->add_item(std::move(value));
+        if (all_values)
+            all_values->add_item(added);
+    }
 }
 
 t_board_link_script::t_board_link_script(t_log_callback log_handler)

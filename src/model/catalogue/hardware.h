@@ -109,6 +109,16 @@ public:
     ~t_board() override;
 
     int image_index() const override;
+    // The record of an administrator's save (t_soap_board): key, name, description, the
+    // device's key and every field value (key the field's name, name its value). Bootloader,
+    // programmer, picture and linker scripts stay home.
+    void copy_to_soap(t_soap_named_item &record) override;
+    // Takes the same fields back. A device key that the catalogue lacks is reported and leaves
+    // the device as it was; a new device (and its architecture) lists the board instead of the
+    // old one. The field values are replaced: the old ones leave every list that held them
+    // (announced) and are freed; each entry not marked deleted becomes a new value, in order,
+    // held by the board and by the catalogue's list of board field values.
+    void assign_from_soap(const t_soap_named_item &record) override;
 
     t_bootloader *bootloader() const { return m_bootloader.data(); }
     void set_bootloader(t_bootloader *bootloader) { m_bootloader = bootloader; }

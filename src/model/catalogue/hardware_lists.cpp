@@ -3,6 +3,7 @@
 #include "model/catalogue/board_picture.h"
 #include "model/catalogue/hardware.h"
 #include "model/catalogue/programmer_lists.h"
+#include "protocol/nuvel.h"
 #include "protocol/soap_records.h"
 
 void t_list_fieldname::load_items()
@@ -66,7 +67,7 @@ void t_list_device::load_items()
 }
 
 t_list_board::t_list_board(bool owns_items, t_node_able *owner_node)
-    : t_catalogue_list(owns_items, owner_node)
+    : t_admin_edited_list(owns_items, owner_node)
 {
     set_preview_class(QStringLiteral("Tfr_board_item"));
     set_soap_class([] { return std::make_unique<t_soap_board>(); });
@@ -100,6 +101,22 @@ void t_list_board::load_items()
         board->set_picture(picture);
         append_item(std::move(board));
     });
+}
+
+bool t_list_board::send_update(INuvel &service, t_soap_session &session, t_soap_named_item &record,
+                               t_soap_record_action action)
+{
+    return service.exec_update_board(session, static_cast<t_soap_board &>(record), action);
+}
+
+std::unique_ptr<t_list_able> t_list_board::make_item() const
+{
+    return std::make_unique<t_board>(on_error());
+}
+
+QString t_list_board::missing_link(const t_list_able &item) const
+{
+    return missing_unless(item, &t_board::device, QStringLiteral("device"));
 }
 
 void t_list_board_link_script::load_items()

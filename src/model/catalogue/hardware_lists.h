@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/catalogue/catalogue_list.h"
+#include "model/catalogue/admin_edited_list.h"
 
 // The lists of field names, manufacturers, families, devices and boards. Each loads its table
 // of the catalogue cache; the comment names the lookup lists the container gives it.
@@ -57,8 +57,9 @@ public:
 };
 
 // "board_summary.xml"; lookups: bootloaders, devices, programmers, and the cache folder, in
-// whose "images" folder the boards' pictures lie.
-class t_list_board : public t_catalogue_list
+// whose "images" folder the boards' pictures lie. Administrators save boards, with their field
+// values, through exec_update_board.
+class t_list_board : public t_admin_edited_list
 {
     Q_OBJECT
 
@@ -70,6 +71,12 @@ public:
     void set_cache_dir(const QString &folder) { m_cache_dir = folder; }
     // Where a board's device is found by key; none outside the catalogue.
     t_list_of_nodes *device_lookup() const { return lookup_or_none(1); }
+
+protected:
+    bool send_update(INuvel &service, t_soap_session &session, t_soap_named_item &record,
+                     t_soap_record_action action) override;
+    std::unique_ptr<t_list_able> make_item() const override;
+    QString missing_link(const t_list_able &item) const override;
 
 private:
     QString m_cache_dir;

@@ -117,6 +117,17 @@ bool is_basic_source_file(const QString &file_name)
     return extensions.contains(file_name.mid(dot));
 }
 
+bool is_plain_file_name(const QString &name)
+{
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return false;
+    for (const QChar c : name) {
+        if (is_delimiter(c) || c == QLatin1Char(':') || c.isNull())
+            return false;
+    }
+    return true;
+}
+
 QString to_forward_slashes(const QString &path)
 {
     QString result = path;

@@ -15,6 +15,9 @@ bool is_valid_username(const QString &text);
 // A server-side document name: "blink.c", "main.Cpp"; not "Blink.c", "a.b.c", "1st.c", "blink.".
 bool is_valid_dotted_name(const QString &text);
 bool is_basic_source_file(const QString &file_name);
+// One element of a path as a server may name a file or folder: not empty, not "." or "..", and
+// without "\", "/", ":" or NUL, so that joined to a folder it stays in that folder.
+bool is_plain_file_name(const QString &name);
 
 QString to_forward_slashes(const QString &path);
 

@@ -53,6 +53,15 @@ TEST(UtilityRoutines, AccountChecks)
     EXPECT_FALSE(is_valid_username("ünï"));
 }
 
+TEST(UtilityRoutines, PlainFileNamesStayInTheirFolder)
+{
+    for (const char *good : {"uno.png", "board_summary.xml", ".hidden", "a..b", "with blank"})
+        EXPECT_TRUE(is_plain_file_name(QString::fromUtf8(good))) << good;
+    for (const char *bad : {"", ".", "..", "../x.png", "a/b", "a\\b", "/abs.xml", "\\\\host", "c:x"})
+        EXPECT_FALSE(is_plain_file_name(QString::fromUtf8(bad))) << bad;
+    EXPECT_FALSE(is_plain_file_name(QStringLiteral("a") + QChar(0) + QStringLiteral("b")));
+}
+
 TEST(UtilityRoutines, DottedNames)
 {
     for (const char *good : {"blink.c", "main.Cpp", "_x.h", "a1_b.c2"})

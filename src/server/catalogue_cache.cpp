@@ -1,0 +1,121 @@
+#include "catalogue_cache.h"
+
+#include "model/catalogue/data_module_wiring.h"
+#include "model/tables/buf_utils.h"
+#include "model/tables/byte_list.h"
+#include "model/tables/quorbix_error.h"
+#include "model/tables/utility_routines.h"
+#include "model/ui_services.h"
+#include "protocol/soap_records.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+const QString images_folder = QStringLiteral("images/");
+const QString save_failed = QStringLiteral("Error. Could not save data");
+
+// Replaces `to` with `from` in one step (both in one file system).
+bool replace_file(const QString &from, const QString &to)
+{
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+} // namespace
+
+t_catalogue_cache::t_catalogue_cache(QString folder, t_log_callback log)
+    : m_folder(std::move(folder))
+    , m_log(std::move(log))
+{
+    if (!m_folder.endsWith(QLatin1Char('/')))
+        m_folder += QLatin1Char('/');
+}
+
+void t_catalogue_cache::log(const QString &text) const
+{
+    if (m_log)
+        m_log(text);
+}
+
+bool t_catalogue_cache::is_table_name(const QString &name)
+{
+    return Tdata_module_wiring::table_files().contains(name);
+}
+
+bool t_catalogue_cache::ensure_image_dir() const
+{
+    return QDir().mkpath(m_folder + images_folder);
+}
+
+void t_catalogue_cache::save_pictures(const t_soap_array_db_table_content &pictures) const
+{
+    for (int i = 0; i < pictures.length(); ++i) {
+        const t_soap_db_table_content &picture = pictures.get_item(i);
+        if (!is_plain_file_name(picture.name)) {
+            log(QStringLiteral("The picture name \"%1\" is no plain file name; the picture is skipped.").arg(picture.name));
+            continue;
+        }
+        const QString file = m_folder + images_folder + picture.name;
+        if (QFileInfo::exists(file))
+            continue; // pictures in the cache are kept as they are
+        ui_services().show_busy_message(QStringLiteral("saving image : ") + picture.name);
+        try {
+            if (!save_byte_list_to_file(picture.text, file))
+                log(QStringLiteral("The picture \"%1\" could not be written.").arg(picture.name));
+        } catch (const t_error &e) {
+            log(QStringLiteral("The picture \"%1\" is skipped: %2").arg(picture.name, e.text()));
+        }
+    }
+}
+
+t_catalogue_cache::t_outcome t_catalogue_cache::save_tables(const t_soap_array_db_table_content &tables,
+                                                              QString &error) const
+{
+    QTemporaryDir incoming(m_folder + QStringLiteral("incoming-XXXXXX"));
+    if (!incoming.isValid()) {
+        error = save_failed;
+        log(error + QStringLiteral(" : ") + incoming.errorString());
+        return t_outcome::failed;
+    }
+    std::vector<QString> saved;
+    for (int i = 0; i < tables.length(); ++i) {
+        const t_soap_db_table_content &content = tables.get_item(i);
+        if (!is_table_name(content.name)) {
+            log(QStringLiteral("The table \"%1\" is no table of the catalogue; it is skipped.").arg(content.name));
+            continue;
+        }
+        QString reason;
+        try {
+            t_buf_dataset_quorbix table;
+            load_table_from_xml_text(table, content.text);
+            if (!save_xml_scrambled(dataset_to_xml(table), incoming.path(), content.name, reason) && reason.isEmpty())
+                reason = QStringLiteral("it cannot be written");
+        } catch (const t_error &e) {
+            reason = e.text();
+        }
+        if (!reason.isEmpty()) {
+            error = save_failed;
+            log(error + QStringLiteral(" : ") + content.name + QStringLiteral(" : ") + reason);
+            return t_outcome::failed;
+        }
+        if (std::find(saved.begin(), saved.end(), content.name) == saved.end())
+            saved.push_back(content.name); // a table sent twice: the later one stands
+    }
+    if (saved.empty())
+        return t_outcome::nothing_usable;
+    for (const QString &name : saved) {
+        if (!replace_file(incoming.path() + QLatin1Char('/') + name, m_folder + name)) {
+            error = save_failed;
+            log(error + QStringLiteral(" : ") + name + QStringLiteral(" could not be moved into the cache"));
+            return t_outcome::failed;
+        }
+    }
+    return t_outcome::saved;
+}
