@@ -1,18 +1,12 @@
 #include "tool_upload.h"
 
 #include "bootloaders.h"
-#include "model/tables/atomic_file.h"
-#include "model/tables/byte_list.h"
 #include "model/tables/quorbix_error.h"
 #include "project/command_template.h"
 #include "project/piped_process.h"
 #include "project/port_name.h"
-
-#include <QDir>
-#include <QFileInfo>
-#include <QStandardPaths>
-
-#include <iterator>
+#include "project/tool_location.h"
+#include "project/upload_file.h"
 
 namespace {
 
@@ -47,17 +41,6 @@ QString executable_for(const QString &programmer_key)
     return QString();
 }
 
-// The tool in the programmer's folder, else on PATH; empty when neither has it.
-QString locate(const QString &executable, const QString &programmer_folder)
-{
-    if (!programmer_folder.isEmpty()) {
-        const QFileInfo beside(QDir(programmer_folder), executable);
-        if (beside.isFile() && beside.isExecutable())
-            return beside.absoluteFilePath();
-    }
-    return QStandardPaths::findExecutable(executable);
-}
-
 t_tool_upload_result refused(int status, const QString &message)
 {
     t_tool_upload_result result;
@@ -76,7 +59,7 @@ t_tool_upload_result run_tool_upload(const t_tool_upload_request &request)
                        QStringLiteral("No upload tool for the programmer \"%1\".").arg(request.programmer_key));
 
     t_command_values values;
-    values.com_port = is_valid_port_name(request.port) ? port_device_path(request.port) : request.port;
+    values.com_port = command_port(request.port);
     values.programmer_path = request.programmer_folder;
     values.file_name = request.upload_file_name;
     values.mspdebug_lib = true;
@@ -87,23 +70,13 @@ t_tool_upload_result run_tool_upload(const t_tool_upload_request &request)
         return refused(bootloaders_bad_request, error.text());
     }
 
-    const QString program = locate(executable, request.programmer_folder);
+    const QString program = locate_tool(executable, request.programmer_folder);
     if (program.isEmpty())
-        return refused(bootloaders_no_tool, QStringLiteral("The upload tool \"%1\" is neither in \"%2\" nor on the PATH.")
-                                                .arg(executable, request.programmer_folder));
+        return refused(bootloaders_no_tool, tool_not_found_text(executable, request.programmer_folder));
 
-    if (request.content.trimmed().isEmpty())
-        return refused(bootloaders_file_not_written, QStringLiteral("There is no content to upload."));
-    if (request.upload_file_name.isEmpty())
-        return refused(bootloaders_file_not_written, QStringLiteral("No upload file was named."));
     QString error_text;
-    try {
-        if (!write_file_atomically(request.upload_file_name, byte_list_to_text(request.content), error_text))
-            return refused(bootloaders_file_not_written, error_text);
-    } catch (const t_error &error) {
-        return refused(bootloaders_file_not_written,
-                       QStringLiteral("The content is not a list of byte values: ") + error.text());
-    }
+    if (!write_upload_file(request.content, request.upload_file_name, error_text))
+        return refused(bootloaders_file_not_written, error_text);
 
     t_tool_upload_result result;
     TPipedProcess process;

@@ -3,7 +3,10 @@
 #include "model/refresh_mgr.h"
 #include "project/project_roads_install.h"
 #include "ui/editor_settings.h"
+#include "ui/form_klient_explorer.h"
+#include "ui/form_listable_edit_base.h"
 #include "ui/image_list.h"
+#include "ui/item_windows.h"
 #include "ui/klinet_as_window_main.h"
 #include "ui/qt_ui_services.h"
 #include "ui/quorbix_application.h"
@@ -21,6 +24,7 @@ int main(int argc, char **argv)
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/app/quorbix_ide.svg")));
 
     t_qt_ui_services services;
+    register_item_windows(services.frames());
     set_ui_services(&services);
 
     QString error;
@@ -40,6 +44,9 @@ int main(int argc, char **argv)
         services.set_log_callback([&frm_main](const QString &text) { frm_main.log_line(text); });
         frm_main.show();
         result = QApplication::exec();
+        // The explorers and item editors show the client's items: they go before it does.
+        close_item_editor_windows();
+        close_explorers();
         services.set_log_callback({});
     }
     free_refresh_manager();

@@ -13,8 +13,8 @@ void explore_or_open_node(t_list_able *item)
         return;
     }
     auto *document = dynamic_cast<t_base_document *>(item);
-    if (!document)
-        return;
+    if (!document || !document->can_open())
+        return; // only a document that says so opens as a project
     t_base_directory *folder = document->folder();
     t_base_account *account = folder ? folder->account() : nullptr;
     t_base_server *server = account ? account->server() : nullptr;

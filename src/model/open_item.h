@@ -3,6 +3,6 @@
 class t_list_able;
 
 // Opens an item from a tree or a list: a folder in a new explorer window rooted at it, a
-// document as a project through its account's server (whatever its extension: the caller
-// decides whether Open applies). Any other item: nothing.
+// document whose can_open says so as a project through its account's server. Any other item
+// (and any other document): nothing.
 void explore_or_open_node(t_list_able *item);

@@ -19,3 +19,8 @@ void set_ui_services(t_ui_services *services)
 {
     g_services = services;
 }
+
+t_ui_services *installed_ui_services()
+{
+    return g_services;
+}

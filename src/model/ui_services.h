@@ -188,12 +188,17 @@ public:
     virtual bool select_com_port(QString &port) = 0;
     virtual void edit_target_dialog(const t_build_options_request &request) = 0;
     virtual void project_build_options_dialog(const t_build_options_request &request) = 0;
+    // The modal dialog that picks a local file to write, proposing the file name; a name typed
+    // without an extension gets the default one (given without its dot). Empty when cancelled.
+    virtual QString choose_file_to_save(const QString &proposed_name, const QString &default_extension) = 0;
 };
 
 // The one instance the program talks to. The application installs the Qt implementation at
 // start-up; tests install a fake. Never null after installation.
 t_ui_services &ui_services();
 void set_ui_services(t_ui_services *services);
+// The installed instance, or none before installation.
+t_ui_services *installed_ui_services();
 
 // Raises the hourglass counter for its lifetime, so every path lowers it again.
 class t_busy_guard

@@ -15,3 +15,8 @@ QString port_device_path(const QString &name)
         return name;
     return QStringLiteral("/dev/") + name;
 }
+
+QString command_port(const QString &name)
+{
+    return is_valid_port_name(name) ? port_device_path(name) : name;
+}

@@ -11,3 +11,7 @@ bool is_valid_port_name(const QString &name);
 
 // The device file of a port: a name that begins with "/" as it stands, any other under /dev.
 QString port_device_path(const QString &name);
+
+// The port as it fills a tool's command: a valid name as its device path, anything else as it
+// stands, so that the command's check refuses it under the name the user gave.
+QString command_port(const QString &name);

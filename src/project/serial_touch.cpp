@@ -123,3 +123,12 @@ bool open_and_close_port(const QString &device_path)
 {
     return t_port(device_path).is_open();
 }
+
+t_serial_touches real_serial_touches()
+{
+    return t_serial_touches{[](const QString &device_path) { return touch_at_1200_baud(device_path); },
+                            [](const QString &device_path, const QByteArray &reset_text) {
+                                return reset_with_dtr(device_path, reset_text);
+                            },
+                            &open_and_close_port};
+}

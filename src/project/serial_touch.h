@@ -33,3 +33,15 @@ bool reset_with_dtr(const QString &device_path, const QByteArray &reset_text, co
 
 // Opens the port as it is set and closes it again, as some tools want after their run.
 bool open_and_close_port(const QString &device_path);
+
+// The touches as the programmer tools make them; tests give their own to see which tool makes
+// which touch on which port.
+struct t_serial_touches
+{
+    std::function<bool(const QString &device_path)> touch_at_1200_baud;
+    std::function<bool(const QString &device_path, const QByteArray &reset_text)> reset_with_dtr;
+    std::function<bool(const QString &device_path)> open_and_close_port;
+};
+
+// The real ones above, with the real pauses.
+t_serial_touches real_serial_touches();

@@ -228,8 +228,11 @@ bool Tfrm_main::may_exit()
 
 void Tfrm_main::closeEvent(QCloseEvent *event)
 {
-    if (may_exit())
-        event->accept();
-    else
+    if (!may_exit()) {
         event->ignore();
+        return;
+    }
+    event->accept();
+    // The explorers are windows of their own: the program ends with this one.
+    QCoreApplication::quit();
 }

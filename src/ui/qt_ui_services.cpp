@@ -2,10 +2,17 @@
 
 #include "busy_window.h"
 #include "exception_window.h"
+#include "form_edit_account_value.h"
+#include "form_password_recovery.h"
+#include "form_registration.h"
+#include "form_username_password.h"
 #include "message_window.h"
+#include "modal_runner.h"
+#include "named_child.h"
 #include "screen_cursor.h"
 
 #include <QApplication>
+#include <QFileDialog>
 
 #include <utility>
 
@@ -177,34 +184,44 @@ void t_qt_ui_services::open_explorer(t_list_able *root)
     open_explorer(root);
 }
 
-bool t_qt_ui_services::login_dialog(const t_login_request &)
+bool t_qt_ui_services::login_dialog(const t_login_request &request)
 {
-    report_missing_window(QStringLiteral("Internal Error: the login window is not built yet"));
-    return false;
+    QString user_name;
+    return run_login_dialog(request.logins, request.server, user_name);
 }
 
-bool t_qt_ui_services::registration_dialog(t_registration_request &)
+bool t_qt_ui_services::registration_dialog(t_registration_request &request)
 {
-    report_missing_window(QStringLiteral("Internal Error: the registration window is not built yet"));
-    return false;
+    return ::registration_dialog(request);
 }
 
-bool t_qt_ui_services::password_recovery_dialog(t_password_recovery_request &)
+bool t_qt_ui_services::password_recovery_dialog(t_password_recovery_request &request)
 {
-    report_missing_window(QStringLiteral("Internal Error: the password recovery window is not built yet"));
-    return false;
+    return ::password_recovery_dialog(request);
 }
 
-bool t_qt_ui_services::edit_email_dialog(QString &)
+bool t_qt_ui_services::edit_email_dialog(QString &email)
 {
-    report_missing_window(QStringLiteral("Internal Error: the e-mail address window is not built yet"));
-    return false;
+    return ::edit_email_dialog(email);
 }
 
-bool t_qt_ui_services::edit_password_dialog(QString &)
+bool t_qt_ui_services::edit_password_dialog(QString &password)
 {
-    report_missing_window(QStringLiteral("Internal Error: the password window is not built yet"));
-    return false;
+    return ::edit_password_dialog(password);
+}
+
+QString t_qt_ui_services::choose_file_to_save(const QString &proposed_name, const QString &default_extension)
+{
+    QFileDialog dialog(QApplication::activeWindow(), QStringLiteral("Save As"));
+    named(&dialog, "save_file_dialog");
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(QStringLiteral("All files (*)"));
+    dialog.setDefaultSuffix(default_extension);
+    dialog.selectFile(proposed_name);
+    if (run_modal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return QString();
+    return dialog.selectedFiles().constFirst();
 }
 
 bool t_qt_ui_services::choose_from_list(t_node_able *, t_chosen_items &)

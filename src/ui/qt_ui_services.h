@@ -12,9 +12,9 @@
 class Tfrm_konnection_busy;
 
 // The IDE's windows behind the UI-services interface: message windows, the exception window,
-// the busy window and the hourglass counter. The item editor, new-item and explorer windows
-// are looked up in the registry of item windows by the edit frame's class name; a window no
-// one registered is logged and shown as an "Internal Error" instead.
+// the busy window, the hourglass counter and the account windows. The item editor, new-item
+// and explorer windows are looked up in the registry of item windows by the edit frame's
+// class name; a window no one registered is logged and shown as an "Internal Error" instead.
 class t_qt_ui_services : public t_ui_services
 {
 public:
@@ -42,8 +42,8 @@ public:
     bool new_item_dialog(t_list_of_nodes *list, t_list_able *item, const QString &frame_class,
                          const t_item_operation &save_operation) override;
     void open_explorer(t_list_able *root) override;
-    // The account windows come with their own issue; until then each request is reported as a
-    // missing window and answers false (cancelled).
+    // The account windows: login, registration wizard, password recovery and the two change
+    // dialogs.
     bool login_dialog(const t_login_request &request) override;
     bool registration_dialog(t_registration_request &request) override;
     bool password_recovery_dialog(t_password_recovery_request &request) override;
@@ -61,6 +61,7 @@ public:
     bool select_com_port(QString &port) override;
     void edit_target_dialog(const t_build_options_request &request) override;
     void project_build_options_dialog(const t_build_options_request &request) override;
+    QString choose_file_to_save(const QString &proposed_name, const QString &default_extension) override;
 
     // The single busy window (frm_konnection_busy), made with this object.
     Tfrm_konnection_busy &busy_window() const { return *m_busy_window; }

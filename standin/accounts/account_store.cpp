@@ -39,6 +39,8 @@ bool check_password(const QString &name, const QString &password, const QString 
     else if (!is_valid_password(name, password))
         reason = QStringLiteral("Invalid password: use letters, digits and \"_\", begin with a letter, and leave out "
                                 "your user name.");
+    else if (!is_valid_new_password(name, password))
+        reason = QStringLiteral("Invalid password: use at least %1 characters.").arg(minimum_password_length);
     else
         return true;
     return false;

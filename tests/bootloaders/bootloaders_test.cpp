@@ -26,23 +26,6 @@ constexpr int not_supported = -5;
 const QByteArray avrdude_template =
     "-C$(PROGRAMMER_PATH)/avrdude.conf -v -patmega328p -carduino -P$(COM_PORT) -b115200 -D -Uflash:w:$(FILENAME):i";
 
-// PATH holds only a folder of the test's while the object lives.
-class t_path_guard
-{
-public:
-    explicit t_path_guard(const QString &folder)
-        : m_old(qgetenv("PATH"))
-    {
-        qputenv("PATH", folder.toLocal8Bit());
-    }
-    ~t_path_guard() { qputenv("PATH", m_old); }
-    t_path_guard(const t_path_guard &) = delete;
-    t_path_guard &operator=(const t_path_guard &) = delete;
-
-private:
-    QByteArray m_old;
-};
-
 class BootloadersLibrary : public ::testing::Test
 {
 protected:
@@ -80,12 +63,6 @@ private:
     t_text m_get_command = nullptr;
     t_text m_get_output = nullptr;
 };
-
-QByteArray file_bytes(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(none)");
-}
 
 } // namespace
 

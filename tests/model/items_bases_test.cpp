@@ -480,6 +480,20 @@ TEST_F(BasesTest, ConfirmDeleteAsksWithTheItemsName)
 
 // ---- Opening an item ----
 
+// A document whose can_open answers as it is told.
+class OpenableDocument : public t_base_document
+{
+public:
+    explicit OpenableDocument(bool openable)
+        : t_base_document(t_log_callback())
+        , m_openable(openable)
+    {}
+    bool can_open() const override { return m_openable; }
+
+private:
+    bool m_openable;
+};
+
 TEST_F(BasesTest, OpenExploresFoldersAndOpensDocumentsAsProjects)
 {
     TestServer server;
@@ -488,14 +502,18 @@ TEST_F(BasesTest, OpenExploresFoldersAndOpensDocumentsAsProjects)
     server.logins()->add_login(std::move(owned));
     auto folder = std::make_unique<TestFolder>(QStringLiteral("projects"));
     folder->set_account(account);
-    auto document = std::make_unique<t_base_document>(t_log_callback());
-    document->set_name(QStringLiteral("notes.txt")); // the extension is not looked at here
+    auto document = std::make_unique<OpenableDocument>(true);
+    document->set_name(QStringLiteral("notes.txt")); // the document's can_open decides, not this
     document->set_folder(folder.get());
+    OpenableDocument closed(false);
+    closed.set_folder(folder.get());
 
     folder->open();
     ASSERT_EQ(ui.explorer_roots.size(), 1u);
     EXPECT_EQ(ui.explorer_roots[0], folder.get());
 
+    closed.open();
+    EXPECT_TRUE(server.script.opened.empty()) << "a document that cannot be opened is not opened as a project";
     document->open();
     ASSERT_EQ(server.script.opened.size(), 1u);
     EXPECT_EQ(server.script.opened[0], document.get());

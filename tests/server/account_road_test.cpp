@@ -1,37 +1,15 @@
 // Accounts through the client's own objects against the stand-in on loopback: logging out
 // (and refusing to), registering, recovering a password, and the account's own changes.
+#include "open_project_window.h"
 #include "server_roads.h"
 
 #include "server/directory_class.h"
 
-#include "model/base_app.h"
 #include "model/refresh_mgr.h"
 #include "protocol/nuvel.h"
 #include "protocol/soap_records.h"
 
 namespace {
-
-// A project window as far as an account sees one: it is only counted.
-class OpenProjectWindow : public t_base_app
-{
-public:
-    void refresh_view() override {}
-    void begin_output_section(const QString &) override {}
-    void task_begin(const QString &, int) override {}
-    void subtask_begin(const QString &, int) override {}
-    void show_target_result(t_soap_target *) override {}
-    void task_result(bool) override {}
-    void task_end() override {}
-    void open_file_page(t_soap_source *) override {}
-    void close_file_page(t_soap_source *) override {}
-    void refresh_file_caption(t_soap_source *) override {}
-    void open_new_file_page(t_soap_source *) override {}
-    void file_removed(t_soap_source *) override {}
-    void remove_item_node(t_soap_record *) override {}
-    void add_target_node(t_soap_target *) override {}
-    t_soap_target *get_selected_target() override { return nullptr; }
-    bool save_window_files() override { return true; }
-};
 
 using AccountRoad = ServerRoads;
 

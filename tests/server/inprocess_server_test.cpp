@@ -14,6 +14,7 @@
 #include "standin/service/standin_service.h"
 
 #include "fake_ui_services.h"
+#include "free_port.h"
 #include "mailed_password.h"
 #include "temp_home.h"
 
@@ -22,13 +23,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-quint16 free_port()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
 
 class InProcessServer : public ::testing::Test
 {

@@ -10,6 +10,7 @@
 
 #include "fake_ui_services.h"
 #include "mailed_password.h"
+#include "string_list_printer.h"
 #include "service/service_fixture.h"
 #include "temp_home.h"
 
@@ -19,12 +20,6 @@
 #include <ostream>
 #include <utility>
 #include <vector>
-
-// Lists of names print as their texts when an expectation fails.
-inline void PrintTo(const QStringList &list, std::ostream *os)
-{
-    *os << '{' << list.join(QStringLiteral(", ")).toStdString() << '}';
-}
 
 inline QStringList names_of(const t_list_of_nodes *list)
 {

@@ -46,3 +46,20 @@ QStringList logged_arguments(const QString &log_file)
     arguments.removeLast(); // after the last NUL
     return arguments;
 }
+
+QByteArray file_bytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(none)");
+}
+
+t_path_guard::t_path_guard(const QString &folders)
+    : m_old(qgetenv("PATH"))
+{
+    qputenv("PATH", folders.toLocal8Bit());
+}
+
+t_path_guard::~t_path_guard()
+{
+    qputenv("PATH", m_old);
+}

@@ -52,13 +52,14 @@ private:
 } // namespace
 
 FakeUiServices::FakeUiServices()
+    : m_previous(installed_ui_services())
 {
     set_ui_services(this);
 }
 
 FakeUiServices::~FakeUiServices()
 {
-    set_ui_services(nullptr);
+    set_ui_services(m_previous);
 }
 
 QStringList FakeUiServices::texts(const QString &kind) const
@@ -243,4 +244,14 @@ void FakeUiServices::project_build_options_dialog(const t_build_options_request 
     record(QStringLiteral("project_build_options_dialog"));
     if (build_options_answer)
         build_options_answer(request);
+}
+
+QString FakeUiServices::choose_file_to_save(const QString &proposed_name, const QString &default_extension)
+{
+    record(QStringLiteral("save_file"), proposed_name + QLatin1Char('|') + default_extension);
+    if (save_file_answers.empty())
+        return QString();
+    const QString answer = save_file_answers.front();
+    save_file_answers.pop_front();
+    return answer;
 }

@@ -47,6 +47,8 @@ public:
     bool default_confirm = true;
     std::deque<int> question_answers;
     int default_question = 2; // Cancel
+    // The save-file dialog's answers (a file name; empty for Cancel), then Cancel.
+    std::deque<QString> save_file_answers;
     // The new-item window's answer; by default it runs the save operation like a user who
     // pressed Save && Close.
     std::function<bool(const NewItemRequest &)> new_item_answer;
@@ -108,7 +110,10 @@ public:
     bool select_com_port(QString &port) override;
     void edit_target_dialog(const t_build_options_request &request) override;
     void project_build_options_dialog(const t_build_options_request &request) override;
+    QString choose_file_to_save(const QString &proposed_name, const QString &default_extension) override;
 
     void record(const QString &kind, const QString &text = {});
 
+private:
+    t_ui_services *m_previous; // installed again when this one goes
 };

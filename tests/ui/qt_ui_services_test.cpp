@@ -1,11 +1,14 @@
 #include "find_child.h"
+#include "window_png.h"
 #include "ui/message_window.h"
 #include "ui/modal_runner.h"
 #include "ui/qt_ui_services.h"
 
+#include <QFileDialog>
 #include <QFrame>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -98,28 +101,32 @@ TEST(QtUiServices, ItemWindowsGoToTheRegisteredFrames)
     EXPECT_EQ(errors, missing) << "registered windows open without an error";
 }
 
-TEST(QtUiServices, AccountWindowsNotBuiltYetSaySoAndAnswerCancelled)
+TEST(QtUiServices, AccountRequestsOpenTheirWindowsAndACancelGivesNothingBack)
 {
-    ReportingServices reporting;
-    t_ui_services &ui = reporting.services;
+    t_qt_ui_services services;
+    t_ui_services &ui = services;
+    QStringList captions;
+    t_modal_runner_scope runner([&](QDialog &dialog) {
+        captions << dialog.windowTitle();
+        return int(QDialog::Rejected);
+    });
 
     t_registration_request registration;
     t_password_recovery_request recovery;
     QString email = QStringLiteral("alice@example.org");
-    QString password;
+    QString password = QStringLiteral("unchanged");
     EXPECT_FALSE(ui.login_dialog(t_login_request{}));
     EXPECT_FALSE(ui.registration_dialog(registration));
     EXPECT_FALSE(ui.password_recovery_dialog(recovery));
     EXPECT_FALSE(ui.edit_email_dialog(email));
     EXPECT_FALSE(ui.edit_password_dialog(password));
-    const QStringList missing = {QStringLiteral("Internal Error: the login window is not built yet"),
-                                 QStringLiteral("Internal Error: the registration window is not built yet"),
-                                 QStringLiteral("Internal Error: the password recovery window is not built yet"),
-                                 QStringLiteral("Internal Error: the e-mail address window is not built yet"),
-                                 QStringLiteral("Internal Error: the password window is not built yet")};
-    EXPECT_EQ(reporting.errors, missing);
-    EXPECT_EQ(reporting.log, missing);
-    EXPECT_EQ(email, QStringLiteral("alice@example.org")) << "a cancelled change gives nothing back";
+    EXPECT_EQ(captions, (QStringList{QStringLiteral("Login or register with nuvel server"),
+                                     QStringLiteral("Registration"), QStringLiteral("Password Recovery"),
+                                     QStringLiteral("Modify E-Mail Address"), QStringLiteral("Modify Password")}));
+    EXPECT_TRUE(registration.user_name.isEmpty());
+    EXPECT_TRUE(recovery.user_name.isEmpty() && recovery.email.isEmpty());
+    EXPECT_EQ(email, QStringLiteral("alice@example.org"));
+    EXPECT_EQ(password, QStringLiteral("unchanged"));
 }
 
 TEST(QtUiServices, ProjectWindowsNotBuiltYetSaySoAndAnswerCancelled)
@@ -160,6 +167,32 @@ TEST(QtUiServices, LinesLoggedBeforeTheLogExistsReachIt)
     QStringList log;
     services.set_log_callback([&](const QString &text) { log << text; });
     EXPECT_EQ(log, QStringList{QStringLiteral("Internal Error: no explorer window")});
+}
+
+TEST(QtUiServices, TheSaveFileDialogProposesANameAndAddsTheDefaultExtension)
+{
+    t_qt_ui_services services;
+    t_ui_services &ui = services;
+    QTemporaryDir folder;
+    QString typed = folder.filePath(QStringLiteral("blink"));
+    t_modal_runner_scope runner([&](QDialog &dialog) {
+        auto &files = dynamic_cast<QFileDialog &>(dialog);
+        EXPECT_EQ(files.objectName(), QStringLiteral("save_file_dialog"));
+        EXPECT_EQ(files.acceptMode(), QFileDialog::AcceptSave);
+        EXPECT_EQ(files.defaultSuffix(), QStringLiteral("elf"));
+        EXPECT_EQ(files.nameFilters(), QStringList{QStringLiteral("All files (*)")});
+        EXPECT_TRUE(files.selectedFiles().value(0).endsWith(QStringLiteral("/blink.elf")))
+            << files.selectedFiles().value(0).toStdString();
+        save_window_png(files, QStringLiteral("save_file_dialog"));
+        if (typed.isEmpty())
+            return int(QDialog::Rejected);
+        files.selectFile(typed);
+        return int(QDialog::Accepted);
+    });
+    EXPECT_EQ(ui.choose_file_to_save(QStringLiteral("blink.elf"), QStringLiteral("elf")),
+              folder.filePath(QStringLiteral("blink.elf")));
+    typed.clear();
+    EXPECT_EQ(ui.choose_file_to_save(QStringLiteral("blink.elf"), QStringLiteral("elf")), QString());
 }
 
 } // namespace

@@ -86,6 +86,11 @@ bool is_valid_password(const QString &user_name, const QString &password)
     return user_name.isEmpty() || !password.contains(user_name, Qt::CaseSensitive);
 }
 
+bool is_valid_new_password(const QString &user_name, const QString &password)
+{
+    return password.size() >= minimum_password_length && is_valid_password(user_name, password);
+}
+
 bool is_valid_email(const QString &text)
 {
     return text.contains(QLatin1Char('@'));

@@ -10,6 +10,12 @@
 bool is_identifier(const QString &text);
 
 bool is_valid_password(const QString &user_name, const QString &password);
+// The fewest characters a newly chosen password may have. Logging in takes any password, so
+// accounts made before the rule keep working.
+inline constexpr int minimum_password_length = 8;
+// A password a user may choose now: is_valid_password and at least minimum_password_length
+// characters long.
+bool is_valid_new_password(const QString &user_name, const QString &password);
 bool is_valid_email(const QString &text);
 bool is_valid_username(const QString &text);
 // A server-side document name: "blink.c", "main.Cpp"; not "Blink.c", "a.b.c", "1st.c", "blink.".

@@ -43,6 +43,12 @@ TEST(UtilityRoutines, AccountChecks)
     EXPECT_TRUE(is_valid_password("bob", "xBOBx")) << "the user-name search is case-sensitive";
     EXPECT_TRUE(is_valid_password("", "abc")) << "an empty user name never matches";
 
+    // A newly chosen password also needs eight characters.
+    EXPECT_FALSE(is_valid_new_password("", "Abc_123"));
+    EXPECT_TRUE(is_valid_new_password("", "Abc_1234"));
+    EXPECT_FALSE(is_valid_new_password("bob", "xx_bob_xx")) << "the other rules still hold";
+    EXPECT_FALSE(is_valid_new_password("", "my pass word"));
+
     EXPECT_TRUE(is_valid_email("a@b"));
     EXPECT_FALSE(is_valid_email("ab"));
 

@@ -140,6 +140,25 @@ TEST_F(AccountService, RegistersAndLogsInWithTheServersMessageNumbers)
     EXPECT_EQ(feedback.beeps, 0);
 }
 
+TEST_F(AccountService, ANewPasswordNeedsEightCharacters)
+{
+    const QString seven = QStringLiteral("Short_7");
+    const QString eight = QStringLiteral("Eight_88");
+    QString message;
+    EXPECT_FALSE(register_member(QStringLiteral("alice"), seven, &message));
+    EXPECT_EQ(message, QStringLiteral("Invalid password: use at least 8 characters."));
+    EXPECT_FALSE(store->username_exists(QStringLiteral("alice")));
+    ASSERT_TRUE(register_member(QStringLiteral("alice"), eight, &message)) << message.toStdString();
+
+    t_soap_session alice;
+    alice.name = session_id(QStringLiteral("alice"), eight);
+    EXPECT_FALSE(service()->exec_modify_password(alice, seven, seven));
+    EXPECT_EQ(alice.error_message, QStringLiteral("Invalid password: use at least 8 characters."));
+    EXPECT_EQ(login(QStringLiteral("alice"), seven)->message_number, 5);
+    EXPECT_EQ(login(QStringLiteral("alice"), eight)->message_number, 0) << "the refused change left the password";
+    EXPECT_TRUE(service()->exec_modify_password(alice, QStringLiteral("Longer_999"), QStringLiteral("Longer_999")));
+}
+
 TEST_F(AccountService, WithoutAPasswordOfItsOwnTheNewMemberGetsOneByMail)
 {
     t_soap_member member;

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+class t_board;
+
+// A programmer's folder: the tools folder, "programmers" and the catalogue's folder of the
+// programmer, which must be a relative path that does not climb out with "..". False with the
+// reason.
+bool programmer_folder(const QString &tools_folder, const QString &exe_path, QString &folder, QString &error_text);
+
+// A command template with the board's field values filled in, then its device's.
+QString fill_field_values(const t_board &board, const QString &text);

@@ -1,0 +1,148 @@
+#include "programmer_upload.h"
+
+#include "command_template.h"
+#include "create_programmer.h"
+#include "port_name.h"
+#include "programmer_folder.h"
+#include "programmer_software.h"
+#include "target_output.h"
+#include "upload_host.h"
+
+#include "model/catalogue/hardware.h"
+#include "model/catalogue/programmers.h"
+#include "model/tables/quorbix_error.h"
+#include "model/ui_services.h"
+#include "protocol/soap_records.h"
+
+#include <QDir>
+#include <QProcess>
+
+namespace {
+
+void refuse(const QString &text)
+{
+    ui_services().beep();
+    ui_services().show_information(text);
+}
+
+// Ends the upload's task and clears its state however the upload ends.
+class t_upload_task
+{
+public:
+    t_upload_task(t_upload_host &host, const QString &board_name, t_programmer_software *&running, bool &executing)
+        : m_host(host)
+        , m_running(running)
+        , m_executing(executing)
+    {
+        m_host.set_busy(true);
+        m_host.task_begin(QStringLiteral("Uploading Target : ") + board_name, 1);
+    }
+    ~t_upload_task()
+    {
+        m_running = nullptr;
+        m_host.task_end();
+        m_host.set_busy(false);
+        m_executing = false;
+    }
+    t_upload_task(const t_upload_task &) = delete;
+    t_upload_task &operator=(const t_upload_task &) = delete;
+
+private:
+    t_upload_host &m_host;
+    t_programmer_software *&m_running;
+    bool &m_executing;
+};
+
+} // namespace
+
+t_programmer_upload::t_programmer_upload(t_upload_host &host)
+    : m_host(host)
+{}
+
+t_programmer_upload::~t_programmer_upload() = default;
+
+void t_programmer_upload::upload_with_programmer(t_soap_target &target, const t_programmer &programmer,
+                                                 const t_programmer_flags &settings_row)
+{
+    QString error_text;
+    if (!ensure_cache_folder(m_host, error_text)) {
+        refuse(error_text);
+        return;
+    }
+    const t_board *board = find_target_board(m_host.catalogue(), target);
+    if (!board) {
+        refuse(QStringLiteral("The target board could not be located"));
+        return;
+    }
+    if (settings_row.flags().contains(placeholder::com_port) && target.upload_port.isEmpty()) {
+        ui_services().beep();
+        if (!m_host.select_com_port(target) || target.upload_port.isEmpty())
+            return;
+    }
+
+    const t_upload_task task(m_host, board->name(), m_running, m_executing);
+    m_host.set_continue(true);
+    try {
+        const t_soap_target_output_content *output = find_output_content(target, settings_row.memory_type());
+        if (!output) {
+            refuse(no_output_text(settings_row.memory_type()));
+            return;
+        }
+        const QString text = fill_field_values(*board, settings_row.flags());
+        const std::unique_ptr<t_programmer_software> tool = create_programmer(programmer.key());
+        if (!tool) {
+            m_host.add_output_line(QStringLiteral("No programmer tool for the key \"%1\".").arg(programmer.key()));
+            return;
+        }
+        QString folder;
+        if (!programmer_folder(m_host.tools_folder(), programmer.exe_path(), folder, error_text)) {
+            refuse(error_text);
+            return;
+        }
+        tool->set_on_command([this](const QString &command) { m_host.begin_output_section(command); });
+        tool->set_on_output([this](const QString &line) { m_host.add_output_line(line); });
+        if (m_touches)
+            tool->set_serial_touches(*m_touches);
+        m_running = tool.get();
+        m_executing = true;
+        tool->run_with_template(text, folder, output->content, cache_file_path(m_host), command_port(target.upload_port));
+        tool->upload_output(m_host, settings_row.memory_type(), programmer, target);
+    } catch (const t_error &error) {
+        refuse(error.text());
+    }
+}
+
+QString t_programmer_upload::get_programmer_command(const t_soap_target &target, const t_programmer &programmer,
+                                                    const t_programmer_flags &settings_row) const
+{
+    const std::unique_ptr<t_programmer_software> tool = create_programmer(programmer.key());
+    if (!tool)
+        return QString();
+    return build_programmer_command_preview(*tool, m_host, settings_row.memory_type(), programmer, target);
+}
+
+void t_programmer_upload::stop_execution()
+{
+    if (m_running)
+        m_running->cancel();
+    else
+        ui_services().beep();
+}
+
+void t_programmer_upload::start_simulator()
+{
+    const QString tools = m_host.tools_folder();
+    if (tools.isEmpty()) {
+        ui_services().show_exception(QStringLiteral("Cannot start the simulator: no tools folder is set (PATH_EXECUTE)."));
+        return;
+    }
+    QProcess simulator;
+    simulator.setProgram(QDir(tools).filePath(QStringLiteral("quorbix_simulator")));
+    simulator.setStandardInputFile(QProcess::nullDevice());
+    m_host.set_busy(true);
+    const bool started = simulator.startDetached();
+    m_host.set_busy(false);
+    if (!started)
+        ui_services().show_exception(
+            QStringLiteral("Cannot start the simulator %1: %2").arg(simulator.program(), simulator.errorString()));
+}

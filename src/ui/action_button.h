@@ -1,0 +1,13 @@
+#pragma once
+
+class QAction;
+class QObject;
+class QPushButton;
+class QWidget;
+
+// An action of a window with its caption and its picture from the shared image list.
+QAction *make_image_action(QObject *owner, int picture, const char *caption, const char *name);
+
+// A push button that stands for an action: it shows the action's caption and picture, follows
+// its enabled state and triggers it when clicked.
+QPushButton *make_action_button(QAction *action, QWidget *parent, const char *name);

@@ -1,0 +1,202 @@
+// The upload through the bootloader library (our libbootloaders.so, loaded by absolute path)
+// with the stand-in's catalogue and a fake avrdude, and Save Hex.
+#include "fake_upload_host.h"
+#include "standin_catalogue.h"
+
+#include "project/bootloader_library.h"
+#include "project/command_template.h"
+#include "project/save_output.h"
+#include "project/upload_class.h"
+
+#include "model/catalogue/hardware.h"
+#include "model/catalogue/installed_data.h"
+#include "model/catalogue/programmer_lists.h"
+#include "model/catalogue/programmers.h"
+
+#include "fake_tool.h"
+#include "fake_ui_services.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class BootloaderUpload : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(m_catalogue, nullptr);
+        bootloader_library::set_file(QStringLiteral(BOOTLOADERS_LIBRARY_FILE));
+        m_host.tools = path(QStringLiteral("tools dir"));
+        m_host.upload_file = path(QStringLiteral("upload file.bin"));
+        m_host.installed = m_catalogue.get();
+    }
+
+    QString path(const QString &name) const { return QDir(m_dir.path()).filePath(name); }
+    QString avrdude_folder() const { return m_host.tools + QStringLiteral("/programmers/avrdude"); }
+
+    std::unique_ptr<t_soap_target> target(const QString &board, const QString &port) const
+    {
+        auto made = std::make_unique<t_soap_target>();
+        made->object_field_board->key = board;
+        made->object_field_compiler->key = QStringLiteral("AVR_GCC");
+        made->upload_port = port;
+        for (const auto &[memory, content] :
+             {std::pair{om_program, QStringLiteral("58,48,48,10")}, std::pair{om_eeprom, QStringLiteral("1,2,3")}}) {
+            t_soap_target_output_content &output = made->array_target_output_content->append();
+            output.output_memory = memory;
+            output.content = content;
+        }
+        return made;
+    }
+
+    t_programmer_flags &eeprom_row() const
+    {
+        const auto *wiring =
+            static_cast<const t_programmer *>(m_catalogue->programmers()->find_key(QStringLiteral("WIRING_KEY")));
+        return *wiring->settings()->find_by_memory_type(om_eeprom, nullptr);
+    }
+
+    QTemporaryDir m_dir;
+    FakeUiServices m_ui;
+    std::unique_ptr<t_installed_data> m_catalogue = load_standin_catalogue();
+    FakeUploadHost m_host;
+    const QString m_log = path(QStringLiteral("arguments.log"));
+};
+
+} // namespace
+
+TEST_F(BootloaderUpload, AnEepromUploadReachesTheBoardsProgrammerThroughTheLibrary)
+{
+    const QString avrdude =
+        write_logging_tool(avrdude_folder(), QStringLiteral("avrdude"), m_log, "echo 'avrdude done' >&2\nexit 3");
+    std::unique_ptr<t_soap_target> uno = target(QStringLiteral("UNO_LIKE"), QStringLiteral("ttyACM0"));
+
+    EXPECT_EQ(upload_memory(m_host, *uno, QStringLiteral("EEPROM")), 3);
+
+    const QStringList arguments{"-C" + avrdude_folder() + "/avrdude.conf", "-v", "-patmega328p", "-carduino",
+                                "-P/dev/ttyACM0", "-b115200", "-D", "-Ueeprom:w:" + m_host.upload_file + ":i"};
+    EXPECT_EQ(logged_arguments(m_log), arguments);
+    EXPECT_EQ(file_bytes(m_host.upload_file), QByteArray("\x01\x02\x03"));
+    EXPECT_EQ(m_host.events,
+              (QStringList{"task: Uploading Memory : Uno , EEPROM (1)", "busy",
+                           "section: " + command_display_text(avrdude, arguments), "line: avrdude done\nExit code: 3",
+                           "end task", "not busy"}));
+    EXPECT_TRUE(m_ui.calls.empty());
+
+    // What went to the library: the template with the board's values, the programmer's folder.
+    t_upload_class upload(m_host);
+    EXPECT_EQ(upload.run(*uno, QStringLiteral("EEPROM")), 3);
+    const QString filled = QStringLiteral("-C$(PROGRAMMER_PATH)/avrdude.conf -v -patmega328p -carduino -P$(COM_PORT) "
+                                          "-b115200 -D -Ueeprom:w:$(FILENAME):i");
+    EXPECT_EQ(upload.command_template(), filled);
+    EXPECT_EQ(upload.programmer_folder(), avrdude_folder());
+    EXPECT_EQ(upload.command_line(), avrdude_folder() + QStringLiteral("/avrdude ") + filled);
+}
+
+TEST_F(BootloaderUpload, NothingIsCalledWithoutAPortAnOutputOrTheLibrary)
+{
+    write_logging_tool(avrdude_folder(), QStringLiteral("avrdude"), m_log);
+    struct t_case
+    {
+        const char *name;
+        QString port;
+        QString memory;
+        QString flags; // of the EEPROM row; empty: as in the catalogue
+        bool drop_eeprom;
+        QString message;
+    };
+    const t_case cases[] = {
+        {"no port for a template that needs one", QString(), QStringLiteral("EEPROM"), QString(), false,
+         QStringLiteral("Please select a COM port before uploading.")},
+        {"the bare text COM_PORT needs a port too", QString(), QStringLiteral("EEPROM"),
+         QStringLiteral("-P COM_PORT -Ueeprom:w:$(FILENAME):i"), false,
+         QStringLiteral("Please select a COM port before uploading.")},
+        {"no output of the memory", QStringLiteral("ttyACM0"), QStringLiteral("EEPROM"), QString(), true,
+         QStringLiteral("The target has no EEPROM output to upload.")},
+        {"a memory name in other letter case is no memory", QStringLiteral("ttyACM0"), QStringLiteral("eeprom"), QString(),
+         false, QStringLiteral("The target has no PROGRAM output to upload.")},
+    };
+    const QString catalogue_flags = eeprom_row().flags();
+    for (const t_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_ui.clear();
+        m_host.events.clear();
+        eeprom_row().set_flags(c.flags.isEmpty() ? catalogue_flags : c.flags);
+        std::unique_ptr<t_soap_target> uno = target(QStringLiteral("UNO_LIKE"), c.port);
+        if (c.drop_eeprom)
+            uno->array_target_output_content->take_item(1);
+
+        EXPECT_EQ(upload_memory(m_host, *uno, c.memory), -1);
+        EXPECT_EQ(m_ui.texts(QStringLiteral("information")), QStringList{c.message});
+        EXPECT_FALSE(QFile::exists(m_log));
+        EXPECT_EQ(m_host.events.last(), QStringLiteral("not busy"));
+    }
+    eeprom_row().set_flags(catalogue_flags);
+
+    // A board the catalogue lacks: the lookup's error in the exception window.
+    m_ui.clear();
+    std::unique_ptr<t_soap_target> stray = target(QStringLiteral("NO_SUCH_BOARD"), QStringLiteral("ttyACM0"));
+    EXPECT_EQ(upload_memory(m_host, *stray, QStringLiteral("EEPROM")), -1);
+    EXPECT_EQ(m_ui.count(QStringLiteral("exception")), 1);
+    EXPECT_EQ(m_host.events.last(), QStringLiteral("not busy"));
+
+    // No library where the program looks for it.
+    m_ui.clear();
+    bootloader_library::set_file(path(QStringLiteral("missing/libbootloaders.so")));
+    std::unique_ptr<t_soap_target> uno = target(QStringLiteral("UNO_LIKE"), QStringLiteral("ttyACM0"));
+    EXPECT_EQ(upload_memory(m_host, *uno, QStringLiteral("EEPROM")), -1);
+    EXPECT_EQ(m_ui.texts(QStringLiteral("error")),
+              QStringList{"Could not load library : \r\n" + path(QStringLiteral("missing/libbootloaders.so"))});
+    EXPECT_FALSE(QFile::exists(m_log));
+}
+
+TEST_F(BootloaderUpload, AnOutputIsPresentByItsMemoryName)
+{
+    std::unique_ptr<t_soap_target> both = target(QStringLiteral("UNO_LIKE"), QString());
+    std::unique_ptr<t_soap_target> program_only = target(QStringLiteral("UNO_LIKE"), QString());
+    program_only->array_target_output_content->take_item(1);
+    EXPECT_TRUE(has_output_memory(*both, QStringLiteral("EEPROM")));
+    EXPECT_TRUE(has_output_memory(*both, QStringLiteral("Program")));
+    EXPECT_TRUE(has_output_memory(*program_only, QStringLiteral("PROGRAM")));
+    EXPECT_FALSE(has_output_memory(*program_only, QStringLiteral("EEPROM")));
+    EXPECT_FALSE(has_output_memory(*program_only, QStringLiteral("ELF"))) << "any other name asks for EEPROM";
+}
+
+TEST_F(BootloaderUpload, SaveHexWritesTheProgramOutput)
+{
+    std::unique_ptr<t_soap_target> uno = target(QStringLiteral("UNO_LIKE"), QString());
+    const QString saved = path(QStringLiteral("saved.elf"));
+
+    // Through the save dialog, which proposes the project's name with the compiler's extension.
+    m_ui.save_file_answers = {saved};
+    EXPECT_TRUE(save_output_with_dialog(m_host, *uno));
+    EXPECT_EQ(m_ui.texts(QStringLiteral("save_file")), QStringList{"blink.elf|elf"});
+    EXPECT_EQ(file_bytes(saved), QByteArray(":00\n"));
+
+    m_ui.clear();
+    QFile::remove(saved);
+    EXPECT_FALSE(save_output_with_dialog(m_host, *uno)) << "cancelled";
+    EXPECT_FALSE(QFile::exists(saved));
+
+    uno->object_field_compiler->key = QStringLiteral("NO_SUCH_COMPILER");
+    EXPECT_FALSE(save_output_with_dialog(m_host, *uno));
+    EXPECT_EQ(m_ui.count(QStringLiteral("exception")), 1);
+    EXPECT_EQ(m_ui.count(QStringLiteral("save_file")), 1) << "no dialog without the compiler";
+
+    // The failures.
+    m_ui.clear();
+    EXPECT_FALSE(save_output_locally(*uno, path(QStringLiteral("no folder/saved.elf"))));
+    uno->array_target_output_content->get_item(0).content = QStringLiteral("1,x");
+    EXPECT_FALSE(save_output_locally(*uno, saved));
+    EXPECT_FALSE(QFile::exists(saved));
+    uno->array_target_output_content->take_item(0);
+    EXPECT_FALSE(save_output_locally(*uno, saved));
+    const QString cannot_save = QStringLiteral("Cannot save the program locally.\r\nTry executing Ctrl+C in the terminal window?");
+    EXPECT_EQ(m_ui.texts(QStringLiteral("error")),
+              (QStringList{cannot_save, cannot_save, QStringLiteral("could not locate required output type")}));
+}
