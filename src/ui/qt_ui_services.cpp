@@ -2,7 +2,12 @@
 
 #include "busy_window.h"
 #include "exception_window.h"
+#include "form_class_list_with_tools.h"
 #include "form_edit_account_value.h"
+#include "form_project_title.h"
+#include "form_select_com_port.h"
+#include "form_server_file_dialogs.h"
+#include "frame_build_options.h"
 #include "form_password_recovery.h"
 #include "form_registration.h"
 #include "form_username_password.h"
@@ -15,6 +20,41 @@
 #include <QFileDialog>
 
 #include <utility>
+
+namespace {
+
+// The server file dialogs as the project asks for them.
+class t_qt_save_as_dialog final : public t_server_save_as_dialog
+{
+public:
+    t_qt_save_as_dialog(t_list_able *root, std::function<bool(const QString &)> project_name_is_new)
+        : m_dialog(root)
+    {
+        m_dialog.project_name_is_new = std::move(project_name_is_new);
+    }
+
+    bool execute(const QString &initial_path) override { return m_dialog.execute(initial_path); }
+    QString get_filename() const override { return m_dialog.get_filename(); }
+    void refresh_folder() override { m_dialog.refresh_folder(); }
+
+private:
+    Tfrm_save_as_dlg m_dialog;
+};
+
+class t_qt_select_file_dialog final : public t_server_select_file_dialog
+{
+public:
+    explicit t_qt_select_file_dialog(t_list_able *root) : m_dialog(root) {}
+
+    bool execute(const QString &initial_path) override { return m_dialog.execute(initial_path); }
+    int get_selected_count() const override { return m_dialog.get_selected_count(); }
+    QString get_selected_filename(int index) const override { return m_dialog.get_selected_filename(index); }
+
+private:
+    Tfrm_select_file_dlg m_dialog;
+};
+
+} // namespace
 
 t_qt_ui_services::t_qt_ui_services()
     : m_busy_window(std::make_unique<Tfrm_konnection_busy>())
@@ -180,4 +220,47 @@ QString t_qt_ui_services::choose_file_to_save(const QString &proposed_name, cons
     if (run_modal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
     return dialog.selectedFiles().constFirst();
+}
+
+bool t_qt_ui_services::choose_from_list(t_node_able *node, t_chosen_items &chosen)
+{
+    const std::optional<t_list_choice> choice = ::choose_from_list(node);
+    if (!choice)
+        return false;
+    chosen.selected = choice->selected;
+    chosen.rows = choice->chosen;
+    return true;
+}
+
+std::unique_ptr<t_server_save_as_dialog>
+t_qt_ui_services::create_save_as_dialog(t_list_able *root, std::function<bool(const QString &)> project_name_is_new)
+{
+    return std::make_unique<t_qt_save_as_dialog>(root, std::move(project_name_is_new));
+}
+
+std::unique_ptr<t_server_select_file_dialog> t_qt_ui_services::create_select_file_dialog(t_list_able *root)
+{
+    return std::make_unique<t_qt_select_file_dialog>(root);
+}
+
+bool t_qt_ui_services::project_title_dialog(t_project_title_request &request)
+{
+    return execute_project_title(request);
+}
+
+bool t_qt_ui_services::select_com_port(QString &port)
+{
+    if (!m_com_port_window)
+        m_com_port_window = std::make_unique<Tfrm_select_com_port>();
+    return m_com_port_window->execute(port);
+}
+
+void t_qt_ui_services::edit_target_dialog(const t_build_options_request &request)
+{
+    ::edit_target_dialog(request);
+}
+
+void t_qt_ui_services::project_build_options_dialog(const t_build_options_request &request)
+{
+    ::project_build_options_dialog(request);
 }

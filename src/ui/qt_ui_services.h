@@ -10,6 +10,7 @@
 #include <memory>
 
 class Tfrm_konnection_busy;
+class Tfrm_select_com_port;
 
 // The IDE's windows behind the UI-services interface: message windows, the exception window,
 // the busy window, the hourglass counter and the account windows. The item editor, new-item
@@ -50,6 +51,15 @@ public:
     bool edit_email_dialog(QString &email) override;
     bool edit_password_dialog(QString &password) override;
     QString choose_file_to_save(const QString &proposed_name, const QString &default_extension) override;
+    // The windows of an open project. One COM port window serves every run.
+    bool choose_from_list(t_node_able *node, t_chosen_items &chosen) override;
+    std::unique_ptr<t_server_save_as_dialog>
+    create_save_as_dialog(t_list_able *root, std::function<bool(const QString &name)> project_name_is_new) override;
+    std::unique_ptr<t_server_select_file_dialog> create_select_file_dialog(t_list_able *root) override;
+    bool project_title_dialog(t_project_title_request &request) override;
+    bool select_com_port(QString &port) override;
+    void edit_target_dialog(const t_build_options_request &request) override;
+    void project_build_options_dialog(const t_build_options_request &request) override;
 
     // The single busy window (frm_konnection_busy), made with this object.
     Tfrm_konnection_busy &busy_window() const { return *m_busy_window; }
@@ -63,6 +73,7 @@ private:
     void report_missing_window(const QString &text);
 
     std::unique_ptr<Tfrm_konnection_busy> m_busy_window;
+    std::unique_ptr<Tfrm_select_com_port> m_com_port_window;
     int m_busy_count = 0;
     t_log_callback m_log;
     QStringList m_pending_log;
