@@ -174,9 +174,6 @@ public:
     virtual bool edit_email_dialog(QString &email) = 0;
     virtual bool edit_password_dialog(QString &password) = 0;
 
-    // The modal dialog that picks a local file to write, proposing the file name; a name typed
-    // without an extension gets the default one (given without its dot). Empty when cancelled.
-    virtual QString choose_file_to_save(const QString &proposed_name, const QString &default_extension) = 0;
     // The windows of an open project. The chooser lists the node's children; true for OK
     // with what was picked in `chosen`.
     virtual bool choose_from_list(t_node_able *node, t_chosen_items &chosen) = 0;
@@ -191,6 +188,9 @@ public:
     virtual bool select_com_port(QString &port) = 0;
     virtual void edit_target_dialog(const t_build_options_request &request) = 0;
     virtual void project_build_options_dialog(const t_build_options_request &request) = 0;
+    // The modal dialog that picks a local file to write, proposing the file name; a name typed
+    // without an extension gets the default one (given without its dot). Empty when cancelled.
+    virtual QString choose_file_to_save(const QString &proposed_name, const QString &default_extension) = 0;
 };
 
 // The one instance the program talks to. The application installs the Qt implementation at

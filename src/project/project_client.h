@@ -1,6 +1,8 @@
 #pragma once
 
+#include "project/programmer_upload.h"
 #include "project/source_file_host.h"
+#include "project/upload_host.h"
 #include "protocol/soap_records.h"
 
 #include <QPointer>
@@ -24,6 +26,7 @@ class t_list_able;
 class t_node_able;
 class t_programmer;
 class t_programmer_flags;
+class t_programmer_software;
 class t_root_account;
 class t_server;
 class t_server_select_file_dialog;
@@ -40,8 +43,8 @@ class t_server_select_file_dialog;
 //
 // Every entry point that starts server work holds the project busy while it runs and refuses
 // to start while the project is busy already, so that a key pressed while a build processes
-// window messages cannot start a second one.
-class t_project_client : public t_soap_project_base, public t_source_file_host
+// window messages (or while an upload's tool runs) cannot start a second one.
+class t_project_client : public t_soap_project_base, public t_source_file_host, public t_upload_host
 {
 public:
     ~t_project_client() override;
@@ -84,7 +87,8 @@ public:
     void refresh_window();
 
     bool is_busy() const { return m_is_busy; }
-    bool is_executing() const { return m_is_executing; }
+    // A programmer tool runs: the window blinks and refuses to close.
+    bool is_executing() const;
     bool do_continue() const { return m_do_continue; }
     // Stop (Esc): a build ends after the file or target under way.
     void set_do_continue(bool value) { m_do_continue = value; }
@@ -149,7 +153,7 @@ public:
     // The names of the live files whose extension a catalogue file type takes, in file order;
     // none without a catalogue.
     std::unique_ptr<TArrayOfStringRemotable> get_compilable_file_names() const;
-    void task_begin(const QString &text, int step_count);
+    void task_begin(const QString &text, int step_count) override;
 
     // ---- Targets, libraries and build options ----
 
@@ -160,26 +164,54 @@ public:
     void delete_target(t_soap_target &target);
     void delete_all_targets();
     void edit_target(t_soap_target &target);
-    bool select_com_port(t_soap_target &target);
+    bool select_com_port(t_soap_target &target) override;
     int count_targets() const;
     void show_board_info(const t_soap_target &target);
     t_list_able *find_registered_library() const;
     bool register_library();
     void edit_build_options();
 
-    // ---- Uploads (not built yet: each says so) ----
+    // ---- Uploads ----
 
-    bool upload_with_programmer(t_soap_target &target, t_programmer *programmer, t_programmer_flags *settings);
-    void get_programmer_command(t_soap_target &target, t_programmer *programmer, QString &text,
-                                t_programmer_flags *settings);
+    // What the upload roads ask of the project: the client's tools folder and upload file,
+    // the catalogue (quietly none), the project's place in the local project cache (server,
+    // account, folder, document), the window's output and task lines, the Stop flag. Busy is
+    // held by the entry points below, so set_busy leaves it to them.
+    QString tools_folder() const override;
+    QString upload_file_name() const override;
+    t_installed_data *catalogue() const override;
+    t_project_cache_key cache_key() const override;
+    void begin_output_section(const QString &text) override;
+    void add_output_line(const QString &text) override;
+    void task_end() override;
+    void set_busy(bool busy) override;
+    void set_continue(bool do_continue) override;
+
+    // Run in the targets panel: the output of the row's memory through the programmer's tool;
+    // returns when the tool has ended (stop_execution ends it sooner).
+    void upload_with_programmer(t_soap_target &target, const t_programmer &programmer,
+                                const t_programmer_flags &settings_row);
+    // The command line that upload would run, for the targets panel; empty when the programmer
+    // has no tool or the board is not in the catalogue.
+    QString get_programmer_command(const t_soap_target &target, const t_programmer &programmer,
+                                   const t_programmer_flags &settings_row) const;
+    // Upload "EEPROM" in the targets panel: one memory through the bootloader library as a task
+    // of its own. The library's result, -1 when nothing was called.
     int upload_memory(t_soap_target &target, const QString &memory_name);
-    void save_output_locally(t_soap_target &target, const QString &file_name);
-    QString get_cache_folder();
-    QString get_cache_file_path();
-    bool ensure_cache_folder();
+    int upload_memory_through_upload_class(t_soap_target &target, const QString &memory_name);
+    bool has_output_memory(const t_soap_target &target, const QString &memory_name) const;
+    // The program output written to the file; false after an error window.
+    bool save_output_locally(const t_soap_target &target, const QString &file_name) const;
+    // Save Hex: the file asked for in the save-file dialog, then save_output_locally.
+    bool save_hex(const t_soap_target &target) const;
+    QString get_cache_folder() const;
+    QString get_cache_file_path() const;
+    // Makes the cache folder (the user's alone) when missing; false with the reason.
+    bool ensure_cache_folder(QString &error_text) const;
     void start_simulator();
     // Ends a running programmer tool; a beep when none runs.
     void stop_execution();
+    t_programmer_software *running_programmer() const;
 
 private:
     friend class t_project_busy_guard;
@@ -210,7 +242,6 @@ private:
     t_node_able *catalogue_group(const QString &name) const;
     // Takes a save reply into the project's own records (see project_records_merge.h).
     void take_saved_records(t_soap_project_base &reply);
-    void report_upload_not_built(const QString &operation);
 
     QPointer<t_document> m_owner_document;
     QPointer<t_computer_language> m_language;
@@ -220,8 +251,8 @@ private:
     // still points at them.
     std::vector<std::unique_ptr<t_soap_record>> m_retired;
     t_base_app *m_window = nullptr; // the window owns the project
-    bool m_is_executing = false;
     bool m_is_busy = false;
     int m_callbacks_admitted = 0;
     bool m_do_continue = false;
+    t_programmer_upload m_upload{*this};
 };

@@ -62,8 +62,6 @@ public:
     // Re-evaluates every command's enabling rule (menus are asked when they open and on each
     // blink tick).
     void update_actions();
-    // The output line callback tools report through.
-    void add_output_line(const QString &text);
 
     Tfr_output *output() const { return m_output; }
     Tfr_project_target *targets() const { return m_targets; }
@@ -76,6 +74,7 @@ public:
     // t_base_app
     void refresh_view() override;
     void begin_output_section(const QString &text) override;
+    void add_output_line(const QString &text) override;
     void task_begin(const QString &text, int step_count) override;
     void subtask_begin(const QString &text, int step_count) override;
     void show_target_result(t_soap_target *target) override;

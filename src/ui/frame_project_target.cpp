@@ -14,7 +14,6 @@
 #include "model/catalogue/programmers.h"
 #include "model/ui_services.h"
 #include "project/project_client.h"
-#include "project/upload_class.h"
 
 #include <QAction>
 #include <QApplication>
@@ -88,7 +87,7 @@ Tfr_project_target::Tfr_project_target(QWidget *parent)
     ac_stop->setShortcut(Qt::Key_Escape);
     QAction *ac_upload_eeprom = add_command("Upload \"&EEPROM\"", "ac_upload_eeprom", [this] {
         const t_soap_target *target = selected_target();
-        return target && has_output_memory(*target, QStringLiteral("EEPROM")) && !target->upload_port.isEmpty()
+        return target && m_project->has_output_memory(*target, QStringLiteral("EEPROM")) && !target->upload_port.isEmpty()
             && not_busy() && target->is_built_ok;
     }, [this] { upload_eeprom(); });
     ac_upload_eeprom->setShortcut(Qt::Key_F10);
@@ -353,7 +352,7 @@ void Tfr_project_target::run()
         ui_services().show_information(QStringLiteral("Please select memory-type before uploading.."));
         return;
     }
-    m_project->upload_with_programmer(*target, programmer, settings);
+    m_project->upload_with_programmer(*target, *programmer, *settings);
     repaint_targets();
 }
 
@@ -384,19 +383,7 @@ void Tfr_project_target::select_com_port()
 
 void Tfr_project_target::save_executable_locally()
 {
-    t_soap_target &target = *selected_target();
-    t_installed_data *catalogue = m_project->get_catalogue();
-    if (!catalogue)
-        return;
-    // A compiler the catalogue lacks raises its miss, which the exception window shows.
-    auto *compiler = qobject_cast<t_compiler *>(catalogue->compilers()->find_by_key(target.object_field_compiler->key));
-    QString name = m_project->project_header->name;
-    name = name.mid(name.lastIndexOf(QLatin1Char('\\')) + 1);
-    name = name.left(name.lastIndexOf(QLatin1Char('.')) < 0 ? name.size() : name.lastIndexOf(QLatin1Char('.')));
-    const QString file_name = ui_services().choose_file_to_save(
-        name + QLatin1Char('.') + (compiler ? compiler->elf_ext() : QString()), QStringLiteral("elf"));
-    if (!file_name.isEmpty())
-        m_project->save_output_locally(target, file_name);
+    m_project->save_hex(*selected_target());
 }
 
 void Tfr_project_target::upload_eeprom()

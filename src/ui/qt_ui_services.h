@@ -50,7 +50,6 @@ public:
     bool password_recovery_dialog(t_password_recovery_request &request) override;
     bool edit_email_dialog(QString &email) override;
     bool edit_password_dialog(QString &password) override;
-    QString choose_file_to_save(const QString &proposed_name, const QString &default_extension) override;
     // The windows of an open project. One COM port window serves every run.
     bool choose_from_list(t_node_able *node, t_chosen_items &chosen) override;
     std::unique_ptr<t_server_save_as_dialog>
@@ -60,6 +59,7 @@ public:
     bool select_com_port(QString &port) override;
     void edit_target_dialog(const t_build_options_request &request) override;
     void project_build_options_dialog(const t_build_options_request &request) override;
+    QString choose_file_to_save(const QString &proposed_name, const QString &default_extension) override;
 
     // The single busy window (frm_konnection_busy), made with this object.
     Tfrm_konnection_busy &busy_window() const { return *m_busy_window; }

@@ -54,6 +54,11 @@ void FakeProjectWindow::begin_output_section(const QString &text)
     record(QStringLiteral("begin_output_section"), text);
 }
 
+void FakeProjectWindow::add_output_line(const QString &text)
+{
+    record(QStringLiteral("add_output_line"), text);
+}
+
 void FakeProjectWindow::task_begin(const QString &text, int step_count)
 {
     record(QStringLiteral("task_begin"), text + QLatin1Char('|') + QString::number(step_count));

@@ -46,6 +46,7 @@ public:
 
     void refresh_view() override;
     void begin_output_section(const QString &text) override;
+    void add_output_line(const QString &text) override;
     void task_begin(const QString &text, int step_count) override;
     void subtask_begin(const QString &text, int step_count) override;
     void show_target_result(t_soap_target *target) override;

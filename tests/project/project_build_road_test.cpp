@@ -3,35 +3,17 @@
 // loop's stops, its step counts, what it sends, its time-out repeats, and the busy project
 // refusing a second operation.
 #include "project_road.h"
+#include "run_program.h"
 
-#include "target_outputs.h"
 #include "protocol/service_time_out.h"
 #include "server/klient_class.h"
 #include "server/root_account_class.h"
 
-#include <QFile>
-#include <QProcess>
+#include "target_outputs.h"
+
 #include <QStandardPaths>
-#include <QTemporaryDir>
 
 namespace {
-
-// Runs a program from a folder of the user's own; its standard output.
-QString run_program(const QByteArray &program)
-{
-    QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("program"));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(program) != program.size())
-        return QStringLiteral("<not written>");
-    file.close();
-    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    QProcess process;
-    process.start(path, {});
-    if (!process.waitForFinished(20000))
-        return QStringLiteral("<did not finish>");
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
 
 const QString broken_text = QStringLiteral("void greet(void) { undeclared_call(; }\n");
 

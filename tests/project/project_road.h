@@ -1,5 +1,6 @@
 #pragma once
 
+#include "choose_children.h"
 #include "fake_project_window.h"
 #include "server_roads.h"
 
@@ -48,19 +49,7 @@ protected:
         ASSERT_NE(server->catalogue(), nullptr) << log.join('\n').toStdString();
     }
 
-    // The next choosers pick the children of their node with these keys, in this order; the
-    // first is the list's selected item.
-    void choose(const QStringList &keys)
-    {
-        ui.chooser_answer = [keys](t_node_able *node, t_chosen_items &chosen) {
-            for (const QString &key : keys) {
-                if (t_list_able *item = node->subs()->find_key(key))
-                    chosen.rows.push_back(item);
-            }
-            chosen.selected = chosen.rows.empty() ? nullptr : chosen.rows.front();
-            return true;
-        };
-    }
+    void choose(const QStringList &keys) { choose_children(ui, keys); }
 
     // The next save-as dialogs choose the path (below "my_folders").
     void save_as(const QString &path)

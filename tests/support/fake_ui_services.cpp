@@ -203,16 +203,6 @@ bool FakeUiServices::edit_password_dialog(QString &password)
     return password_answer && password_answer(password);
 }
 
-QString FakeUiServices::choose_file_to_save(const QString &proposed_name, const QString &default_extension)
-{
-    record(QStringLiteral("save_file"), proposed_name + QLatin1Char('|') + default_extension);
-    if (save_file_answers.empty())
-        return QString();
-    const QString answer = save_file_answers.front();
-    save_file_answers.pop_front();
-    return answer;
-}
-
 bool FakeUiServices::choose_from_list(t_node_able *node, t_chosen_items &chosen)
 {
     record(QStringLiteral("chooser"), node ? node->name() : QString());
@@ -254,4 +244,14 @@ void FakeUiServices::project_build_options_dialog(const t_build_options_request 
     record(QStringLiteral("project_build_options_dialog"));
     if (build_options_answer)
         build_options_answer(request);
+}
+
+QString FakeUiServices::choose_file_to_save(const QString &proposed_name, const QString &default_extension)
+{
+    record(QStringLiteral("save_file"), proposed_name + QLatin1Char('|') + default_extension);
+    if (save_file_answers.empty())
+        return QString();
+    const QString answer = save_file_answers.front();
+    save_file_answers.pop_front();
+    return answer;
 }

@@ -102,7 +102,6 @@ public:
     bool password_recovery_dialog(t_password_recovery_request &request) override;
     bool edit_email_dialog(QString &email) override;
     bool edit_password_dialog(QString &password) override;
-    QString choose_file_to_save(const QString &proposed_name, const QString &default_extension) override;
     bool choose_from_list(t_node_able *node, t_chosen_items &chosen) override;
     std::unique_ptr<t_server_save_as_dialog>
     create_save_as_dialog(t_list_able *root, std::function<bool(const QString &name)> project_name_is_new) override;
@@ -111,6 +110,7 @@ public:
     bool select_com_port(QString &port) override;
     void edit_target_dialog(const t_build_options_request &request) override;
     void project_build_options_dialog(const t_build_options_request &request) override;
+    QString choose_file_to_save(const QString &proposed_name, const QString &default_extension) override;
 
     void record(const QString &kind, const QString &text = {});
 
