@@ -8,6 +8,7 @@
 #include "model/ui_services.h"
 #include "project/project_title.h"
 
+#include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,12 +32,13 @@ Tfrm_project_title::Tfrm_project_title()
     group_layout->addWidget(le_title);
     layout->addWidget(group);
 
-    auto *buttons = new QWidget(this);
+    auto *bottom = named(new QFrame(this), "pnl_bottom");
+    auto *buttons = new QWidget(bottom);
     btn_ok = named(new QPushButton(QStringLiteral("OK"), buttons), "btn_ok");
     btn_cancel = named(new QPushButton(QStringLiteral("Cancel"), buttons), "btn_cancel");
     btn_ok->setDefault(true);
     arrange_modal_buttons(btn_ok, btn_cancel, buttons);
-    layout->addWidget(buttons);
+    layout->addWidget(bottom);
     connect(btn_ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(btn_cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(le_title, &QLineEdit::textEdited, this, [this] { title_changed(); });

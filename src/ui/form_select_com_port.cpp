@@ -8,6 +8,7 @@
 #include "model/ui_services.h"
 #include "project/port_name.h"
 
+#include <QFrame>
 #include <QComboBox>
 #include <QEventLoop>
 #include <QHBoxLayout>
@@ -122,12 +123,13 @@ Tfrm_select_com_port::Tfrm_select_com_port(t_port_lister lister, t_waiter waiter
     pc_wizard->addWidget(result_page);
     layout->addWidget(pc_wizard);
 
-    auto *buttons = new QWidget(this);
+    auto *bottom = named(new QFrame(this), "pnl_bottom");
+    auto *buttons = new QWidget(bottom);
     auto *ok = named(new QPushButton(QStringLiteral("OK"), buttons), "btn_ok");
     auto *cancel = named(new QPushButton(QStringLiteral("Cancel"), buttons), "btn_cancel");
     ok->setDefault(true);
     arrange_modal_buttons(ok, cancel, buttons);
-    layout->addWidget(buttons);
+    layout->addWidget(bottom);
 
     connect(next1, &QPushButton::clicked, this, &Tfrm_select_com_port::unplugged_next);
     connect(next2, &QPushButton::clicked, this, &Tfrm_select_com_port::replugged_next);

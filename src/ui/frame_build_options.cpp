@@ -16,6 +16,7 @@
 #include "model/ui_services.h"
 #include "protocol/soap_records.h"
 
+#include <QFrame>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -70,12 +71,13 @@ bool run_line_dialog(const t_line_dialog &kind, QString &text)
             fields->addItem(QString::fromUtf8(field));
         layout->addWidget(fields);
     }
-    auto *buttons = new QWidget(&dialog);
+    auto *bottom = named(new QFrame(&dialog), "pnl_bottom");
+    auto *buttons = new QWidget(bottom);
     auto *ok = named(new QPushButton(QStringLiteral("OK"), buttons), "btn_ok");
     auto *cancel = named(new QPushButton(QStringLiteral("Cancel"), buttons), "btn_cancel");
     ok->setDefault(true);
     arrange_modal_buttons(ok, cancel, buttons);
-    layout->addWidget(buttons);
+    layout->addWidget(bottom);
     QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
     QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
     if (run_modal(dialog) != QDialog::Accepted)
@@ -503,12 +505,13 @@ Tfrm_build_options::Tfrm_build_options(const t_build_options_request &request)
         m_defined_build->set_file_types(request.language);
         m_defined_build->set_defined_build(request.defined_build);
     }
-    auto *buttons = new QWidget(this);
+    auto *bottom = named(new QFrame(this), "pnl_bottom");
+    auto *buttons = new QWidget(bottom);
     auto *close = named(new QPushButton(QStringLiteral("Close"), buttons), "btn_close");
     auto *cancel = named(new QPushButton(QStringLiteral("Cancel"), buttons), "btn_cancel");
     arrange_modal_buttons(close, cancel, buttons);
     cancel->hide();
-    layout->addWidget(buttons);
+    layout->addWidget(bottom);
     connect(close, &QPushButton::clicked, this, &QDialog::accept);
 }
 

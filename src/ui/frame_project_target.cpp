@@ -59,9 +59,11 @@ Tfr_project_target::Tfr_project_target(QWidget *parent)
     m_menu->addSeparator();
     add_command("&New", "ac_add_target", [] { return true; }, [this] { m_project->add_targets(); });
     m_menu->addSeparator();
+    // The window's own keys do the same: the menu only shows them.
     QAction *ac_build = add_command("&Build\tCtrl+F9", "ac_build_target",
                                     [this] { return selected_target() && has_live_file() && not_busy(); },
                                     [this] { build(); });
+    ac_build->setIconText(QStringLiteral("Build"));
     add_command("Build &All\tCtrl+Shift+F9", "ac_build_all_targets",
                 [this] { return not_busy() && has_live_target(); }, [this] { build_all(); });
     m_menu->addSeparator();
