@@ -1,7 +1,6 @@
 #include "form_project_title.h"
 
 #include "dialog_window.h"
-#include "modal_buttons.h"
 #include "modal_runner.h"
 #include "named_child.h"
 
@@ -32,15 +31,8 @@ Tfrm_project_title::Tfrm_project_title()
     group_layout->addWidget(le_title);
     layout->addWidget(group);
 
-    auto *bottom = named(new QFrame(this), "pnl_bottom");
-    auto *buttons = new QWidget(bottom);
-    btn_ok = named(new QPushButton(QStringLiteral("OK"), buttons), "btn_ok");
-    btn_cancel = named(new QPushButton(QStringLiteral("Cancel"), buttons), "btn_cancel");
-    btn_ok->setDefault(true);
-    arrange_modal_buttons(btn_ok, btn_cancel, buttons);
-    layout->addWidget(bottom);
-    connect(btn_ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(btn_cancel, &QPushButton::clicked, this, &QDialog::reject);
+    const t_ok_cancel_row buttons = add_ok_cancel_row(*this, *layout);
+    btn_ok = buttons.ok;
     connect(le_title, &QLineEdit::textEdited, this, [this] { title_changed(); });
 }
 

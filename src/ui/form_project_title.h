@@ -24,7 +24,6 @@ private:
 
     QLineEdit *le_title = nullptr;
     QPushButton *btn_ok = nullptr;
-    QPushButton *btn_cancel = nullptr;
 };
 
 // execute_project_title.

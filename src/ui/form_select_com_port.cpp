@@ -1,7 +1,6 @@
 #include "form_select_com_port.h"
 
 #include "dialog_window.h"
-#include "modal_buttons.h"
 #include "modal_runner.h"
 #include "named_child.h"
 
@@ -123,20 +122,12 @@ Tfrm_select_com_port::Tfrm_select_com_port(t_port_lister lister, t_waiter waiter
     pc_wizard->addWidget(result_page);
     layout->addWidget(pc_wizard);
 
-    auto *bottom = named(new QFrame(this), "pnl_bottom");
-    auto *buttons = new QWidget(bottom);
-    auto *ok = named(new QPushButton(QStringLiteral("OK"), buttons), "btn_ok");
-    auto *cancel = named(new QPushButton(QStringLiteral("Cancel"), buttons), "btn_cancel");
-    ok->setDefault(true);
-    arrange_modal_buttons(ok, cancel, buttons);
-    layout->addWidget(bottom);
+    add_ok_cancel_row(*this, *layout);
 
     connect(next1, &QPushButton::clicked, this, &Tfrm_select_com_port::unplugged_next);
     connect(next2, &QPushButton::clicked, this, &Tfrm_select_com_port::replugged_next);
     connect(back, &QPushButton::clicked, this, &Tfrm_select_com_port::go_back);
     connect(retry, &QPushButton::clicked, this, &Tfrm_select_com_port::go_back);
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 QStringList Tfrm_select_com_port::get_list() const

@@ -71,15 +71,7 @@ bool run_line_dialog(const t_line_dialog &kind, QString &text)
             fields->addItem(QString::fromUtf8(field));
         layout->addWidget(fields);
     }
-    auto *bottom = named(new QFrame(&dialog), "pnl_bottom");
-    auto *buttons = new QWidget(bottom);
-    auto *ok = named(new QPushButton(QStringLiteral("OK"), buttons), "btn_ok");
-    auto *cancel = named(new QPushButton(QStringLiteral("Cancel"), buttons), "btn_cancel");
-    ok->setDefault(true);
-    arrange_modal_buttons(ok, cancel, buttons);
-    layout->addWidget(bottom);
-    QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
-    QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+    add_ok_cancel_row(dialog, *layout);
     if (run_modal(dialog) != QDialog::Accepted)
         return false;
     text = edit->text();
