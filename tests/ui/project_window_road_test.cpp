@@ -159,9 +159,20 @@ TEST_F(HelloWindow, TheCloseQueryRefusesWhileBusyOrExecutingAndOnCancel)
     ui.clear();
     // The program runs as a tool; the user tries to close the window meanwhile.
     bool closed = true;
-    QTimer::singleShot(0, window, [this, &closed] { closed = window->close(); });
+    QList<QColor> blinks;
+    QTimer::singleShot(0, window, [this, &closed, &blinks] {
+        for (int tick = 0; tick < 3; ++tick) {
+            window->blink_tick();
+            blinks.append(window->bottom_colour());
+        }
+        closed = window->close();
+    });
     trigger(*window, "ac_run");
     EXPECT_FALSE(closed);
+    EXPECT_EQ(blinks, (QList<QColor>{QColor(0x80, 0x80, 0x80), QColor(0xC0, 0xC0, 0xC0), QColor(0x80, 0x80, 0x80)}))
+        << "the bottom area blinks while the tool runs";
+    window->blink_tick();
+    EXPECT_EQ(window->bottom_colour(), QColor(0xC0, 0xC0, 0xC0)) << "and settles when it ends";
     EXPECT_EQ(ui.texts("information"),
               QStringList{"Please stop executing - (press \"escape key\") before closing project."});
 
@@ -342,4 +353,45 @@ TEST_F(HelloWindow, ChangeCompilerMakesTheChoiceTheTargetsCompilerWithItsOptions
     EXPECT_FALSE(target->is_built_ok);
     EXPECT_TRUE(target->is_modified);
     EXPECT_EQ(window->windowTitle(), QStringLiteral("* hello : This PC"));
+}
+
+TEST_F(HelloWindow, RunAsksForATargetAndTheTargetShowsItsPort)
+{
+    trigger(*window, "ac_run");
+    EXPECT_EQ(ui.count("beep"), 1);
+    EXPECT_EQ(ui.texts("information"), QStringList{"Please select a target before uploading.."});
+
+    ASSERT_NE(add_pc_target(), nullptr);
+    ui.com_port_answer = [](QString &port) {
+        port = QStringLiteral("ttyACM0");
+        return true;
+    };
+    trigger(*window, "ac_select_com_port");
+    QTreeWidgetItem *node = window->targets()->tree()->topLevelItem(0)->child(0);
+    EXPECT_EQ(node->text(0), QStringLiteral("This PC @ ttyACM0"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("* hello : This PC"));
+}
+
+TEST_F(HelloWindow, TheInspectorShowsFullOrShortNamesAndDropsRemovedFiles)
+{
+    t_soap_source &nested = project->array_source->append();
+    nested.name = QStringLiteral("sub\\extra.c");
+    project->refresh_window();
+    QTreeWidget *tree = child<QTreeWidget>(*window, "tv_project_inspector");
+    ASSERT_NE(tree, nullptr);
+    QTreeWidgetItem *files = tree->topLevelItem(0)->child(0);
+    ASSERT_EQ(files->childCount(), 2);
+    EXPECT_EQ(tree->topLevelItem(0)->text(0), QStringLiteral("hello.project"));
+    EXPECT_EQ(files->child(1)->text(0), QStringLiteral("sub\\extra.c"));
+    project->refresh_window();
+    EXPECT_EQ(files->childCount(), 2) << "refreshing adds no second node";
+
+    child<QAction>(*window, "ac_show_full_path")->trigger();
+    EXPECT_EQ(files->child(1)->text(0), QStringLiteral("extra.c"));
+    child<QAction>(*window, "ac_show_full_path")->trigger();
+    EXPECT_EQ(files->child(1)->text(0), QStringLiteral("sub\\extra.c"));
+
+    project->remove_file(&nested); // confirmed
+    EXPECT_EQ(files->childCount(), 1);
+    EXPECT_EQ(files->child(0)->text(0), QStringLiteral("main.c"));
 }
