@@ -23,35 +23,31 @@
 
 namespace {
 
-// The server file dialogs as the project asks for them.
+// The server file dialogs as the core sees them.
 class t_qt_save_as_dialog final : public t_server_save_as_dialog
 {
 public:
-    t_qt_save_as_dialog(t_list_able *root, std::function<bool(const QString &)> project_name_is_new)
-        : m_dialog(root)
-    {
-        m_dialog.project_name_is_new = std::move(project_name_is_new);
-    }
+    explicit t_qt_save_as_dialog(std::unique_ptr<Tfrm_save_as_dlg> dialog) : m_dialog(std::move(dialog)) {}
 
-    bool execute(const QString &initial_path) override { return m_dialog.execute(initial_path); }
-    QString get_filename() const override { return m_dialog.get_filename(); }
-    void refresh_folder() override { m_dialog.refresh_folder(); }
+    bool execute(const QString &initial_path) override { return m_dialog->execute(initial_path); }
+    QString get_filename() const override { return m_dialog->get_filename(); }
+    void refresh_folder() override { m_dialog->refresh_folder(); }
 
 private:
-    Tfrm_save_as_dlg m_dialog;
+    std::unique_ptr<Tfrm_save_as_dlg> m_dialog;
 };
 
 class t_qt_select_file_dialog final : public t_server_select_file_dialog
 {
 public:
-    explicit t_qt_select_file_dialog(t_list_able *root) : m_dialog(root) {}
+    explicit t_qt_select_file_dialog(std::unique_ptr<Tfrm_select_file_dlg> dialog) : m_dialog(std::move(dialog)) {}
 
-    bool execute(const QString &initial_path) override { return m_dialog.execute(initial_path); }
-    int get_selected_count() const override { return m_dialog.get_selected_count(); }
-    QString get_selected_filename(int index) const override { return m_dialog.get_selected_filename(index); }
+    bool execute(const QString &initial_path) override { return m_dialog->execute(initial_path); }
+    int get_selected_count() const override { return m_dialog->get_selected_count(); }
+    QString get_selected_filename(int index) const override { return m_dialog->get_selected_filename(index); }
 
 private:
-    Tfrm_select_file_dlg m_dialog;
+    std::unique_ptr<Tfrm_select_file_dlg> m_dialog;
 };
 
 } // namespace
@@ -224,23 +220,25 @@ QString t_qt_ui_services::choose_file_to_save(const QString &proposed_name, cons
 
 bool t_qt_ui_services::choose_from_list(t_node_able *node, t_chosen_items &chosen)
 {
-    const std::optional<t_list_choice> choice = ::choose_from_list(node);
+    std::optional<t_list_choice> choice = ::choose_from_list(node);
     if (!choice)
         return false;
     chosen.selected = choice->selected;
-    chosen.rows = choice->chosen;
+    chosen.rows = std::move(choice->chosen);
     return true;
 }
 
 std::unique_ptr<t_server_save_as_dialog>
 t_qt_ui_services::create_save_as_dialog(t_list_able *root, std::function<bool(const QString &)> project_name_is_new)
 {
-    return std::make_unique<t_qt_save_as_dialog>(root, std::move(project_name_is_new));
+    std::unique_ptr<Tfrm_save_as_dlg> dialog = create_save_as_dlg(root);
+    dialog->project_name_is_new = std::move(project_name_is_new);
+    return std::make_unique<t_qt_save_as_dialog>(std::move(dialog));
 }
 
 std::unique_ptr<t_server_select_file_dialog> t_qt_ui_services::create_select_file_dialog(t_list_able *root)
 {
-    return std::make_unique<t_qt_select_file_dialog>(root);
+    return std::make_unique<t_qt_select_file_dialog>(create_select_file_dlg(root));
 }
 
 bool t_qt_ui_services::project_title_dialog(t_project_title_request &request)

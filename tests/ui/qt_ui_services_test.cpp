@@ -161,6 +161,24 @@ TEST(QtUiServices, ProjectWindowsOpenAndCancelledChangeNothing)
     EXPECT_FALSE(target.is_modified);
 }
 
+TEST(QtUiServices, TheChooserAndTheServerFileDialogsOpenTheirWindows)
+{
+    t_qt_ui_services services;
+    t_ui_services &ui = services;
+    QStringList shown;
+    t_modal_runner_scope runner([&shown](QDialog &dialog) {
+        shown << dialog.metaObject()->className();
+        return int(QDialog::Rejected);
+    });
+    t_chosen_items chosen;
+    EXPECT_FALSE(ui.choose_from_list(nullptr, chosen)) << "a cancelled choice";
+    EXPECT_EQ(chosen.selected, nullptr);
+    EXPECT_TRUE(chosen.rows.empty());
+    EXPECT_FALSE(ui.create_save_as_dialog(nullptr, {})->execute(QStringLiteral("blink\\main.c")));
+    EXPECT_FALSE(ui.create_select_file_dialog(nullptr)->execute(QStringLiteral("blink\\")));
+    EXPECT_EQ(shown, (QStringList{"Tfrm_class_list_with_tools_choice", "Tfrm_save_as_dlg", "Tfrm_select_file_dlg"}));
+}
+
 TEST(QtUiServices, LinesLoggedBeforeTheLogExistsReachIt)
 {
     t_qt_ui_services services;
