@@ -100,7 +100,7 @@ Tfr_project_target::Tfr_project_target(QWidget *parent)
         addAction(command.action);
     }
 
-    auto *tools = named(new QToolBar(this), "tb_targets");
+    auto *tools = m_toolbar = named(new QToolBar(this), "tb_targets");
     tools->setToolButtonStyle(Qt::ToolButtonTextOnly);
     tools->addAction(ac_build);
     tools->addSeparator();
@@ -199,8 +199,12 @@ void Tfr_project_target::set_project(t_project_client *project)
         return;
     const bool is_library = project->project_header->is_library;
     gb_programmer->setVisible(!is_library);
-    ac_run->setVisible(!is_library);
-    ac_select_com_port->setVisible(!is_library);
+    if (is_library) {
+        // Out of the menu and the toolbar; the key stays with the panel (F9 still reaches Run).
+        m_menu->removeAction(ac_run);
+        m_menu->removeAction(ac_select_com_port);
+        m_toolbar->removeAction(ac_run);
+    }
     QString name = project->project_header->name;
     name = name.mid(name.lastIndexOf(QLatin1Char('\\')) + 1);
     auto *root = new QTreeWidgetItem(tv_projects, QStringList{name});

@@ -8,6 +8,7 @@ class QAction;
 class QGroupBox;
 class QListWidget;
 class QMenu;
+class QToolBar;
 class QTreeWidget;
 class QTreeWidgetItem;
 class Tfr_class_combobox;
@@ -85,6 +86,7 @@ private:
     Tfr_class_combobox *m_programmer_chooser = nullptr;
     QListWidget *lv_memory = nullptr;
     QMenu *m_menu = nullptr;
+    QToolBar *m_toolbar = nullptr;
     std::vector<t_command> m_commands;
     QAction *ac_run = nullptr;
     QAction *ac_select_com_port = nullptr;

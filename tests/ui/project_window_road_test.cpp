@@ -18,6 +18,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QListWidget>
 #include <QTimer>
 #include <QTreeWidget>
@@ -107,8 +108,13 @@ TEST_F(HelloWindow, CommandsFollowTheTargetTheBusyFlagAndTheKindOfProject)
     Tfrm_project_window *library = open_new(QStringLiteral("C_LIBRARY"), QStringLiteral("archive"));
     ASSERT_NE(library, nullptr);
     EXPECT_TRUE(enabled(*library, "ac_register_library"));
-    EXPECT_FALSE(child<QAction>(*library, "ac_run")->isVisible()) << "a library is not run";
-    EXPECT_FALSE(child<QAction>(*library, "ac_select_com_port")->isVisible());
+    const QList<QAction *> entries = library->targets()->menu()->actions();
+    EXPECT_FALSE(entries.contains(child<QAction>(*library, "ac_run"))) << "a library is not run";
+    EXPECT_FALSE(entries.contains(child<QAction>(*library, "ac_select_com_port")));
+    EXPECT_FALSE(child<QWidget>(*library, "gb_programmer")->isVisibleTo(library));
+    ui.clear();
+    trigger(*library, "ac_run"); // F9 still reaches Run
+    EXPECT_EQ(ui.texts("information"), QStringList{"Please select a target before uploading.."});
 }
 
 TEST_F(HelloWindow, CtrlF9WithTheProjectNodeSelectedDoesNothing)
