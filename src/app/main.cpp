@@ -5,6 +5,7 @@
 #include "ui/editor_settings.h"
 #include "ui/form_klient_explorer.h"
 #include "ui/form_listable_edit_base.h"
+#include "ui/form_project_window.h"
 #include "ui/image_list.h"
 #include "ui/item_windows.h"
 #include "ui/klinet_as_window_main.h"
@@ -36,6 +37,7 @@ int main(int argc, char **argv)
     register_quorbix_components();
     create_refresh_manager();
     install_project_roads();
+    install_project_window_factory();
     data_module_editor_settings();
     data_module_images_all();
     int result = 0;

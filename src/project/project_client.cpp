@@ -3,6 +3,7 @@
 #include "project_busy_guard.h"
 #include "project_paths.h"
 #include "project_records_merge.h"
+#include "project_title.h"
 #include "project_window_factory.h"
 #include "source_display_name.h"
 
@@ -112,6 +113,12 @@ void t_project_client::create_new_project(t_root_account &account)
     }
     if (!ui_services().project_title_dialog(request) || !request.folder)
         return;
+    // The dialog checks the title as it is typed; it becomes a folder and file name on the
+    // server, so it is checked again here whoever answered.
+    if (!is_valid_project_title(request.title)) {
+        ui_services().show_information(project_title_rule_text());
+        return;
+    }
     auto *parent = qobject_cast<t_directory *>(request.folder);
     t_directory *folder = parent ? parent->create_sub_directory(request.title) : nullptr;
     if (!folder)

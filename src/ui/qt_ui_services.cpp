@@ -4,7 +4,10 @@
 #include "exception_window.h"
 #include "form_class_list_with_tools.h"
 #include "form_edit_account_value.h"
+#include "form_project_title.h"
+#include "form_select_com_port.h"
 #include "form_server_file_dialogs.h"
+#include "frame_build_options.h"
 #include "form_password_recovery.h"
 #include "form_registration.h"
 #include "form_username_password.h"
@@ -238,24 +241,24 @@ std::unique_ptr<t_server_select_file_dialog> t_qt_ui_services::create_select_fil
     return std::make_unique<t_qt_select_file_dialog>(create_select_file_dlg(root));
 }
 
-bool t_qt_ui_services::project_title_dialog(t_project_title_request &)
+bool t_qt_ui_services::project_title_dialog(t_project_title_request &request)
 {
-    report_missing_window(QStringLiteral("Internal Error: the project title window is not built yet"));
-    return false;
+    return execute_project_title(request);
 }
 
-bool t_qt_ui_services::select_com_port(QString &)
+bool t_qt_ui_services::select_com_port(QString &port)
 {
-    report_missing_window(QStringLiteral("Internal Error: the COM port window is not built yet"));
-    return false;
+    if (!m_com_port_window)
+        m_com_port_window = std::make_unique<Tfrm_select_com_port>();
+    return m_com_port_window->execute(port);
 }
 
-void t_qt_ui_services::edit_target_dialog(const t_build_options_request &)
+void t_qt_ui_services::edit_target_dialog(const t_build_options_request &request)
 {
-    report_missing_window(QStringLiteral("Internal Error: the target build options window is not built yet"));
+    ::edit_target_dialog(request);
 }
 
-void t_qt_ui_services::project_build_options_dialog(const t_build_options_request &)
+void t_qt_ui_services::project_build_options_dialog(const t_build_options_request &request)
 {
-    report_missing_window(QStringLiteral("Internal Error: the project build options window is not built yet"));
+    ::project_build_options_dialog(request);
 }

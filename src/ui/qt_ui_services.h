@@ -10,6 +10,7 @@
 #include <memory>
 
 class Tfrm_konnection_busy;
+class Tfrm_select_com_port;
 
 // The IDE's windows behind the UI-services interface: message windows, the exception window,
 // the busy window, the hourglass counter and the account windows. The item editor, new-item
@@ -49,10 +50,7 @@ public:
     bool password_recovery_dialog(t_password_recovery_request &request) override;
     bool edit_email_dialog(QString &email) override;
     bool edit_password_dialog(QString &password) override;
-    // The windows of an open project come with their own issues (the chooser and the server
-    // file dialogs with the explorer's, the title, COM port and build options windows with
-    // the project window's); until then each is reported as a missing window and answers
-    // cancelled.
+    // The windows of an open project. One COM port window serves every run.
     bool choose_from_list(t_node_able *node, t_chosen_items &chosen) override;
     std::unique_ptr<t_server_save_as_dialog>
     create_save_as_dialog(t_list_able *root, std::function<bool(const QString &name)> project_name_is_new) override;
@@ -75,6 +73,7 @@ private:
     void report_missing_window(const QString &text);
 
     std::unique_ptr<Tfrm_konnection_busy> m_busy_window;
+    std::unique_ptr<Tfrm_select_com_port> m_com_port_window;
     int m_busy_count = 0;
     t_log_callback m_log;
     QStringList m_pending_log;

@@ -3,6 +3,7 @@
 #include "ui/message_window.h"
 #include "ui/modal_runner.h"
 #include "ui/qt_ui_services.h"
+#include "protocol/soap_records.h"
 
 #include <QFileDialog>
 #include <QFrame>
@@ -129,26 +130,35 @@ TEST(QtUiServices, AccountRequestsOpenTheirWindowsAndACancelGivesNothingBack)
     EXPECT_EQ(password, QStringLiteral("unchanged"));
 }
 
-TEST(QtUiServices, ProjectWindowsNotBuiltYetSaySoAndAnswerCancelled)
+TEST(QtUiServices, ProjectWindowsOpenAndCancelledChangeNothing)
 {
     ReportingServices reporting;
     t_ui_services &ui = reporting.services;
+    QStringList captions;
+    t_modal_runner_scope runner([&captions](QDialog &dialog) {
+        captions.append(dialog.windowTitle());
+        return int(QDialog::Rejected);
+    });
 
     t_project_title_request title{nullptr, QStringLiteral("blink"), QStringLiteral("\\"), nullptr};
     QString port = QStringLiteral("/dev/ttyACM0");
+    t_soap_target target;
+    t_build_options_request target_request;
+    target_request.target = &target;
+    target_request.defined_build = target.defined_build.get();
+    t_build_options_request project_request;
+    t_soap_defined_build project_options;
+    project_request.defined_build = &project_options;
     EXPECT_FALSE(ui.project_title_dialog(title));
     EXPECT_FALSE(ui.select_com_port(port));
-    ui.edit_target_dialog(t_build_options_request{});
-    ui.project_build_options_dialog(t_build_options_request{});
-    const QStringList missing = {
-        QStringLiteral("Internal Error: the project title window is not built yet"),
-        QStringLiteral("Internal Error: the COM port window is not built yet"),
-        QStringLiteral("Internal Error: the target build options window is not built yet"),
-        QStringLiteral("Internal Error: the project build options window is not built yet")};
-    EXPECT_EQ(reporting.errors, missing);
-    EXPECT_EQ(reporting.log, missing);
+    ui.edit_target_dialog(target_request);
+    ui.project_build_options_dialog(project_request);
+    EXPECT_EQ(captions, (QStringList{QStringLiteral("Project Title"), QStringLiteral("Select Com Port"),
+                                     QStringLiteral("Edit Target"), QStringLiteral("Project Build Options")}));
+    EXPECT_TRUE(reporting.errors.isEmpty()) << reporting.errors.join('\n').toStdString();
     EXPECT_EQ(title.title, QStringLiteral("blink"));
     EXPECT_EQ(port, QStringLiteral("/dev/ttyACM0")) << "a cancelled choice keeps the port";
+    EXPECT_FALSE(target.is_modified);
 }
 
 TEST(QtUiServices, TheChooserAndTheServerFileDialogsOpenTheirWindows)
