@@ -1,0 +1,365 @@
+// The user's whole road through the IDE's real windows, started as the program starts it in a
+// fresh data folder against the server it runs inside itself: register and log in through the
+// login window, see the catalogue in the explorer, make a folder, make a PC project from its
+// template, edit main.c, build it and run it, build an AVR project and upload it to a fake
+// avrdude, save, close, log out and quit; then start again and find the edit kept.
+#include "ide_road_fixture.h"
+
+#include "ui/form_class_list_with_tools.h"
+#include "ui/form_listable_edit_base.h"
+#include "ui/form_project_title.h"
+#include "ui/form_registration.h"
+#include "ui/form_select_com_port.h"
+#include "ui/form_username_password.h"
+#include "ui/frame_output.h"
+#include "ui/frame_source_pages.h"
+
+#include "model/app_settings.h"
+#include "model/base_lists.h"
+#include "project/bootloader_library.h"
+#include "project/project_client.h"
+#include "protocol/soap_records.h"
+#include "server/directory_class.h"
+#include "server/klient_class.h"
+#include "server/nuvel_library_binding.h"
+#include "server/root_account_class.h"
+#include "server/server_class.h"
+
+#include "fake_tool.h"
+#include "mailed_password.h"
+#include "window_png.h"
+
+#include <Qsci/qsciscintilla.h>
+
+#include <QComboBox>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTcpServer>
+
+#include <iostream>
+
+namespace {
+
+using Login = Tfrm_username_password;
+using Chooser = Tfrm_class_list_with_tools_choice;
+
+const QString member = QStringLiteral("walker");
+const QString printed_line = QStringLiteral("Printed by the road test");
+const QString exit_text = QStringLiteral("Quorbix IDE\n\nDo you want to exit?");
+// The one port name no test machine has: the serial touches find no device and the tool runs
+// all the same.
+const QString absent_port = QStringLiteral("ttyQBXTEST0");
+
+class IdeRoad : public IdeRoadFixture
+{
+protected:
+    void SetUp() override
+    {
+        nuvel_library::set_file(QStringLiteral(NUVEL_LIBRARY_FILE));
+        bootloader_library::set_file(QStringLiteral(BOOTLOADERS_LIBRARY_FILE));
+        // The default server listens on its fixed port: nothing else may hold it.
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, quint16(public_server_port)))
+            << "port " << public_server_port << " is taken: is an IDE running on this machine?";
+    }
+    void TearDown() override
+    {
+        nuvel_library::unload();
+        nuvel_library::set_file({});
+        bootloader_library::set_file({});
+    }
+
+    // What the first start leaves in the data folder.
+    QString ide_folder() const { return home.dataHome() + QStringLiteral("/quorbix_ide"); }
+    QString outbox() const { return ide_folder() + QStringLiteral("/nuvel_server/outbox"); }
+    QString avrdude_folder() const { return ide_folder() + QStringLiteral("/common/programmers/avrdude"); }
+    QString arguments_log() const { return home.path() + QStringLiteral("/arguments.log"); }
+
+    static t_server *default_server(const Tfrm_main &main)
+    {
+        t_list_server *servers = main.client()->get_servers();
+        return servers->count() == 1 ? main.client()->server(0) : nullptr;
+    }
+    static t_root_account *logged_in(const Tfrm_main &main)
+    {
+        t_server *server = default_server(main);
+        if (!server || server->logins()->count() != 1)
+            return nullptr;
+        return qobject_cast<t_root_account *>(server->logins()->item(0));
+    }
+
+    // The explorer's tree goes to the folder, as the user clicks down to it.
+    static void go_to(Tfrm_klient_explorer &explorer, t_list_able *item)
+    {
+        Tfr_class_tree *tree = explorer.browser()->tree();
+        tree->select_path(explorer_path_of(item));
+        EXPECT_EQ(tree->get_selected_object(), item) << explorer_path_of(item).toStdString();
+    }
+
+    // The chooser picks the row that shows the name and is answered with OK.
+    void choose_next(const QString &name)
+    {
+        script.then<Chooser>([name](Chooser &w) {
+            click_row(w, name);
+            child<QPushButton>(w, "btnOk")->click();
+            return w.result();
+        });
+    }
+
+    // A new project through the explorer: New Project, the template, the title; its window.
+    Tfrm_project_window *new_project(Tfrm_klient_explorer &explorer, const QString &template_name, const QString &title)
+    {
+        choose_next(template_name);
+        script.then<Tfrm_project_title>([title](Tfrm_project_title &w) {
+            QTest::keyClicks(child<QLineEdit>(w, "le_title"), title);
+            child<QPushButton>(w, "btn_ok")->click();
+            return w.result();
+        });
+        const size_t before = project_windows().size();
+        press(explorer, "ac_new_project");
+        EXPECT_TRUE(script.done());
+        const std::vector<Tfrm_project_window *> windows = project_windows();
+        if (windows.size() != before + 1) {
+            ADD_FAILURE() << "no project window opened for " << title.toStdString() << "; messages: "
+                          << script.messages.join('|').toStdString();
+            return nullptr;
+        }
+        return windows.back();
+    }
+
+    // A target for the board through the targets panel's New and the board chooser.
+    t_soap_target *add_target(Tfrm_project_window &window, const QString &board_name)
+    {
+        choose_next(board_name);
+        press(window, "ac_add_target");
+        EXPECT_TRUE(script.done());
+        return window.get_selected_target();
+    }
+
+    static QsciScintilla *current_editor(Tfrm_project_window &window)
+    {
+        QWidget *page = window.source_pages()->get_current_client();
+        return page ? page->findChild<QsciScintilla *>() : nullptr;
+    }
+
+    // Build All and Run from the project window's commands; the output panel's lines.
+    static QStringList build_and_run(Tfrm_project_window &window, t_soap_target &target)
+    {
+        press(window, "ac_build_all_targets1");
+        EXPECT_TRUE(target.is_built_ok) << window.output()->all_lines().join('\n').toStdString();
+        EXPECT_TRUE(window.output()->all_lines().contains(QStringLiteral("Finished.")));
+        press(window, "ac_run");
+        return window.output()->all_lines();
+    }
+
+    // Saves and closes the project through its window's commands.
+    static void save_and_close(Tfrm_project_window &window)
+    {
+        press(window, "ac_save_project");
+        EXPECT_FALSE(window.project()->is_modified());
+        QPointer<Tfrm_project_window> watched(&window);
+        press(window, "ac_close");
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(watched.isNull()) << "the project window closed";
+    }
+
+    // Logs the account out with the explorer's Logout, then quits with the main window's Quit.
+    void log_out_and_quit(Tfrm_main &main, Tfrm_klient_explorer &explorer)
+    {
+        press(explorer, "ac_logout");
+        EXPECT_EQ(logged_in(main), nullptr) << log_text(main).toStdString();
+        EXPECT_FALSE(nuvel_library::loaded()) << "the server inside the IDE stops with its last account";
+        press(main, "ac_quit");
+        EXPECT_FALSE(main.isVisible()) << "the main window closed";
+    }
+
+    // The first start: the whole road up to quitting.
+    void first_start(Tfrm_main &main)
+    {
+        // The default registered server is the one inside the IDE.
+        t_server *server = default_server(main);
+        ASSERT_NE(server, nullptr);
+        EXPECT_TRUE(server->auto_local());
+        EXPECT_EQ(server->address_port(), QStringLiteral("127.0.0.1_%1").arg(public_server_port));
+        Tfrm_klient_explorer *explorer = main_explorer();
+        ASSERT_NE(explorer, nullptr) << "the first explorer opens with the main window";
+        EXPECT_EQ(explorer->get_selected_server(), server);
+
+        // Register through the login window's wizard, then log in with the mailed password.
+        script.then<Login>([this](Login &w) {
+            child<QPushButton>(w, "btn_register")->click();
+            type_into(child<QLineEdit>(w, "e_password"), mailed_password(outbox(), member));
+            child<QPushButton>(w, "btn_login")->click();
+            return w.result();
+        });
+        script.then<Tfrm_registration>([](Tfrm_registration &w) {
+            type_into(child<QLineEdit>(w, "e_username"), member);
+            child<QPushButton>(w, "btn_next")->click();
+            type_into(child<QLineEdit>(w, "e_email"), member + "@example.org");
+            type_into(child<QLineEdit>(w, "e_email_confirm"), member + "@example.org");
+            child<QPushButton>(w, "btn_next")->click();
+            return w.result();
+        });
+        press(*explorer, "ac_login");
+        ASSERT_TRUE(script.done());
+        t_root_account *account = logged_in(main);
+        ASSERT_NE(account, nullptr) << script.messages.join('|').toStdString() << '\n' << log_text(main).toStdString();
+        EXPECT_EQ(account->name(), member);
+        EXPECT_TRUE(nuvel_library::loaded());
+
+        // The login pulled the catalogue: the explorer lists its boards.
+        ASSERT_NE(server->catalogue(), nullptr) << log_text(main).toStdString();
+        t_list_able *boards_node = server->catalogue()->subs()->find_by_name(QStringLiteral("boards"));
+        ASSERT_NE(boards_node, nullptr);
+        go_to(*explorer, boards_node);
+        const QStringList boards = row_names(*explorer->browser());
+        EXPECT_TRUE(boards.contains(QStringLiteral("Uno"))) << boards.join('|').toStdString();
+        EXPECT_TRUE(boards.contains(QStringLiteral("This PC"))) << boards.join('|').toStdString();
+
+        // A folder in my_folders through the folder node's "New item".
+        t_directory *my_folders = account->my_folders();
+        go_to(*explorer, my_folders);
+        script.then<Tfrm_listable_new_base>([](Tfrm_listable_new_base &w) {
+            type_into(child<QLineEdit>(w, "e_name"), QStringLiteral("sketches"));
+            child<QPushButton>(w, "btn_save_changes")->click();
+            return w.result();
+        });
+        new_item_from_popup(*explorer);
+        ASSERT_TRUE(script.done());
+        EXPECT_NE(my_folders->list()->find_by_name(QStringLiteral("sketches")), nullptr);
+        EXPECT_TRUE(row_names(*explorer->browser()).contains(QStringLiteral("sketches")));
+
+        // A PC project from its template opens in its window with main.c on a page.
+        Tfrm_project_window *hello = new_project(*explorer, QStringLiteral("Console program (C)"), QStringLiteral("hello"));
+        ASSERT_NE(hello, nullptr);
+        ASSERT_NE(hello->source_pages()->get_current_file(), nullptr) << "the first file opens";
+        EXPECT_EQ(hello->source_pages()->get_current_file()->name, QStringLiteral("main.c"));
+        t_soap_target *pc = add_target(*hello, QStringLiteral("This PC"));
+        ASSERT_NE(pc, nullptr);
+
+        // main.c is edited on its page: the greeting typed over.
+        QsciScintilla *editor = current_editor(*hello);
+        ASSERT_NE(editor, nullptr);
+        ASSERT_TRUE(editor->findFirst(QStringLiteral("Hello from the build server"), false, true, false, false));
+        editor->setFocus();
+        QTest::keyClicks(editor, printed_line);
+        EXPECT_TRUE(editor->text().contains(QStringLiteral("printf(\"") + printed_line)) << editor->text().toStdString();
+
+        const QStringList lines = build_and_run(*hello, *pc);
+        EXPECT_TRUE(lines.contains(printed_line)) << lines.join('\n').toStdString();
+        save_window_png(*hello, QStringLiteral("ide_road_project_window"));
+
+        // An AVR project built and uploaded through avrdude in the tools folder.
+        if (QStandardPaths::findExecutable(QStringLiteral("avr-gcc")).isEmpty()) {
+            std::cout << "[ SKIPPED  ] the AVR upload: avr-gcc is not installed "
+                         "(scripts/install-deps.sh installs gcc-avr and avr-libc)\n";
+        } else {
+            upload_avr_project(*explorer);
+        }
+
+        save_and_close(*hello);
+        log_out_and_quit(main, *explorer);
+    }
+
+    void new_item_from_popup(Tfrm_klient_explorer &explorer)
+    {
+        Tfr_class_tree *tree = explorer.browser()->tree();
+        auto *view = child<QTreeWidget>(*tree, "tv_class");
+        emit view->customContextMenuRequested(view->visualItemRect(view->currentItem()).center());
+        auto *popup = child<QMenu>(*tree, "pop_nodeable");
+        QAction *new_item = nullptr;
+        for (QAction *action : popup->actions()) {
+            if (action->text() == QStringLiteral("&New item"))
+                new_item = action;
+        }
+        ASSERT_NE(new_item, nullptr);
+        popup->close();
+        new_item->trigger();
+    }
+
+    void upload_avr_project(Tfrm_klient_explorer &explorer)
+    {
+        write_logging_tool(avrdude_folder(), QStringLiteral("avrdude"), arguments_log(),
+                           "echo 'avrdude: 1 bytes of flash written'");
+        Tfrm_project_window *blink = new_project(explorer, QStringLiteral("Blink (C, AVR)"), QStringLiteral("blink"));
+        ASSERT_NE(blink, nullptr);
+        t_soap_target *uno = add_target(*blink, QStringLiteral("Uno"));
+        ASSERT_NE(uno, nullptr);
+        script.then<Tfrm_select_com_port>([](Tfrm_select_com_port &w) {
+            QComboBox *ports = child<QComboBox>(w, "cb_devices_new");
+            ports->lineEdit()->clear();
+            QTest::keyClicks(ports->lineEdit(), absent_port);
+            child<QPushButton>(w, "btn_ok")->click();
+            return w.result();
+        });
+        press(*blink, "ac_select_com_port");
+        ASSERT_TRUE(script.done());
+        EXPECT_EQ(uno->upload_port, absent_port);
+
+        const QStringList lines = build_and_run(*blink, *uno);
+        const QString cache_file = blink->project()->get_cache_file_path();
+        EXPECT_EQ(logged_arguments(arguments_log()),
+                  (QStringList{QStringLiteral("-C") + avrdude_folder() + QStringLiteral("/avrdude.conf"),
+                               QStringLiteral("-v"), QStringLiteral("-patmega328p"), QStringLiteral("-carduino"),
+                               QStringLiteral("-P/dev/") + absent_port, QStringLiteral("-b115200"), QStringLiteral("-D"),
+                               QStringLiteral("-Uflash:w:") + cache_file + QStringLiteral(":i")}))
+            << lines.join('\n').toStdString();
+        EXPECT_TRUE(file_bytes(cache_file).startsWith(':')) << "the Intel hex the server made";
+        EXPECT_TRUE(lines.contains(QStringLiteral("avrdude: 1 bytes of flash written"))) << lines.join('\n').toStdString();
+        save_and_close(*blink);
+    }
+
+    // The second start: log in again, open the project from the explorer, find the edit.
+    void second_start(Tfrm_main &main, const QString &password)
+    {
+        Tfrm_klient_explorer *explorer = main_explorer();
+        ASSERT_NE(explorer, nullptr);
+        script.then<Login>([password](Login &w) {
+            type_into(child<QLineEdit>(w, "e_username"), member);
+            type_into(child<QLineEdit>(w, "e_password"), password);
+            child<QPushButton>(w, "btn_login")->click();
+            return w.result();
+        });
+        press(*explorer, "ac_login");
+        ASSERT_TRUE(script.done());
+        t_root_account *account = logged_in(main);
+        ASSERT_NE(account, nullptr) << script.messages.join('|').toStdString() << '\n' << log_text(main).toStdString();
+
+        t_directory *my_folders = account->my_folders();
+        go_to(*explorer, my_folders);
+        EXPECT_TRUE(row_names(*explorer->browser()).contains(QStringLiteral("sketches")));
+        auto *folder = my_folders->list()->find_by_name(QStringLiteral("hello"));
+        ASSERT_NE(folder, nullptr);
+        go_to(*explorer, folder);
+        ASSERT_TRUE(click_row(*explorer->browser(), QStringLiteral("hello.project"), true));
+        const std::vector<Tfrm_project_window *> windows = project_windows();
+        ASSERT_EQ(windows.size(), 1u) << script.messages.join('|').toStdString();
+        Tfrm_project_window *hello = windows.front();
+        EXPECT_EQ(hello->windowTitle(), QStringLiteral("hello : This PC")) << "the target was kept too";
+        ASSERT_NE(current_editor(*hello), nullptr);
+        EXPECT_EQ(hello->source_pages()->get_current_file()->name, QStringLiteral("main.c"));
+        EXPECT_TRUE(current_editor(*hello)->text().contains(QStringLiteral("printf(\"") + printed_line))
+            << current_editor(*hello)->text().toStdString();
+
+        save_and_close(*hello);
+        log_out_and_quit(main, *explorer);
+    }
+};
+
+} // namespace
+
+TEST_F(IdeRoad, ANewMemberBuildsRunsAndUploadsAndAfterARestartFindsTheEditKept)
+{
+    EXPECT_EQ(start_ide([this](Tfrm_main &main) { first_start(main); }), 0);
+    EXPECT_EQ(main_client(), nullptr) << "the client went with the main window";
+    EXPECT_TRUE(explorer_windows().empty());
+    EXPECT_TRUE(project_windows().empty());
+    EXPECT_FALSE(nuvel_library::loaded());
+    EXPECT_EQ(script.messages, (QStringList{"Logout " + member, exit_text}));
+
+    script.messages.clear();
+    const QString password = mailed_password(outbox(), member);
+    EXPECT_EQ(start_ide([this, password](Tfrm_main &main) { second_start(main, password); }), 0);
+    EXPECT_EQ(script.messages, (QStringList{"Logout " + member, exit_text}));
+    EXPECT_FALSE(nuvel_library::loaded());
+}
