@@ -233,6 +233,8 @@ void Tfrm_main::closeEvent(QCloseEvent *event)
         return;
     }
     event->accept();
-    // The explorers are windows of their own: the program ends with this one.
-    QCoreApplication::quit();
+    // The explorers are windows of their own: the program ends with this one. Not quit(): it
+    // asks every window to close first and gives up at the first that refuses, and the log
+    // window, shown again above, only hides.
+    QCoreApplication::exit(0);
 }

@@ -10,6 +10,8 @@
 #include "ui/klinet_as_window_main.h"
 #include "ui/log_window.h"
 
+#include "server/klient_class.h"
+
 #include "find_child.h"
 #include "temp_home.h"
 #include "window_script.h"
@@ -105,7 +107,7 @@ inline QStringList row_names(const QWidget &holder)
     return names;
 }
 
-// The project windows on the screen, oldest first.
+// The project windows on the screen (in no particular order).
 inline std::vector<Tfrm_project_window *> project_windows()
 {
     std::vector<Tfrm_project_window *> windows;
@@ -130,7 +132,14 @@ protected:
     int start_ide(const t_road &road)
     {
         bool ran = false;
-        schedule(road, ran, QDeadlineTimer(60000));
+        // Only when the loop goes on after the road quit: a deadline, not a measurement.
+        QTimer stuck;
+        stuck.setSingleShot(true);
+        QObject::connect(&stuck, &QTimer::timeout, [] {
+            ADD_FAILURE() << "the IDE went on after its main window closed";
+            QCoreApplication::exit(4);
+        });
+        schedule(road, ran, QDeadlineTimer(60000), stuck);
         const int result = run_ide();
         EXPECT_TRUE(ran) << "the main window never finished loading";
         return result;
@@ -149,12 +158,12 @@ protected:
     WindowScript script;
 
 private:
-    void schedule(const t_road &road, bool &ran, QDeadlineTimer deadline)
+    void schedule(const t_road &road, bool &ran, QDeadlineTimer deadline, QTimer &stuck)
     {
-        QTimer::singleShot(1, [this, road, &ran, deadline] {
+        QTimer::singleShot(1, [this, road, &ran, deadline, &stuck] {
             Tfrm_main *main = loaded_main_window();
             if (!main && !deadline.hasExpired()) {
-                schedule(road, ran, deadline);
+                schedule(road, ran, deadline, stuck);
                 return;
             }
             ran = main != nullptr;
@@ -167,6 +176,8 @@ private:
             road(*main);
             if (watched && watched->isVisible())
                 abandon(*watched);
+            else
+                stuck.start(30000);
         });
     }
 

@@ -11,6 +11,7 @@
 #include "ui/form_registration.h"
 #include "ui/form_select_com_port.h"
 #include "ui/form_username_password.h"
+#include "ui/frame_client_file.h"
 #include "ui/frame_output.h"
 #include "ui/frame_source_pages.h"
 
@@ -19,6 +20,7 @@
 #include "project/bootloader_library.h"
 #include "project/project_client.h"
 #include "protocol/soap_records.h"
+#include "server/client_installed_data_class.h"
 #include "server/directory_class.h"
 #include "server/klient_class.h"
 #include "server/nuvel_library_binding.h"
@@ -27,15 +29,19 @@
 
 #include "fake_tool.h"
 #include "mailed_password.h"
+#include "string_list_printer.h"
 #include "window_png.h"
 
 #include <Qsci/qsciscintilla.h>
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QMenu>
 #include <QStandardPaths>
 #include <QTcpServer>
 
+#include <algorithm>
 #include <iostream>
 
 namespace {
@@ -78,7 +84,7 @@ protected:
     static t_server *default_server(const Tfrm_main &main)
     {
         t_list_server *servers = main.client()->get_servers();
-        return servers->count() == 1 ? main.client()->server(0) : nullptr;
+        return servers->count() == 1 ? servers->server(0) : nullptr;
     }
     static t_root_account *logged_in(const Tfrm_main &main)
     {
@@ -106,6 +112,27 @@ protected:
         });
     }
 
+    void show_configurations(Tfrm_klient_explorer &explorer, t_server &server)
+    {
+        go_to(explorer, &server);
+        run_popup_entry(explorer, QStringLiteral("&Properties"));
+        Tfrm_listable_edit_base *viewer = nullptr;
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            auto *shown = qobject_cast<Tfrm_listable_edit_base *>(window);
+            if (shown && shown->isVisible() && shown->item() == &server)
+                viewer = shown;
+        }
+        ASSERT_NE(viewer, nullptr) << "the server's viewer opened";
+        script.then<Tfrm_listable_edit_base>([](Tfrm_listable_edit_base &w) {
+            child<QCheckBox>(w, "cb_show_packages")->click();
+            child<QPushButton>(w, "btn_save_and_close")->click();
+            return w.result();
+        });
+        child<QPushButton>(*viewer, "btn_unlock")->click();
+        ASSERT_TRUE(script.done());
+        EXPECT_TRUE(server.show_data());
+    }
+
     // A new project through the explorer: New Project, the template, the title; its window.
     Tfrm_project_window *new_project(Tfrm_klient_explorer &explorer, const QString &template_name, const QString &title)
     {
@@ -115,16 +142,21 @@ protected:
             child<QPushButton>(w, "btn_ok")->click();
             return w.result();
         });
-        const size_t before = project_windows().size();
+        const std::vector<Tfrm_project_window *> before = project_windows();
         press(explorer, "ac_new_project");
         EXPECT_TRUE(script.done());
-        const std::vector<Tfrm_project_window *> windows = project_windows();
-        if (windows.size() != before + 1) {
+        std::vector<Tfrm_project_window *> opened;
+        for (Tfrm_project_window *window : project_windows()) {
+            if (std::find(before.begin(), before.end(), window) == before.end())
+                opened.push_back(window);
+        }
+        if (opened.size() != 1) {
             ADD_FAILURE() << "no project window opened for " << title.toStdString() << "; messages: "
                           << script.messages.join('|').toStdString();
             return nullptr;
         }
-        return windows.back();
+        EXPECT_EQ(opened.front()->windowTitle(), title);
+        return opened.front();
     }
 
     // A target for the board through the targets panel's New and the board chooser.
@@ -138,7 +170,7 @@ protected:
 
     static QsciScintilla *current_editor(Tfrm_project_window &window)
     {
-        QWidget *page = window.source_pages()->get_current_client();
+        auto *page = window.source_pages()->get_current_client();
         return page ? page->findChild<QsciScintilla *>() : nullptr;
     }
 
@@ -152,11 +184,14 @@ protected:
         return window.output()->all_lines();
     }
 
-    // Saves and closes the project through its window's commands.
+    // Saves the project through its window's Save Project when it offers it (the builds may
+    // have saved everything already), then closes the window with Close Project.
     static void save_and_close(Tfrm_project_window &window)
     {
-        press(window, "ac_save_project");
-        EXPECT_FALSE(window.project()->is_modified());
+        window.update_actions();
+        if (child<QAction>(window, "ac_save_project")->isEnabled())
+            press(window, "ac_save_project");
+        EXPECT_FALSE(window.project()->is_modified() || window.project()->any_file_modified());
         QPointer<Tfrm_project_window> watched(&window);
         press(window, "ac_close");
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -207,11 +242,12 @@ protected:
         EXPECT_EQ(account->name(), member);
         EXPECT_TRUE(nuvel_library::loaded());
 
-        // The login pulled the catalogue: the explorer lists its boards.
+        // The login pulled the catalogue; the server's Properties turn on "Show Configurations
+        // In Explorer", and the explorer lists the catalogue's boards.
         ASSERT_NE(server->catalogue(), nullptr) << log_text(main).toStdString();
-        t_list_able *boards_node = server->catalogue()->subs()->find_by_name(QStringLiteral("boards"));
-        ASSERT_NE(boards_node, nullptr);
-        go_to(*explorer, boards_node);
+        show_configurations(*explorer, *server);
+        explorer->browser()->tree()->select_path(explorer_path_of(server) + QStringLiteral("\\configurations\\boards"));
+        EXPECT_EQ(explorer->windowTitle(), QStringLiteral("boards"));
         const QStringList boards = row_names(*explorer->browser());
         EXPECT_TRUE(boards.contains(QStringLiteral("Uno"))) << boards.join('|').toStdString();
         EXPECT_TRUE(boards.contains(QStringLiteral("This PC"))) << boards.join('|').toStdString();
@@ -224,7 +260,7 @@ protected:
             child<QPushButton>(w, "btn_save_changes")->click();
             return w.result();
         });
-        new_item_from_popup(*explorer);
+        run_popup_entry(*explorer, QStringLiteral("&New item"));
         ASSERT_TRUE(script.done());
         EXPECT_NE(my_folders->list()->find_by_name(QStringLiteral("sketches")), nullptr);
         EXPECT_TRUE(row_names(*explorer->browser()).contains(QStringLiteral("sketches")));
@@ -254,27 +290,36 @@ protected:
             std::cout << "[ SKIPPED  ] the AVR upload: avr-gcc is not installed "
                          "(scripts/install-deps.sh installs gcc-avr and avr-libc)\n";
         } else {
+            QPointer<Tfrm_project_window> kept(hello);
             upload_avr_project(*explorer);
+            ASSERT_FALSE(kept.isNull()) << "the PC project's window stays open";
         }
 
         save_and_close(*hello);
         log_out_and_quit(main, *explorer);
     }
 
-    void new_item_from_popup(Tfrm_klient_explorer &explorer)
+    // Opens the popup of the tree's selected node as a right click does and runs its entry
+    // (in a submenu too).
+    static void run_popup_entry(Tfrm_klient_explorer &explorer, const QString &caption)
     {
         Tfr_class_tree *tree = explorer.browser()->tree();
         auto *view = child<QTreeWidget>(*tree, "tv_class");
         emit view->customContextMenuRequested(view->visualItemRect(view->currentItem()).center());
         auto *popup = child<QMenu>(*tree, "pop_nodeable");
-        QAction *new_item = nullptr;
-        for (QAction *action : popup->actions()) {
-            if (action->text() == QStringLiteral("&New item"))
-                new_item = action;
-        }
-        ASSERT_NE(new_item, nullptr);
+        QAction *entry = nullptr;
+        std::function<void(const QMenu &)> find = [&](const QMenu &menu) {
+            for (QAction *action : menu.actions()) {
+                if (action->text() == caption)
+                    entry = action;
+                else if (action->menu())
+                    find(*action->menu());
+            }
+        };
+        find(*popup);
         popup->close();
-        new_item->trigger();
+        ASSERT_NE(entry, nullptr) << "no popup entry " << caption.toStdString();
+        entry->trigger();
     }
 
     void upload_avr_project(Tfrm_klient_explorer &explorer)
@@ -355,7 +400,9 @@ TEST_F(IdeRoad, ANewMemberBuildsRunsAndUploadsAndAfterARestartFindsTheEditKept)
     EXPECT_TRUE(explorer_windows().empty());
     EXPECT_TRUE(project_windows().empty());
     EXPECT_FALSE(nuvel_library::loaded());
-    EXPECT_EQ(script.messages, (QStringList{"Logout " + member, exit_text}));
+    EXPECT_EQ(script.messages,
+              (QStringList{"Registration successful\n\nPlease check your E-Mail for your new password",
+                           "Hint: Connection info cannot be modified while connected.", "Logout " + member, exit_text}));
 
     script.messages.clear();
     const QString password = mailed_password(outbox(), member);

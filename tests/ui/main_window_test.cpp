@@ -16,8 +16,10 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QTimer>
 #include <QToolBar>
 
 #include <gtest/gtest.h>
@@ -165,6 +167,23 @@ TEST_F(MainWindowTest, ExitMatrix)
             EXPECT_FALSE(server->is_connected());
         }
     }
+}
+
+TEST_F(MainWindowTest, ClosingTheMainWindowEndsTheMessageLoop)
+{
+    FakeUiServices script;
+    script.confirm_answers = {true};
+    auto window = start();
+    QWidget explorer; // another window of the program's own stays open
+    explorer.show();
+    QTimer::singleShot(0, window.get(), [&window] { window->close(); });
+    // Only when the loop did not end: a deadline, not a measurement.
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    QObject::connect(&deadline, &QTimer::timeout, [] { QCoreApplication::exit(7); });
+    deadline.start(30000);
+    EXPECT_EQ(QApplication::exec(), 0) << "the loop went on after the main window closed";
+    EXPECT_TRUE(window->log_window()->isVisible()) << "the log shows the exit";
 }
 
 TEST_F(MainWindowTest, LogoutAllAsksAndShowsARefusal)
