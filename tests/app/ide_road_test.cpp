@@ -94,6 +94,18 @@ protected:
         return qobject_cast<t_root_account *>(server->logins()->item(0));
     }
 
+    // The explorer's Login, answered by the scripted windows; the account it logged in.
+    t_root_account *log_in(const Tfrm_main &main, Tfrm_klient_explorer &explorer)
+    {
+        press(explorer, "ac_login");
+        EXPECT_TRUE(script.done());
+        t_root_account *account = logged_in(main);
+        if (!account)
+            ADD_FAILURE() << "not logged in: " << script.messages.join('|').toStdString() << '\n'
+                          << log_text(main).toStdString();
+        return account;
+    }
+
     // The explorer's tree goes to the folder, as the user clicks down to it.
     static void go_to(Tfrm_klient_explorer &explorer, t_list_able *item)
     {
@@ -235,10 +247,8 @@ protected:
             child<QPushButton>(w, "btn_next")->click();
             return w.result();
         });
-        press(*explorer, "ac_login");
-        ASSERT_TRUE(script.done());
-        t_root_account *account = logged_in(main);
-        ASSERT_NE(account, nullptr) << script.messages.join('|').toStdString() << '\n' << log_text(main).toStdString();
+        t_root_account *account = log_in(main, *explorer);
+        ASSERT_NE(account, nullptr);
         EXPECT_EQ(account->name(), member);
         EXPECT_TRUE(nuvel_library::loaded());
 
@@ -365,10 +375,8 @@ protected:
             child<QPushButton>(w, "btn_login")->click();
             return w.result();
         });
-        press(*explorer, "ac_login");
-        ASSERT_TRUE(script.done());
-        t_root_account *account = logged_in(main);
-        ASSERT_NE(account, nullptr) << script.messages.join('|').toStdString() << '\n' << log_text(main).toStdString();
+        t_root_account *account = log_in(main, *explorer);
+        ASSERT_NE(account, nullptr);
 
         t_directory *my_folders = account->my_folders();
         go_to(*explorer, my_folders);
