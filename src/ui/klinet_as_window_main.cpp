@@ -5,6 +5,7 @@
 #include "image_list.h"
 #include "log_window.h"
 #include "named_child.h"
+#include "window_placement.h"
 
 #include "model/refresh_mgr.h"
 #include "model/tables/quorbix_error.h"
@@ -22,6 +23,8 @@
 #include <QThread>
 #include <QTimer>
 #include <QToolBar>
+
+#include <algorithm>
 
 namespace {
 
@@ -51,7 +54,6 @@ Tfrm_main::Tfrm_main(QWidget *parent)
     : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("frm_main"));
-    move(0, 0);
     m_log_window = new Tfrm_log(this);
     m_log_window->show();
     m_log_window->raise();
@@ -63,6 +65,8 @@ Tfrm_main::Tfrm_main(QWidget *parent)
 
     build_actions();
     build_menu();
+    fit_menu_and_toolbar();
+    place_at_top_left(this);
 
     lbl_frame_count = named(new QLabel(this), "lbl_frame_count");
     lbl_frame_count->hide();
@@ -145,6 +149,32 @@ void Tfrm_main::build_menu()
     ToolBar1->hide();
 }
 
+int Tfrm_main::menu_and_toolbar_width() const
+{
+    const QMargins margins = contentsMargins();
+    return std::max(menuBar()->sizeHint().width(), ToolBar1->sizeHint().width()) + margins.left() + margins.right();
+}
+
+void Tfrm_main::fit_menu_and_toolbar()
+{
+    ensurePolished();
+    const int width = std::max(200, menu_and_toolbar_width());
+    setMinimumWidth(width);
+    resize(std::max(width, this->width()), height());
+}
+
+void Tfrm_main::keep_frame_at_top_left()
+{
+    // The window manager decorates the window after it is shown: once its frame is known (or
+    // changes), the window goes back to the corner with the frame. A window the user moved
+    // keeps its frame, so it stays where the user put it.
+    const QMargins margins = frame_margins(this);
+    if (margins == m_placed_with)
+        return;
+    m_placed_with = margins;
+    place_at_top_left(this);
+}
+
 void Tfrm_main::log_line(const QString &text)
 {
     if (!m_loaded) {
@@ -157,6 +187,8 @@ void Tfrm_main::log_line(const QString &text)
 bool Tfrm_main::event(QEvent *event)
 {
     const bool handled = QMainWindow::event(event);
+    if (event->type() == QEvent::Show || event->type() == QEvent::Move || event->type() == QEvent::Resize)
+        keep_frame_at_top_left();
     if (event->type() == QEvent::WindowActivate && !m_loaded)
         first_activation();
     // A desktop without a window manager never activates the window: load once it shows.
@@ -181,6 +213,7 @@ void Tfrm_main::first_activation()
     ToolBar1->show();
     m_log_window->hide();
     offer_add_server();
+    emit client_loaded();
 }
 
 void Tfrm_main::offer_add_server()
