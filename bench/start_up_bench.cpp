@@ -1,8 +1,9 @@
 // Start-up of the IDE, next to a minimal Qt Widgets program measured the same way in the same
 // run: each is started as a child process (offscreen, a fresh data folder) with the start-up
 // report option, and timed from the start of the process to the line it writes once its main
-// window is shown (and, for the IDE, its client loaded); the line carries the child's resident
-// memory at that moment. The IDE's data folder holds the cached catalogue of its registered
+// window is shown ("shown") and to the one it writes when it is ready for the user ("ready":
+// for the IDE, once its first activation has loaded the client); the last line carries the
+// child's resident memory at that moment. The IDE's data folder holds the cached catalogue of its registered
 // server, grown to about 5,000 boards, so that start-up loads it.
 #include "generated_catalogue.h"
 
@@ -27,13 +28,14 @@ constexpr int catalogue_boards = 5000;
 
 struct t_start_up
 {
-    double seconds = 0;
-    double resident_mb = 0;
+    double shown_seconds = 0;
+    double ready_seconds = 0;
+    double resident_mb = 0; // when ready
     double peak_mb = 0;
-    QString extra; // what follows the memory figures
+    QString extra; // what follows the memory figures of the "ready" line
 };
 
-// Runs the program once; empty (with the reason) when it did not report.
+// Runs the program once; empty (with the reason) when it did not report both stages.
 std::optional<t_start_up> start_once(const QString &program, const QString &data_home, QString &error)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -46,25 +48,44 @@ std::optional<t_start_up> start_once(const QString &program, const QString &data
     QElapsedTimer clock;
     clock.start();
     process.start(program, {QString::fromLatin1(start_up_report_option)});
-    QByteArray output;
-    while (!output.contains('\n') && process.waitForReadyRead(60000))
-        output += process.readAllStandardOutput();
-    const qint64 nanoseconds = clock.nsecsElapsed();
+    static const QRegularExpression line(QStringLiteral("^(shown|ready) resident_kb=(\\d+) peak_kb=(\\d+) ?(.*)$"));
+    t_start_up run;
+    bool shown = false;
+    bool ready = false;
+    QString output;
+    while (!ready && (process.canReadLine() || process.waitForReadyRead(60000))) {
+        while (process.canReadLine()) {
+            const double seconds = double(clock.nsecsElapsed()) / 1e9;
+            const QString text = QString::fromUtf8(process.readLine()).trimmed();
+            output += text + QLatin1Char('\n');
+            const QRegularExpressionMatch match = line.match(text);
+            if (!match.hasMatch())
+                continue;
+            if (match.captured(1) == QLatin1String("shown")) {
+                shown = true;
+                run.shown_seconds = seconds;
+                continue;
+            }
+            ready = true;
+            run.ready_seconds = seconds;
+            run.resident_mb = match.captured(2).toDouble() / 1024;
+            run.peak_mb = match.captured(3).toDouble() / 1024;
+            run.extra = match.captured(4);
+        }
+    }
     process.waitForFinished(60000);
-    static const QRegularExpression line(QStringLiteral("^shown resident_kb=(\\d+) peak_kb=(\\d+) ?(.*)$"));
-    const QRegularExpressionMatch match = line.match(QString::fromUtf8(output).trimmed());
-    if (!match.hasMatch()) {
-        error = QStringLiteral("%1 did not report its start-up: %2").arg(program, QString::fromUtf8(output));
+    if (!shown || !ready) {
+        error = QStringLiteral("%1 did not report its start-up: %2").arg(program, output);
         return std::nullopt;
     }
-    return t_start_up{double(nanoseconds) / 1e9, match.captured(1).toDouble() / 1024, match.captured(2).toDouble() / 1024,
-                      match.captured(3)};
+    return run;
 }
 
 // The minimal program's figures of this run, for the IDE's ratios.
 std::optional<t_start_up> g_minimal;
 
-// The mean of the runs, set as the benchmark's counters; empty when a run failed.
+// The mean of the runs, set as the benchmark's counters (the time of a run is until it is
+// ready); empty when a run failed.
 std::optional<t_start_up> measure(benchmark::State &state, const QString &program, const QString &data_home)
 {
     t_start_up total;
@@ -75,15 +96,18 @@ std::optional<t_start_up> measure(benchmark::State &state, const QString &progra
             state.SkipWithError(error.toUtf8().constData());
             return std::nullopt;
         }
-        state.SetIterationTime(once->seconds);
-        total.seconds += once->seconds;
+        state.SetIterationTime(once->ready_seconds);
+        total.shown_seconds += once->shown_seconds;
+        total.ready_seconds += once->ready_seconds;
         total.resident_mb += once->resident_mb;
         total.peak_mb += once->peak_mb;
         total.extra = once->extra;
     }
     const double runs = double(state.iterations());
-    const t_start_up mean{total.seconds / runs, total.resident_mb / runs, total.peak_mb / runs, total.extra};
-    state.counters["shown_ms"] = mean.seconds * 1000;
+    const t_start_up mean{total.shown_seconds / runs, total.ready_seconds / runs, total.resident_mb / runs,
+                          total.peak_mb / runs, total.extra};
+    state.counters["shown_ms"] = mean.shown_seconds * 1000;
+    state.counters["ready_ms"] = mean.ready_seconds * 1000;
     state.counters["resident_MB"] = mean.resident_mb;
     state.counters["peak_MB"] = mean.peak_mb;
     return mean;
@@ -133,7 +157,8 @@ void BM_IdeStartUp(benchmark::State &state)
         return;
     }
     if (g_minimal) {
-        state.counters["time_vs_minimal"] = ide->seconds / g_minimal->seconds;
+        state.counters["shown_vs_minimal"] = ide->shown_seconds / g_minimal->shown_seconds;
+        state.counters["ready_vs_minimal"] = ide->ready_seconds / g_minimal->ready_seconds;
         state.counters["resident_vs_minimal"] = ide->resident_mb / g_minimal->resident_mb;
     }
 }

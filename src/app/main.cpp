@@ -62,12 +62,15 @@ int main(int argc, char **argv)
     {
         Tfrm_main frm_main;
         services.set_log_callback([&frm_main](const QString &text) { frm_main.log_line(text); });
-        if (start_up_report_requested(QCoreApplication::arguments())) {
+        const bool report = start_up_report_requested(QCoreApplication::arguments());
+        if (report) {
             QObject::connect(
                 &frm_main, &Tfrm_main::client_loaded, &frm_main,
-                [&frm_main] { report_start_up_and_quit(loaded_boards(*frm_main.client())); }, Qt::QueuedConnection);
+                [&frm_main] { report_ready_and_quit(loaded_boards(*frm_main.client())); }, Qt::QueuedConnection);
         }
         frm_main.show();
+        if (report)
+            report_start_up_stage("shown");
         result = QApplication::exec();
         // The explorers and item editors show the client's items: they go before it does.
         close_item_editor_windows();

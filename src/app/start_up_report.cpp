@@ -31,14 +31,23 @@ t_resident_memory resident_memory()
     return memory;
 }
 
-void report_start_up_and_quit(const QString &extra)
+void report_start_up_stage(const char *stage, const QString &extra)
 {
     const t_resident_memory memory = resident_memory();
-    QByteArray line = QStringLiteral("shown resident_kb=%1 peak_kb=%2").arg(memory.resident_kb).arg(memory.peak_kb).toUtf8();
+    QByteArray line = QStringLiteral("%1 resident_kb=%2 peak_kb=%3")
+                          .arg(QLatin1String(stage))
+                          .arg(memory.resident_kb)
+                          .arg(memory.peak_kb)
+                          .toUtf8();
     if (!extra.isEmpty())
         line += ' ' + extra.toUtf8();
     line += '\n';
     std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
     std::fflush(stdout);
+}
+
+void report_ready_and_quit(const QString &extra)
+{
+    report_start_up_stage("ready", extra);
     QCoreApplication::exit(0); // quit() would first ask each window to close
 }

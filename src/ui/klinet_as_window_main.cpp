@@ -30,6 +30,9 @@ namespace {
 
 t_klient *g_main_client = nullptr;
 
+// How long after it shows the window looks once more for the frame a window manager gave it.
+constexpr int frame_check_delay_ms = 300;
+
 struct t_timeout_entry
 {
     const char *name;
@@ -187,8 +190,19 @@ void Tfrm_main::log_line(const QString &text)
 bool Tfrm_main::event(QEvent *event)
 {
     const bool handled = QMainWindow::event(event);
-    if (event->type() == QEvent::Show || event->type() == QEvent::Move || event->type() == QEvent::Resize)
+    switch (event->type()) {
+    case QEvent::Show:
+        // The window manager's frame usually comes without a move of the window itself.
+        QTimer::singleShot(frame_check_delay_ms, this, &Tfrm_main::keep_frame_at_top_left);
+        [[fallthrough]];
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::WindowActivate:
         keep_frame_at_top_left();
+        break;
+    default:
+        break;
+    }
     if (event->type() == QEvent::WindowActivate && !m_loaded)
         first_activation();
     // A desktop without a window manager never activates the window: load once it shows.
