@@ -78,6 +78,15 @@ bool t_operation_dispatcher::set_handler(const std::string &operation, t_operati
     return true;
 }
 
+t_operation_handler t_operation_dispatcher::handler(const std::string &operation) const
+{
+    std::lock_guard lock(m_mutex);
+    auto it = m_handlers.find(operation);
+    if (it != m_handlers.end() && it->second)
+        return it->second;
+    return echo_reply;
+}
+
 t_reply t_operation_dispatcher::dispatch(const t_call &call) const
 {
     t_operation_handler handler;

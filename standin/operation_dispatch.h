@@ -44,6 +44,9 @@ class t_operation_dispatcher
 public:
     // False for a name that is not an operation of the service.
     bool set_handler(const std::string &operation, t_operation_handler handler);
+    // The operation's handler as it stands (the echo when none is set), so that a test can put
+    // one of its own in front of it.
+    t_operation_handler handler(const std::string &operation) const;
     t_reply dispatch(const t_call &call) const;
 
 private:

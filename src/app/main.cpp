@@ -4,6 +4,7 @@
 #include "model/catalogue/hardware_lists.h"
 #include "model/quorbix_components.h"
 #include "model/refresh_mgr.h"
+#include "project/project_roads_install.h"
 #include "server/client_installed_data_class.h"
 #include "server/klient_class.h"
 #include "server/server_class.h"
@@ -56,6 +57,7 @@ int main(int argc, char **argv)
 
     register_quorbix_components();
     create_refresh_manager();
+    install_project_roads();
     data_module_editor_settings();
     data_module_images_all();
     int result = 0;

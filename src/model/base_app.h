@@ -15,6 +15,8 @@ public:
 
     virtual void refresh_view() = 0;
     virtual void begin_output_section(const QString &text) = 0;
+    // A line (or lines) of a tool's output in the current section.
+    virtual void add_output_line(const QString &text) = 0;
     virtual void task_begin(const QString &text, int step_count) = 0;
     virtual void subtask_begin(const QString &text, int step_count) = 0;
     virtual void show_target_result(t_soap_target *target) = 0;

@@ -6,12 +6,21 @@
 
 #include <exception>
 #include <functional>
+#include <memory>
+#include <vector>
 
 class INuvel;
+class t_base_account;
+class t_base_directory;
 class t_base_list_account;
 class t_base_server;
+class t_computer_language;
+class t_installed_data;
 class t_list_able;
 class t_list_of_nodes;
+class t_node_able;
+class t_soap_defined_build;
+class t_soap_target;
 
 // A list's own test or save operation as the item windows call it: (item, list).
 using t_item_operation = std::function<bool(t_list_able *item, t_list_of_nodes *list)>;
@@ -58,6 +67,62 @@ struct t_password_recovery_request
 {
     QString user_name;
     QString email;
+};
+
+// What the user picked in the modal chooser over a node's children: the list's selected item
+// and the item of every selected row, in row order.
+struct t_chosen_items
+{
+    t_list_able *selected = nullptr;
+    std::vector<t_list_able *> rows;
+};
+
+// The server "Save As" dialog over an account's folders. The name it gives back is the path
+// below "my_folders" ("a\b.c" for b.c in the folder a). A caller may run it several times.
+class t_server_save_as_dialog
+{
+public:
+    virtual ~t_server_save_as_dialog() = default;
+
+    // Shows the dialog at the path (its folder, and its file when it exists); true for OK.
+    virtual bool execute(const QString &initial_path) = 0;
+    virtual QString get_filename() const = 0;
+    // Reads the chosen folder from the server again, so that a file just saved shows.
+    virtual void refresh_folder() = 0;
+};
+
+// The server "Select File" dialog over an account's folders: one or more documents. The names
+// follow the save-as dialog's rule.
+class t_server_select_file_dialog
+{
+public:
+    virtual ~t_server_select_file_dialog() = default;
+
+    virtual bool execute(const QString &initial_path) = 0;
+    virtual int get_selected_count() const = 0;
+    virtual QString get_selected_filename(int index) const = 0;
+};
+
+// The "Project Title" dialog of a new project: the user edits the title only; the folder
+// comes back as it was given.
+struct t_project_title_request
+{
+    t_base_account *account = nullptr;
+    QString title;
+    QString folder_path;
+    t_base_directory *folder = nullptr;
+};
+
+// The build options editors ("Edit Target" for a target, "Project Build Options" for the
+// project's own): they change the options in place and call on_changed at the first change,
+// which marks the project (and the target) modified.
+struct t_build_options_request
+{
+    t_soap_defined_build *defined_build = nullptr;
+    t_soap_target *target = nullptr;               // none for the project's own options
+    t_installed_data *catalogue = nullptr;         // the project's server's, or none
+    t_computer_language *language = nullptr;       // whose file types the options are for, or none
+    std::function<void()> on_changed;
 };
 
 // Everything the core (model, server, project) asks of windows. The Qt implementation lives
@@ -109,6 +174,20 @@ public:
     virtual bool edit_email_dialog(QString &email) = 0;
     virtual bool edit_password_dialog(QString &password) = 0;
 
+    // The windows of an open project. The chooser lists the node's children; true for OK
+    // with what was picked in `chosen`.
+    virtual bool choose_from_list(t_node_able *node, t_chosen_items &chosen) = 0;
+    // The server file dialogs rooted at an account's "my_folders"; the save-as dialog refuses
+    // a name for which project_name_is_new answers false (none skips that test).
+    virtual std::unique_ptr<t_server_save_as_dialog>
+    create_save_as_dialog(t_list_able *root, std::function<bool(const QString &name)> project_name_is_new) = 0;
+    virtual std::unique_ptr<t_server_select_file_dialog> create_select_file_dialog(t_list_able *root) = 0;
+    // True for OK, with the edited title in the request.
+    virtual bool project_title_dialog(t_project_title_request &request) = 0;
+    // The COM port choice with the port as its preselection; true for OK, with the chosen port.
+    virtual bool select_com_port(QString &port) = 0;
+    virtual void edit_target_dialog(const t_build_options_request &request) = 0;
+    virtual void project_build_options_dialog(const t_build_options_request &request) = 0;
     // The modal dialog that picks a local file to write, proposing the file name; a name typed
     // without an extension gets the default one (given without its dot). Empty when cancelled.
     virtual QString choose_file_to_save(const QString &proposed_name, const QString &default_extension) = 0;

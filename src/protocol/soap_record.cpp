@@ -116,7 +116,32 @@ private:
     const std::vector<source_field> &m_fields;
 };
 
+// Makes each nested record and list exist and fills their parts in turn.
+class part_filler final : public t_field_visitor
+{
+public:
+    void text(const char *, QString &) override {}
+    void integer(const char *, qint32 &) override {}
+    void boolean(const char *, bool &) override {}
+    void enumeration(const char *, qint32 &) override {}
+    void record(const char *, t_record_slot &slot) override { fill_missing_parts(slot.ensure()); }
+    void list(const char *, t_list_slot &slot) override
+    {
+        t_soap_list &list = slot.ensure();
+        if (!list.holds_records())
+            return;
+        for (int i = 0; i < list.length(); ++i)
+            fill_missing_parts(list.record_at(i));
+    }
+};
+
 } // namespace
+
+void fill_missing_parts(t_soap_record &record)
+{
+    part_filler filler;
+    record.visit_fields(filler);
+}
 
 void t_soap_record::assign(const t_soap_record &source)
 {

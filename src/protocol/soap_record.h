@@ -108,6 +108,10 @@ protected:
     }
 };
 
+// Gives every nested record and list that a reply left out or sent as nil an empty one, all the
+// way down (the records of lists included), so that code reading the record meets no gap.
+void fill_missing_parts(t_soap_record &record);
+
 // Declares what every concrete record overrides; its field description is written out in
 // soap_records.cpp.
 #define QUORBIX_SOAP_RECORD(type)                                                           \

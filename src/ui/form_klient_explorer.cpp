@@ -1,5 +1,6 @@
 #include "form_klient_explorer.h"
 
+#include "form_nuvel_member_admin.h"
 #include "form_style.h"
 #include "frame_class_combobox.h"
 #include "frame_class_tree.h"
@@ -63,15 +64,6 @@ Tfr_class_combobox *labelled_combo(QToolBar *bar, const char *panel_name, const 
     panel->setMinimumWidth(220);
     bar->addWidget(panel);
     return new Tfr_class_combobox(holder);
-}
-
-// Shows that a road of the explorer waits for a window another issue brings.
-void report_not_built(const QString &what)
-{
-    const QString text = QStringLiteral("Internal Error: ") + what + QStringLiteral(" is not built yet");
-    if (t_klient *client = main_client())
-        client->log(text);
-    ui_services().show_error(text);
 }
 
 } // namespace
@@ -164,7 +156,7 @@ void Tfrm_klient_explorer::build_actions()
         if (t_base_server *server = get_selected_server())
             server->login_dialog();
     });
-    on(ac_admin_server, [] { report_not_built(QStringLiteral("the member list")); });
+    on(ac_admin_server, [this] { show_member_admin(get_selected_server()); });
     on(ac_new_project, [this] {
         if (t_root_account *account = get_selected_account())
             account->new_project();

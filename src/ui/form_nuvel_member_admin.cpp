@@ -27,9 +27,9 @@ struct t_member_column
     int width;
 };
 
-// "Admin" keeps the list view's default width.
+// "Admin" keeps the list view's default width (0).
 constexpr t_member_column member_columns[] = {
-    {"Account Name", 200}, {"Admin", 50}, {"Status", 100}, {"Email", 200}, {"First Name", 100}, {"Surname", 100},
+    {"Account Name", 200}, {"Admin", 0}, {"Status", 100}, {"Email", 200}, {"First Name", 100}, {"Surname", 100},
 };
 
 QStringList row_texts(const t_soap_member &member)
@@ -75,8 +75,10 @@ Tfrm_nuvel_member_admin::Tfrm_nuvel_member_admin()
         captions.append(QString::fromLatin1(column.caption));
     lv_members->setHeaderLabels(captions);
     lv_members->header()->setStretchLastSection(false);
-    for (int i = 0; i < int(std::size(member_columns)); ++i)
-        lv_members->setColumnWidth(i, member_columns[i].width);
+    for (int i = 0; i < int(std::size(member_columns)); ++i) {
+        if (member_columns[i].width > 0)
+            lv_members->setColumnWidth(i, member_columns[i].width);
+    }
     // The selection keeps its colour when the list loses the focus.
     QPalette keep_selection = lv_members->palette();
     keep_selection.setColor(QPalette::Inactive, QPalette::Highlight,

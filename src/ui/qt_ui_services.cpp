@@ -2,7 +2,9 @@
 
 #include "busy_window.h"
 #include "exception_window.h"
+#include "form_class_list_with_tools.h"
 #include "form_edit_account_value.h"
+#include "form_server_file_dialogs.h"
 #include "form_password_recovery.h"
 #include "form_registration.h"
 #include "form_username_password.h"
@@ -15,6 +17,37 @@
 #include <QFileDialog>
 
 #include <utility>
+
+namespace {
+
+// The server file dialogs as the core sees them.
+class t_qt_save_as_dialog final : public t_server_save_as_dialog
+{
+public:
+    explicit t_qt_save_as_dialog(std::unique_ptr<Tfrm_save_as_dlg> dialog) : m_dialog(std::move(dialog)) {}
+
+    bool execute(const QString &initial_path) override { return m_dialog->execute(initial_path); }
+    QString get_filename() const override { return m_dialog->get_filename(); }
+    void refresh_folder() override { m_dialog->refresh_folder(); }
+
+private:
+    std::unique_ptr<Tfrm_save_as_dlg> m_dialog;
+};
+
+class t_qt_select_file_dialog final : public t_server_select_file_dialog
+{
+public:
+    explicit t_qt_select_file_dialog(std::unique_ptr<Tfrm_select_file_dlg> dialog) : m_dialog(std::move(dialog)) {}
+
+    bool execute(const QString &initial_path) override { return m_dialog->execute(initial_path); }
+    int get_selected_count() const override { return m_dialog->get_selected_count(); }
+    QString get_selected_filename(int index) const override { return m_dialog->get_selected_filename(index); }
+
+private:
+    std::unique_ptr<Tfrm_select_file_dlg> m_dialog;
+};
+
+} // namespace
 
 t_qt_ui_services::t_qt_ui_services()
     : m_busy_window(std::make_unique<Tfrm_konnection_busy>())
@@ -180,4 +213,49 @@ QString t_qt_ui_services::choose_file_to_save(const QString &proposed_name, cons
     if (run_modal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
     return dialog.selectedFiles().constFirst();
+}
+
+bool t_qt_ui_services::choose_from_list(t_node_able *node, t_chosen_items &chosen)
+{
+    std::optional<t_list_choice> choice = ::choose_from_list(node);
+    if (!choice)
+        return false;
+    chosen.selected = choice->selected;
+    chosen.rows = std::move(choice->chosen);
+    return true;
+}
+
+std::unique_ptr<t_server_save_as_dialog>
+t_qt_ui_services::create_save_as_dialog(t_list_able *root, std::function<bool(const QString &)> project_name_is_new)
+{
+    std::unique_ptr<Tfrm_save_as_dlg> dialog = create_save_as_dlg(root);
+    dialog->project_name_is_new = std::move(project_name_is_new);
+    return std::make_unique<t_qt_save_as_dialog>(std::move(dialog));
+}
+
+std::unique_ptr<t_server_select_file_dialog> t_qt_ui_services::create_select_file_dialog(t_list_able *root)
+{
+    return std::make_unique<t_qt_select_file_dialog>(create_select_file_dlg(root));
+}
+
+bool t_qt_ui_services::project_title_dialog(t_project_title_request &)
+{
+    report_missing_window(QStringLiteral("Internal Error: the project title window is not built yet"));
+    return false;
+}
+
+bool t_qt_ui_services::select_com_port(QString &)
+{
+    report_missing_window(QStringLiteral("Internal Error: the COM port window is not built yet"));
+    return false;
+}
+
+void t_qt_ui_services::edit_target_dialog(const t_build_options_request &)
+{
+    report_missing_window(QStringLiteral("Internal Error: the target build options window is not built yet"));
+}
+
+void t_qt_ui_services::project_build_options_dialog(const t_build_options_request &)
+{
+    report_missing_window(QStringLiteral("Internal Error: the project build options window is not built yet"));
 }

@@ -49,6 +49,18 @@ public:
     bool password_recovery_dialog(t_password_recovery_request &request) override;
     bool edit_email_dialog(QString &email) override;
     bool edit_password_dialog(QString &password) override;
+    // The windows of an open project come with their own issues (the chooser and the server
+    // file dialogs with the explorer's, the title, COM port and build options windows with
+    // the project window's); until then each is reported as a missing window and answers
+    // cancelled.
+    bool choose_from_list(t_node_able *node, t_chosen_items &chosen) override;
+    std::unique_ptr<t_server_save_as_dialog>
+    create_save_as_dialog(t_list_able *root, std::function<bool(const QString &name)> project_name_is_new) override;
+    std::unique_ptr<t_server_select_file_dialog> create_select_file_dialog(t_list_able *root) override;
+    bool project_title_dialog(t_project_title_request &request) override;
+    bool select_com_port(QString &port) override;
+    void edit_target_dialog(const t_build_options_request &request) override;
+    void project_build_options_dialog(const t_build_options_request &request) override;
     QString choose_file_to_save(const QString &proposed_name, const QString &default_extension) override;
 
     // The single busy window (frm_konnection_busy), made with this object.

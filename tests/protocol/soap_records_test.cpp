@@ -111,6 +111,28 @@ TEST(soap_records, assign_follows_absent_nested_values_of_the_source)
     EXPECT_NE(target.array_target_output_content->get_item(0).content, QStringLiteral("changed"));
 }
 
+TEST(soap_records, missing_parts_are_filled_all_the_way_down_and_present_ones_kept)
+{
+    t_soap_project_base project;
+    project.project_header->defined_build.reset();
+    project.array_source.reset();
+    t_soap_target &target = project.array_target->append();
+    target.object_field_board->key = QStringLiteral("UNO");
+    t_soap_object_field *kept_board = target.object_field_board.get();
+    target.defined_build->array_link_option.reset();
+    target.array_execution->append().array_std_error.reset();
+
+    fill_missing_parts(project);
+    ASSERT_TRUE(project.project_header->defined_build);
+    EXPECT_TRUE(project.project_header->defined_build->array_system_library);
+    ASSERT_TRUE(project.array_source);
+    EXPECT_EQ(project.array_source->length(), 0);
+    EXPECT_EQ(target.object_field_board.get(), kept_board) << "a present part stays the same object";
+    EXPECT_EQ(target.object_field_board->key, QStringLiteral("UNO"));
+    EXPECT_TRUE(target.defined_build->array_link_option);
+    EXPECT_TRUE(target.array_execution->get_item(0).array_std_error) << "records inside lists are filled too";
+}
+
 TEST(soap_lists, length_index_and_assign)
 {
     t_soap_array_target targets;

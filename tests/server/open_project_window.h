@@ -8,6 +8,7 @@ class OpenProjectWindow : public t_base_app
 public:
     void refresh_view() override {}
     void begin_output_section(const QString &) override {}
+    void add_output_line(const QString &) override {}
     void task_begin(const QString &, int) override {}
     void subtask_begin(const QString &, int) override {}
     void show_target_result(t_soap_target *) override {}

@@ -492,7 +492,7 @@ TEST(StandinProgram, PrintsWhereItListensAndStopsOnSigterm)
 {
     QProcess program;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("NUVEL_STANDIN_PASSWORD"), QStringLiteral("pw"));
+    environment.insert(QStringLiteral("NUVEL_STANDIN_PASSWORD"), QStringLiteral("standin_pw1"));
     program.setProcessEnvironment(environment);
     program.start(QStringLiteral(NUVEL_STANDIN_EXECUTABLE), {QStringLiteral("--port"), QStringLiteral("0"),
                                                              QStringLiteral("--implementation"), QStringLiteral("server7")});

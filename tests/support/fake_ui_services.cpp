@@ -2,6 +2,54 @@
 
 #include "model/list_able.h"
 #include "model/base_server.h"
+#include "model/node_able.h"
+
+namespace {
+
+// The scripted server file dialogs: each run is recorded with its initial path and answered by
+// the script of the services that made it.
+class FakeSaveAsDialog final : public t_server_save_as_dialog
+{
+public:
+    FakeSaveAsDialog(FakeUiServices &ui, std::function<bool(const QString &)> name_is_new)
+        : m_ui(ui), m_name_is_new(std::move(name_is_new))
+    {}
+
+    bool execute(const QString &initial_path) override
+    {
+        m_ui.record(QStringLiteral("save_as_dialog"), initial_path);
+        m_file_name.clear();
+        return m_ui.save_as_answer && m_ui.save_as_answer(initial_path, m_name_is_new, m_file_name);
+    }
+    QString get_filename() const override { return m_file_name; }
+    void refresh_folder() override { m_ui.record(QStringLiteral("refresh_folder"), m_file_name); }
+
+private:
+    FakeUiServices &m_ui;
+    std::function<bool(const QString &)> m_name_is_new;
+    QString m_file_name;
+};
+
+class FakeSelectFileDialog final : public t_server_select_file_dialog
+{
+public:
+    explicit FakeSelectFileDialog(FakeUiServices &ui) : m_ui(ui) {}
+
+    bool execute(const QString &initial_path) override
+    {
+        m_ui.record(QStringLiteral("select_file_dialog"), initial_path);
+        m_names.clear();
+        return m_ui.select_file_answer && m_ui.select_file_answer(initial_path, m_names);
+    }
+    int get_selected_count() const override { return int(m_names.size()); }
+    QString get_selected_filename(int index) const override { return m_names.value(index); }
+
+private:
+    FakeUiServices &m_ui;
+    QStringList m_names;
+};
+
+} // namespace
 
 FakeUiServices::FakeUiServices()
     : m_previous(installed_ui_services())
@@ -153,6 +201,49 @@ bool FakeUiServices::edit_password_dialog(QString &password)
 {
     record(QStringLiteral("edit_password_dialog"));
     return password_answer && password_answer(password);
+}
+
+bool FakeUiServices::choose_from_list(t_node_able *node, t_chosen_items &chosen)
+{
+    record(QStringLiteral("chooser"), node ? node->name() : QString());
+    return chooser_answer && chooser_answer(node, chosen);
+}
+
+std::unique_ptr<t_server_save_as_dialog>
+FakeUiServices::create_save_as_dialog(t_list_able *, std::function<bool(const QString &name)> project_name_is_new)
+{
+    return std::make_unique<FakeSaveAsDialog>(*this, std::move(project_name_is_new));
+}
+
+std::unique_ptr<t_server_select_file_dialog> FakeUiServices::create_select_file_dialog(t_list_able *)
+{
+    return std::make_unique<FakeSelectFileDialog>(*this);
+}
+
+bool FakeUiServices::project_title_dialog(t_project_title_request &request)
+{
+    record(QStringLiteral("project_title_dialog"), request.title);
+    return title_answer && title_answer(request);
+}
+
+bool FakeUiServices::select_com_port(QString &port)
+{
+    record(QStringLiteral("select_com_port"), port);
+    return com_port_answer && com_port_answer(port);
+}
+
+void FakeUiServices::edit_target_dialog(const t_build_options_request &request)
+{
+    record(QStringLiteral("edit_target_dialog"));
+    if (build_options_answer)
+        build_options_answer(request);
+}
+
+void FakeUiServices::project_build_options_dialog(const t_build_options_request &request)
+{
+    record(QStringLiteral("project_build_options_dialog"));
+    if (build_options_answer)
+        build_options_answer(request);
 }
 
 QString FakeUiServices::choose_file_to_save(const QString &proposed_name, const QString &default_extension)

@@ -58,6 +58,17 @@ public:
     std::function<bool(t_password_recovery_request &)> recovery_answer;
     std::function<bool(QString &)> email_answer;
     std::function<bool(QString &)> password_answer;
+    // The project's windows; each is cancelled while its answer is unset. The save-as answer
+    // gets the initial path and the project's name test and gives the chosen name; the
+    // select-file answer gives the chosen names.
+    std::function<bool(t_node_able *node, t_chosen_items &chosen)> chooser_answer;
+    std::function<bool(const QString &initial_path, const std::function<bool(const QString &)> &name_is_new,
+                       QString &file_name)>
+        save_as_answer;
+    std::function<bool(const QString &initial_path, QStringList &file_names)> select_file_answer;
+    std::function<bool(t_project_title_request &)> title_answer;
+    std::function<bool(QString &)> com_port_answer;
+    std::function<void(const t_build_options_request &)> build_options_answer;
 
     // What happened.
     std::vector<Call> calls;
@@ -91,10 +102,18 @@ public:
     bool password_recovery_dialog(t_password_recovery_request &request) override;
     bool edit_email_dialog(QString &email) override;
     bool edit_password_dialog(QString &password) override;
+    bool choose_from_list(t_node_able *node, t_chosen_items &chosen) override;
+    std::unique_ptr<t_server_save_as_dialog>
+    create_save_as_dialog(t_list_able *root, std::function<bool(const QString &name)> project_name_is_new) override;
+    std::unique_ptr<t_server_select_file_dialog> create_select_file_dialog(t_list_able *root) override;
+    bool project_title_dialog(t_project_title_request &request) override;
+    bool select_com_port(QString &port) override;
+    void edit_target_dialog(const t_build_options_request &request) override;
+    void project_build_options_dialog(const t_build_options_request &request) override;
     QString choose_file_to_save(const QString &proposed_name, const QString &default_extension) override;
 
-private:
     void record(const QString &kind, const QString &text = {});
 
+private:
     t_ui_services *m_previous; // installed again when this one goes
 };

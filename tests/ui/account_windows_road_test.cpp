@@ -14,6 +14,7 @@
 #include "standin/accounts/account_store.h"
 
 #include <QAction>
+#include <QHeaderView>
 #include <QTabWidget>
 #include <QTreeWidget>
 
@@ -193,7 +194,7 @@ TEST_F(AccountWindows, TheMemberListShowsEveryMemberToAnAdministratorOnly)
             widths << list->columnWidth(i);
         }
         EXPECT_EQ(captions, (QStringList{"Account Name", "Admin", "Status", "Email", "First Name", "Surname"}));
-        EXPECT_EQ(widths, (QList<int>{200, 50, 100, 200, 100, 100}));
+        EXPECT_EQ(widths, (QList<int>{200, list->header()->defaultSectionSize(), 100, 200, 100, 100}));
         EXPECT_EQ(list->editTriggers(), QAbstractItemView::NoEditTriggers);
         EXPECT_EQ(list->selectionBehavior(), QAbstractItemView::SelectRows);
         for (const char *name : {"ac_add", "ac_edit", "ac_delete"})

@@ -7,6 +7,7 @@
 #include "ui/frame_class_list_with_tools.h"
 #include "ui/frame_class_tree.h"
 #include "ui/frame_tree_and_list.h"
+#include "ui/modal_runner.h"
 #include "ui/node_fill.h"
 #include "ui/window_placement.h"
 
@@ -19,6 +20,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDialog>
 #include <QCoreApplication>
 #include <QLabel>
 #include <QMenu>
@@ -145,6 +147,17 @@ TEST_F(Explorer, TheCombosFollowTheTreeAndTheTreeFollowsOnlyTheUser)
     EXPECT_FALSE(action_enabled(*window, "ac_new_project"));
     EXPECT_FALSE(action_enabled(*window, "ac_logout"));
     EXPECT_TRUE(action_enabled(*window, "ac_admin_server")) << "alice administers the stand-in";
+    {
+        QStringList shown;
+        t_modal_runner_scope runner([&shown](QDialog &dialog) {
+            shown << dialog.metaObject()->className();
+            return int(QDialog::Rejected);
+        });
+        tree->select_path(server_path(QStringLiteral("logins")));
+        child<QAction>(*window, "ac_admin_server")->trigger();
+        EXPECT_EQ(shown, QStringList{"Tfrm_nuvel_member_admin"}) << "Nuvel Admin opens the member list";
+        tree->select_path(QStringLiteral("\\nuvels"));
+    }
 
     tree->select_path(server_path(QStringLiteral("logins")));
     EXPECT_EQ(window->get_selected_server(), server);

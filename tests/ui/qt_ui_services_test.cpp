@@ -129,6 +129,46 @@ TEST(QtUiServices, AccountRequestsOpenTheirWindowsAndACancelGivesNothingBack)
     EXPECT_EQ(password, QStringLiteral("unchanged"));
 }
 
+TEST(QtUiServices, ProjectWindowsNotBuiltYetSaySoAndAnswerCancelled)
+{
+    ReportingServices reporting;
+    t_ui_services &ui = reporting.services;
+
+    t_project_title_request title{nullptr, QStringLiteral("blink"), QStringLiteral("\\"), nullptr};
+    QString port = QStringLiteral("/dev/ttyACM0");
+    EXPECT_FALSE(ui.project_title_dialog(title));
+    EXPECT_FALSE(ui.select_com_port(port));
+    ui.edit_target_dialog(t_build_options_request{});
+    ui.project_build_options_dialog(t_build_options_request{});
+    const QStringList missing = {
+        QStringLiteral("Internal Error: the project title window is not built yet"),
+        QStringLiteral("Internal Error: the COM port window is not built yet"),
+        QStringLiteral("Internal Error: the target build options window is not built yet"),
+        QStringLiteral("Internal Error: the project build options window is not built yet")};
+    EXPECT_EQ(reporting.errors, missing);
+    EXPECT_EQ(reporting.log, missing);
+    EXPECT_EQ(title.title, QStringLiteral("blink"));
+    EXPECT_EQ(port, QStringLiteral("/dev/ttyACM0")) << "a cancelled choice keeps the port";
+}
+
+TEST(QtUiServices, TheChooserAndTheServerFileDialogsOpenTheirWindows)
+{
+    t_qt_ui_services services;
+    t_ui_services &ui = services;
+    QStringList shown;
+    t_modal_runner_scope runner([&shown](QDialog &dialog) {
+        shown << dialog.metaObject()->className();
+        return int(QDialog::Rejected);
+    });
+    t_chosen_items chosen;
+    EXPECT_FALSE(ui.choose_from_list(nullptr, chosen)) << "a cancelled choice";
+    EXPECT_EQ(chosen.selected, nullptr);
+    EXPECT_TRUE(chosen.rows.empty());
+    EXPECT_FALSE(ui.create_save_as_dialog(nullptr, {})->execute(QStringLiteral("blink\\main.c")));
+    EXPECT_FALSE(ui.create_select_file_dialog(nullptr)->execute(QStringLiteral("blink\\")));
+    EXPECT_EQ(shown, (QStringList{"Tfrm_class_list_with_tools_choice", "Tfrm_save_as_dlg", "Tfrm_select_file_dlg"}));
+}
+
 TEST(QtUiServices, LinesLoggedBeforeTheLogExistsReachIt)
 {
     t_qt_ui_services services;

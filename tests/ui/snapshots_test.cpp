@@ -1,7 +1,7 @@
 // Renders the explorer and the item windows offscreen into PNG files of the build folder, so
 // that a person can look at them.
 #include "standin_catalogue.h"
-#include "window_snapshot.h"
+#include "window_png.h"
 
 #include "ui/form_klient_explorer.h"
 #include "ui/form_listable_edit_base.h"
@@ -68,7 +68,7 @@ TEST_F(Snapshots, ExplorerWithTheCatalogueOpen)
     tree->select_path(server_path(QStringLiteral("logins\\alice\\my_folders")));
     tree->select_path(server_path(QStringLiteral("configurations\\architectures")));
     window->browser()->goto_path(server_path(QStringLiteral("configurations\\boards")));
-    EXPECT_FALSE(save_snapshot(*window, QStringLiteral("explorer")).isEmpty());
+    EXPECT_FALSE(save_window_png(*window, QStringLiteral("explorer")).isEmpty());
 }
 
 TEST_F(Snapshots, ServerViewerAndNewServer)
@@ -76,12 +76,12 @@ TEST_F(Snapshots, ServerViewerAndNewServer)
     server->set_control_list(client.get_servers()); // as the server list does for the servers it loads
     Tfrm_listable_edit_base *viewer = open_viewer(server, factory_of<Tfr_server_edit>());
     ASSERT_NE(viewer, nullptr);
-    EXPECT_FALSE(save_snapshot(*viewer, QStringLiteral("server_viewer")).isEmpty());
+    EXPECT_FALSE(save_window_png(*viewer, QStringLiteral("server_viewer")).isEmpty());
     QString editing;
     {
         t_modal_runner_scope runner([&](QDialog &dialog) {
             dialog.show();
-            editing = save_snapshot(dialog, QStringLiteral("server_editor"));
+            editing = save_window_png(dialog, QStringLiteral("server_editor"));
             return int(QDialog::Rejected);
         });
         ui.confirm_answers = {true};
@@ -96,7 +96,7 @@ TEST_F(Snapshots, ServerViewerAndNewServer)
     QString written;
     t_modal_runner_scope runner([&](QDialog &dialog) {
         dialog.show();
-        written = save_snapshot(dialog, QStringLiteral("new_server"));
+        written = save_window_png(dialog, QStringLiteral("new_server"));
         return int(QDialog::Rejected);
     });
     run_new_item_window({client.get_servers(), &fresh, QString(), {}, {}, default_editor_rect},
@@ -111,16 +111,16 @@ TEST_F(Snapshots, BoardViewerWithItsPicture)
     ASSERT_NE(viewer, nullptr);
     auto *pages = child<QTabWidget>(*viewer, "PageControl1");
     pages->setCurrentIndex(1);
-    EXPECT_FALSE(save_snapshot(*viewer, QStringLiteral("board_viewer_detail")).isEmpty());
+    EXPECT_FALSE(save_window_png(*viewer, QStringLiteral("board_viewer_detail")).isEmpty());
     pages->setCurrentIndex(2);
-    EXPECT_FALSE(save_snapshot(*viewer, QStringLiteral("board_viewer_image")).isEmpty());
+    EXPECT_FALSE(save_window_png(*viewer, QStringLiteral("board_viewer_image")).isEmpty());
 
     QWidget host;
     host.resize(240, 180);
     Tfr_board_image *image = create_board_image_with_catalogue(&host, catalogue());
     image->show_board_by_key(QStringLiteral("MEGA_LIKE"));
     host.show();
-    EXPECT_FALSE(save_snapshot(host, QStringLiteral("board_picture")).isEmpty());
+    EXPECT_FALSE(save_window_png(host, QStringLiteral("board_picture")).isEmpty());
 }
 
 TEST_F(Snapshots, ArchitectureViewer)
@@ -129,7 +129,7 @@ TEST_F(Snapshots, ArchitectureViewer)
     Tfrm_listable_edit_base *viewer = open_viewer(avr, factory_of<Tfr_environment>());
     ASSERT_NE(viewer, nullptr);
     child<QTabWidget>(*viewer, "PageControl1")->setCurrentIndex(1);
-    EXPECT_FALSE(save_snapshot(*viewer, QStringLiteral("architecture_viewer")).isEmpty());
+    EXPECT_FALSE(save_window_png(*viewer, QStringLiteral("architecture_viewer")).isEmpty());
 }
 
 } // namespace

@@ -4,7 +4,7 @@
 
 #include "../local_sandbox.h"
 
-#include "model/tables/byte_list.h"
+#include "target_outputs.h"
 #include "standin/handlers/build_handlers.h"
 #include "standin/handlers/session_guard.h"
 
@@ -26,16 +26,6 @@ std::unique_ptr<TArrayOfStringRemotable> file_names(const QStringList &names)
     for (const QString &name : names)
         list->append(name);
     return list;
-}
-
-QByteArray output_of(const t_soap_target &target, t_soap_output_memory memory)
-{
-    for (int i = 0; i < target.array_target_output_content->length(); ++i) {
-        const t_soap_target_output_content &output = target.array_target_output_content->get_item(i);
-        if (output.output_memory == memory)
-            return byte_list_to_text(output.content);
-    }
-    return {};
 }
 
 bool any_line_contains(const QStringList &lines, const QString &text)

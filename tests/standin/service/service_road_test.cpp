@@ -2,7 +2,7 @@
 // HTTP, the refusals on the way, and the data surviving a restart.
 #include "service_fixture.h"
 
-#include "model/tables/byte_list.h"
+#include "target_outputs.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,16 +14,6 @@ const QString alice_password = QStringLiteral("Secret_pw_1");
 const QString bob_password = QStringLiteral("Secret_pw_2");
 const QString road_program = QStringLiteral("#include <stdio.h>\n"
                                             "int main(void) { printf(\"road ok\\n\"); return 0; }\n");
-
-QByteArray program_output(const t_soap_target &target)
-{
-    for (int i = 0; i < target.array_target_output_content->length(); ++i) {
-        const t_soap_target_output_content &output = target.array_target_output_content->get_item(i);
-        if (output.output_memory == om_program)
-            return byte_list_to_text(output.content);
-    }
-    return {};
-}
 
 QString error_text(const t_soap_target &target)
 {
@@ -84,7 +74,7 @@ TEST_P(StandinServiceRoad, ANewUserBuildsAndRunsAProgram)
     TArrayOfStringRemotable names;
     names.append(QStringLiteral("main.c"));
     ASSERT_TRUE(server.proxy()->exec_link_target(base, target, names)) << error_text(target).toStdString();
-    const QByteArray program = program_output(target);
+    const QByteArray program = output_of(target, om_program);
     ASSERT_FALSE(program.isEmpty());
     const QString path = scratch.filePath(QStringLiteral("hello"));
     QFile file(path);
