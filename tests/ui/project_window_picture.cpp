@@ -1,11 +1,16 @@
 // Renders the project window of a PC project for the README: a member registers on the
-// stand-in over loopback and logs in through the server's road, a folder is made, a PC project
-// is opened in its window, and the window, frame included when a window manager drew one, is
-// written to the PNG named by PROJECT_WINDOW_PNG. Run by scripts/screenshot-project-window.sh
-// (under a virtual display when there is one); not one of the suite's tests.
+// stand-in over loopback and logs in through the server's road, a project "hello" is made from
+// the C template for the PC through the account's New Project road, and its window, frame
+// included when a window manager drew one, is written to the PNG named by PROJECT_WINDOW_PNG.
+// Run by scripts/screenshot-project-window.sh (under a virtual display when there is one); not
+// one of the suite's tests.
+#include "choose_children.h"
 #include "server_roads.h"
 
-#include "server/directory_class.h"
+#include "model/base_app.h"
+#include "project/project_roads_install.h"
+#include "project/project_window_factory.h"
+#include "server/project_roads.h"
 
 #include <QGuiApplication>
 #include <QPixmap>
@@ -14,12 +19,11 @@
 
 namespace {
 
-// Opens a new PC project of the account in its project window and answers the window; none
-// (with the reason) while the project window is not built.
-QWidget *open_pc_project_window(t_root_account &, t_directory &, QString &error)
+// The project windows' factory of the IDE. Until the project window is built none is
+// installed, and opening the project says "Internal Error: the project window is not built
+// yet".
+void install_project_window()
 {
-    error = QStringLiteral("Internal Error: the project window is not built yet");
-    return nullptr;
 }
 
 // The window as the screen shows it: with its frame from the screen of a real display, the
@@ -35,6 +39,17 @@ QPixmap picture_of(QWidget &window)
 
 class ProjectWindowPicture : public ServerRoads
 {
+protected:
+    ProjectWindowPicture()
+    {
+        install_project_roads();
+        install_project_window();
+    }
+    ~ProjectWindowPicture() override
+    {
+        set_project_window_factory({});
+        set_project_roads(nullptr);
+    }
 };
 
 TEST_F(ProjectWindowPicture, PcProject)
@@ -44,16 +59,21 @@ TEST_F(ProjectWindowPicture, PcProject)
     add_member(QStringLiteral("ada"));
     t_root_account *account = log_in(QStringLiteral("ada"));
     ASSERT_NE(account, nullptr) << log.join('\n').toStdString();
-    t_directory *folder = account->my_folders()->create_sub_directory(QStringLiteral("blinky"));
-    ASSERT_NE(folder, nullptr) << ui.texts(QStringLiteral("information")).join('|').toStdString();
 
-    QString error;
-    QWidget *window = open_pc_project_window(*account, *folder, error);
-    ASSERT_NE(window, nullptr) << error.toStdString();
+    choose_children(ui, {QStringLiteral("C_PC_HELLO")});
+    ui.title_answer = [](t_project_title_request &request) {
+        request.title = QStringLiteral("hello");
+        return true;
+    };
+    account->new_project();
+    ASSERT_EQ(account->opened().count(), 1) << ui.texts(QStringLiteral("error")).join('\n').toStdString();
+    auto *window = dynamic_cast<QWidget *>(account->opened().at(0));
+    ASSERT_NE(window, nullptr) << "the project window is no widget";
     window->show();
     for (int i = 0; i < 20; ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50); // the window manager decorates it
     ASSERT_TRUE(picture_of(*window).save(png)) << "cannot write " << png.toStdString();
+    window->close(); // before the account goes
 }
 
 } // namespace
