@@ -13,6 +13,7 @@
 #include "fake_ui_services.h"
 #include "find_child.h"
 #include "temp_home.h"
+#include "window_png.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -239,4 +240,5 @@ TEST_F(MainWindowTest, ShowsItsWholeMenuAndToolbarWithItsFrameAtTheTopLeft)
         EXPECT_TRUE(toolbar->widgetForAction(const_cast<QAction *>(action))->isVisible()) << action->text().toStdString();
 
     EXPECT_EQ(window->frameGeometry().topLeft(), window->screen()->availableGeometry().topLeft());
+    EXPECT_FALSE(save_window_png(*window, QStringLiteral("main_window")).isEmpty());
 }
