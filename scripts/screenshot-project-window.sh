@@ -9,7 +9,7 @@ picture="$(realpath -m "${1:-docs/project-window.png}")"
 scripts/install-deps.sh screenshot || echo "No virtual display could be installed: rendering offscreen." >&2
 
 cmake -S . -B build-screenshot -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORBIX_BUILD_TESTS=ON >/dev/null
-cmake --build build-screenshot -j2 --target project_window_picture
+cmake --build build-screenshot -j"$(nproc)" --target project_window_picture
 
 pids=()
 cleanup() { for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done; }

@@ -1,7 +1,8 @@
 // Renders the project window of a PC project for the README: a member registers on the
 // stand-in over loopback and logs in through the server's road, a project "hello" is made from
-// the C template for the PC through the account's New Project road, and its window, frame
-// included when a window manager drew one, is written to the PNG named by PROJECT_WINDOW_PNG.
+// the C template for the PC through the account's New Project road, a target for this PC is
+// added, built and run, and the project window, frame included when a window manager drew one,
+// is written to the PNG named by PROJECT_WINDOW_PNG.
 // Run by scripts/screenshot-project-window.sh (under a virtual display when there is one); not
 // one of the suite's tests.
 #include "choose_children.h"
@@ -13,6 +14,7 @@
 #include "server/project_roads.h"
 #include "ui/form_project_window.h"
 
+#include <QAction>
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
@@ -56,6 +58,7 @@ TEST_F(ProjectWindowPicture, PcProject)
 {
     const QString png = qEnvironmentVariable("PROJECT_WINDOW_PNG");
     ASSERT_FALSE(png.isEmpty()) << "set PROJECT_WINDOW_PNG to the picture's path";
+    client.path_execute = home.path() + QStringLiteral("/tools"); // where Run writes the program
     add_member(QStringLiteral("ada"));
     t_root_account *account = log_in(QStringLiteral("ada"));
     ASSERT_NE(account, nullptr) << log.join('\n').toStdString();
@@ -70,6 +73,18 @@ TEST_F(ProjectWindowPicture, PcProject)
     auto *window = dynamic_cast<QWidget *>(account->opened().at(0));
     ASSERT_NE(window, nullptr) << "the project window is no widget";
     window->show();
+    // A target for this PC, built and run: the output panel shows the program's line.
+    choose_children(ui, {QStringLiteral("PC_HOST")});
+    auto *project_window = dynamic_cast<Tfrm_project_window *>(window);
+    ASSERT_NE(project_window, nullptr);
+    for (const char *command : {"ac_add_target", "ac_build_all_targets1", "ac_run"}) {
+        project_window->update_actions();
+        auto *action = window->findChild<QAction *>(QString::fromLatin1(command));
+        ASSERT_NE(action, nullptr) << command;
+        action->trigger();
+    }
+    EXPECT_TRUE(ui.texts(QStringLiteral("information")).isEmpty())
+        << ui.texts(QStringLiteral("information")).join('\n').toStdString();
     for (int i = 0; i < 20; ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50); // the window manager decorates it
     ASSERT_TRUE(picture_of(*window).save(png)) << "cannot write " << png.toStdString();
