@@ -1,15 +1,29 @@
 #!/usr/bin/env bash
-# Installs, with apt-get, whatever the build and the tests need that the machine lacks.
+# Installs, with apt-get, whatever the machine lacks of the packages below.
+#   scripts/install-deps.sh             what the build and the tests need
+#   scripts/install-deps.sh ide         and what the IDE's roads need by hand (uploading to a board)
+#   scripts/install-deps.sh screenshot  and a virtual display with a small window manager
+# The groups can be combined.
 set -euo pipefail
 
+# The build, the tests and the roads they drive: gcc builds PC programs, gcc-avr and avr-libc
+# AVR programs (the stand-in server runs them).
 packages=(
-  cmake g++ make clang-14 libclang-rt-14-dev
+  cmake g++ gcc make clang-14 libclang-rt-14-dev
   qt6-base-dev qt6-serialport-dev libqscintilla2-qt6-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   adwaita-icon-theme libqt6svg6
   gcc-avr avr-libc binutils-avr
   bubblewrap
 )
+for group in "$@"; do
+  case "$group" in
+    # The tests upload to a fake programmer; a user uploads with the real one.
+    ide) packages+=(avrdude) ;;
+    screenshot) packages+=(xvfb openbox) ;;
+    *) echo "install-deps.sh: unknown group \"$group\" (ide, screenshot)" >&2; exit 2 ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do

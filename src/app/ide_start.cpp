@@ -1,9 +1,15 @@
 #include "ide_start.h"
 
+#include "start_up_report.h"
+
 #include "model/app_settings.h"
+#include "model/catalogue/hardware_lists.h"
 #include "model/quorbix_components.h"
 #include "model/refresh_mgr.h"
 #include "project/project_roads_install.h"
+#include "server/client_installed_data_class.h"
+#include "server/klient_class.h"
+#include "server/server_class.h"
 #include "ui/editor_settings.h"
 #include "ui/form_klient_explorer.h"
 #include "ui/form_listable_edit_base.h"
@@ -16,9 +22,25 @@
 #include <QApplication>
 #include <QIcon>
 
+namespace {
+
+// "boards=<n>": the boards of every catalogue loaded from the caches.
+QString loaded_boards(const t_klient &client)
+{
+    int boards = 0;
+    const t_list_server *servers = client.get_servers();
+    for (int i = 0; i < servers->count(); ++i) {
+        if (const auto *catalogue = static_cast<const t_server *>(servers->item(i))->catalogue())
+            boards += catalogue->boards()->count();
+    }
+    return QStringLiteral("boards=%1").arg(boards);
+}
+
+} // namespace
+
 int run_ide()
 {
-    const QString title = QStringLiteral("quorbix_ide_V3x");
+    const QString title = QString::fromLatin1(application_title);
     create_configurations(title);
     QApplication::setApplicationDisplayName(title);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/app/quorbix_ide.svg")));
@@ -44,7 +66,15 @@ int run_ide()
     {
         Tfrm_main frm_main;
         services.set_log_callback([&frm_main](const QString &text) { frm_main.log_line(text); });
+        const bool report = start_up_report_requested(QCoreApplication::arguments());
+        if (report) {
+            QObject::connect(
+                &frm_main, &Tfrm_main::client_loaded, &frm_main,
+                [&frm_main] { report_ready_and_quit(loaded_boards(*frm_main.client())); }, Qt::QueuedConnection);
+        }
         frm_main.show();
+        if (report)
+            report_start_up_stage("shown");
         result = QApplication::exec();
         // The explorers and item editors show the client's items: they go before it does.
         close_item_editor_windows();

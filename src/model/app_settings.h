@@ -23,6 +23,9 @@ public:
     QString get_data_dir() const;
 };
 
+// The program's title: it names the data folder.
+inline constexpr char application_title[] = "quorbix_ide_V3x";
+
 // The one settings object of the program, made by create_configurations() at start-up.
 void create_configurations(const QString &title);
 TConfigurations &app_configurations();

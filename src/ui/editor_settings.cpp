@@ -7,6 +7,9 @@
 
 #include <Qsci/qscilexercpp.h>
 
+#include <QFontDatabase>
+#include <QFontInfo>
+
 #include <utility>
 
 namespace {
@@ -45,8 +48,14 @@ const std::pair<int, QColor> c_family_colors[] = {
 TDataModule2::TDataModule2()
     : m_font(QStringLiteral("Courier New"), 10)
 {
-    m_font.setStyleHint(QFont::Monospace); // machines without it get a similar fixed face
+    m_font.setStyleHint(QFont::Monospace);
     m_font.setFixedPitch(true);
+    // Machines without it get the system's fixed face by name: the editor measures and draws
+    // each style with the family it is given, and a substituted family spaces the text unevenly.
+    if (!QFontInfo(m_font).exactMatch()) {
+        const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+        m_font.setFamily(fixed.family());
+    }
 }
 
 QsciLexer *TDataModule2::create_syn_basic_white(QObject *parent) const

@@ -102,8 +102,15 @@ Tfrm_klient_explorer::Tfrm_klient_explorer(t_base_klient *client)
     m_browser->set_root(m_root.data());
 
     m_subscription.set_notify_callback([this](t_list_of_nodes *, t_list_able *, t_change_kind) {
-        // After the whole announcement, when the combos have caught up.
-        QTimer::singleShot(0, this, [this] { update_actions(); });
+        // After the whole announcement, when the combos have caught up; a loading catalogue
+        // announces thousands of items, which one update covers.
+        if (m_actions_update_queued)
+            return;
+        m_actions_update_queued = true;
+        QTimer::singleShot(0, this, [this] {
+            m_actions_update_queued = false;
+            update_actions();
+        });
     });
     m_subscription.register_with(refresh_manager());
     update_actions();

@@ -71,6 +71,7 @@ private:
     Tfr_class_combobox *m_servers_combo = nullptr;
     Tfr_class_combobox *m_logins_combo = nullptr;
     t_frame_notifiable m_subscription; // keeps the actions' states current
+    bool m_actions_update_queued = false; // one update for a burst of announcements
 };
 
 // A new explorer over the client's server group: the client the node belongs to (the program's

@@ -5,6 +5,7 @@
 #include "image_list.h"
 #include "log_window.h"
 #include "named_child.h"
+#include "window_placement.h"
 
 #include "model/refresh_mgr.h"
 #include "model/tables/quorbix_error.h"
@@ -23,9 +24,14 @@
 #include <QTimer>
 #include <QToolBar>
 
+#include <algorithm>
+
 namespace {
 
 t_klient *g_main_client = nullptr;
+
+// How long after it shows the window looks once more for the frame a window manager gave it.
+constexpr int frame_check_delay_ms = 300;
 
 struct t_timeout_entry
 {
@@ -51,7 +57,6 @@ Tfrm_main::Tfrm_main(QWidget *parent)
     : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("frm_main"));
-    move(0, 0);
     m_log_window = new Tfrm_log(this);
     m_log_window->show();
     m_log_window->raise();
@@ -63,6 +68,8 @@ Tfrm_main::Tfrm_main(QWidget *parent)
 
     build_actions();
     build_menu();
+    fit_menu_and_toolbar();
+    place_at_top_left(this);
 
     lbl_frame_count = named(new QLabel(this), "lbl_frame_count");
     lbl_frame_count->hide();
@@ -145,6 +152,32 @@ void Tfrm_main::build_menu()
     ToolBar1->hide();
 }
 
+int Tfrm_main::menu_and_toolbar_width() const
+{
+    const QMargins margins = contentsMargins();
+    return std::max(menuBar()->sizeHint().width(), ToolBar1->sizeHint().width()) + margins.left() + margins.right();
+}
+
+void Tfrm_main::fit_menu_and_toolbar()
+{
+    ensurePolished();
+    const int width = std::max(200, menu_and_toolbar_width());
+    setMinimumWidth(width);
+    resize(std::max(width, this->width()), height());
+}
+
+void Tfrm_main::keep_frame_at_top_left()
+{
+    // The window manager decorates the window after it is shown: once its frame is known (or
+    // changes), the window goes back to the corner with the frame. A window the user moved
+    // keeps its frame, so it stays where the user put it.
+    const QMargins margins = frame_margins(this);
+    if (margins == m_placed_with)
+        return;
+    m_placed_with = margins;
+    place_at_top_left(this);
+}
+
 void Tfrm_main::log_line(const QString &text)
 {
     if (!m_loaded) {
@@ -157,6 +190,19 @@ void Tfrm_main::log_line(const QString &text)
 bool Tfrm_main::event(QEvent *event)
 {
     const bool handled = QMainWindow::event(event);
+    switch (event->type()) {
+    case QEvent::Show:
+        // The window manager's frame usually comes without a move of the window itself.
+        QTimer::singleShot(frame_check_delay_ms, this, &Tfrm_main::keep_frame_at_top_left);
+        [[fallthrough]];
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::WindowActivate:
+        keep_frame_at_top_left();
+        break;
+    default:
+        break;
+    }
     if (event->type() == QEvent::WindowActivate && !m_loaded)
         first_activation();
     // A desktop without a window manager never activates the window: load once it shows.
@@ -181,6 +227,7 @@ void Tfrm_main::first_activation()
     ToolBar1->show();
     m_log_window->hide();
     offer_add_server();
+    emit client_loaded();
 }
 
 void Tfrm_main::offer_add_server()

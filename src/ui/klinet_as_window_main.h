@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QMargins>
 
 #include <memory>
 
@@ -34,8 +35,15 @@ public:
     void first_activation();
     void offer_add_server();
 
+    // The width that shows the whole menu bar and toolbar.
+    int menu_and_toolbar_width() const;
+
     // How long the exit waits once every server agreed (the accounts' logouts settle).
     int exit_pause_ms = 1000;
+
+signals:
+    // The first activation has loaded the client (and offered a first server).
+    void client_loaded();
 
 protected:
     bool event(QEvent *event) override;
@@ -44,6 +52,8 @@ protected:
 private:
     void build_actions();
     void build_menu();
+    void fit_menu_and_toolbar();
+    void keep_frame_at_top_left();
     void show_log();
     void logout_all();
     bool may_exit();
@@ -51,6 +61,7 @@ private:
     Tfrm_log *m_log_window = nullptr;
     std::unique_ptr<t_klient> m_client;
     bool m_loaded = false;
+    QMargins m_placed_with; // the frame the last placement allowed for
 
     QToolBar *ToolBar1 = nullptr;
     QLabel *lbl_frame_count = nullptr;

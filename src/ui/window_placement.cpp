@@ -5,15 +5,48 @@
 #include <QStyle>
 #include <QWidget>
 
+namespace {
+
+QScreen *screen_of(const QWidget *window)
+{
+    return window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+}
+
+} // namespace
+
 void centre_on_screen(QWidget *window)
 {
     if (!window)
         return;
-    QScreen *screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    QScreen *screen = screen_of(window);
     if (!screen)
         return;
     window->setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, window->size(),
                                             screen->availableGeometry()));
+}
+
+QRect top_left_client_geometry(QSize client_size, QMargins frame, QRect available)
+{
+    const QRect client = available.marginsRemoved(frame);
+    return {client.topLeft(), client_size.boundedTo(client.size()).expandedTo(QSize(0, 0))};
+}
+
+QMargins frame_margins(const QWidget *window)
+{
+    const QRect frame = window->frameGeometry();
+    const QRect client = window->geometry();
+    return {client.left() - frame.left(), client.top() - frame.top(), frame.right() - client.right(),
+            frame.bottom() - client.bottom()};
+}
+
+void place_at_top_left(QWidget *window)
+{
+    if (!window)
+        return;
+    QScreen *screen = screen_of(window);
+    if (!screen)
+        return;
+    window->setGeometry(top_left_client_geometry(window->size(), frame_margins(window), screen->availableGeometry()));
 }
 
 t_window_cascade::t_window_cascade(QPoint start, QPoint step, int limit)

@@ -6,7 +6,22 @@ class QWidget;
 // it has none yet).
 void centre_on_screen(QWidget *window);
 
+#include <QMargins>
 #include <QPoint>
+#include <QRect>
+
+// The client geometry (without the frame) that puts a window's frame, title bar included, on
+// the top-left corner of the available area: the given client size, shrunk where the framed
+// window would not fit.
+QRect top_left_client_geometry(QSize client_size, QMargins frame, QRect available);
+
+// The margins of a top-level window's frame as the window system reports them (zero until a
+// window manager has decorated it).
+QMargins frame_margins(const QWidget *window);
+
+// Places a top-level window with its frame at the top-left corner of the available area of
+// its screen (the primary screen when it has none yet).
+void place_at_top_left(QWidget *window);
 
 // Where the next window of a kind opens: each opening moves the place on by a step, and a
 // coordinate that passes the limit starts again from where it started.

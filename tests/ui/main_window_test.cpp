@@ -13,12 +13,16 @@
 #include "fake_ui_services.h"
 #include "find_child.h"
 #include "temp_home.h"
+#include "window_png.h"
 
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMenuBar>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QTimer>
 #include <QToolBar>
 
@@ -238,4 +242,22 @@ TEST_F(MainWindowTest, ActionsCarryTheirCaptionsAndPictures)
     EXPECT_EQ(ui.explorer_roots.size(), 2u);
     child<QAction>(*window, "ac_show_log")->trigger();
     EXPECT_TRUE(window->log_window()->isVisible());
+}
+
+TEST_F(MainWindowTest, ShowsItsWholeMenuAndToolbarWithItsFrameAtTheTopLeft)
+{
+    auto window = start();
+    auto *toolbar = child<QToolBar>(*window, "ToolBar1");
+    ASSERT_TRUE(toolbar->isVisible());
+    EXPECT_GE(window->width(), window->menuBar()->sizeHint().width());
+    EXPECT_GE(window->width(), toolbar->sizeHint().width());
+    EXPECT_GE(window->minimumWidth(), window->menu_and_toolbar_width()) << "the user cannot narrow it below them";
+    // Neither bar had to fold entries away behind its extension button.
+    for (const QWidget *extension : window->findChildren<QWidget *>(QRegularExpression("_ext_button$")))
+        EXPECT_FALSE(extension->isVisible()) << extension->objectName().toStdString();
+    for (const QAction *action : toolbar->actions())
+        EXPECT_TRUE(toolbar->widgetForAction(const_cast<QAction *>(action))->isVisible()) << action->text().toStdString();
+
+    EXPECT_EQ(window->frameGeometry().topLeft(), window->screen()->availableGeometry().topLeft());
+    EXPECT_FALSE(save_window_png(*window, QStringLiteral("main_window")).isEmpty());
 }

@@ -1,5 +1,6 @@
 #include "ui/form_style.h"
 #include "ui/modal_buttons.h"
+#include "ui/window_placement.h"
 
 #include <QBoxLayout>
 #include <QCoreApplication>
@@ -126,3 +127,32 @@ TEST(ModalButtons, ThreeButtonsInOrderOnAPlainParent)
 }
 
 } // namespace
+
+// Where a window goes so that its frame, title bar included, sits on the corner of the
+// available area.
+TEST(WindowPlacement, FrameAtTheTopLeftOfTheAvailableArea)
+{
+    struct t_case
+    {
+        const char *what;
+        QSize client;
+        QMargins frame;
+        QRect available;
+        QRect expected;
+    };
+    const t_case cases[] = {
+        {"no frame", {400, 150}, {}, {0, 0, 1024, 768}, {0, 0, 400, 150}},
+        {"title bar and borders", {400, 150}, {4, 30, 4, 4}, {0, 0, 1024, 768}, {4, 30, 400, 150}},
+        {"a panel above and to the left", {400, 150}, {1, 22, 1, 1}, {48, 32, 976, 736}, {49, 54, 400, 150}},
+        {"a screen left of the primary one", {400, 150}, {2, 24, 2, 2}, {-1280, 0, 1280, 1024}, {-1278, 24, 400, 150}},
+        {"wider and taller than the screen", {900, 700}, {5, 25, 5, 5}, {0, 0, 800, 600}, {5, 25, 790, 570}},
+        {"a frame larger than the screen", {100, 100}, {50, 50, 50, 50}, {0, 0, 60, 60}, {50, 50, 0, 0}},
+    };
+    for (const t_case &c : cases) {
+        const QRect client = top_left_client_geometry(c.client, c.frame, c.available);
+        EXPECT_EQ(client, c.expected) << c.what;
+        if (!client.isEmpty()) {
+            EXPECT_EQ(client.marginsAdded(c.frame).topLeft(), c.available.topLeft()) << c.what;
+        }
+    }
+}
