@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QPushButton>
+#include <QToolButton>
 
 QAction *make_image_action(QObject *owner, int picture, const char *caption, const char *name)
 {
@@ -22,5 +23,13 @@ QPushButton *make_action_button(QAction *action, QWidget *parent, const char *na
         button->setEnabled(action->isEnabled());
         button->setText(action->text());
     });
+    return button;
+}
+
+QToolButton *make_action_tool_button(QAction *action, QWidget *parent)
+{
+    auto *button = new QToolButton(parent);
+    button->setDefaultAction(action);
+    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     return button;
 }

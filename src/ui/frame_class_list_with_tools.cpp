@@ -1,5 +1,6 @@
 #include "frame_class_list_with_tools.h"
 
+#include "action_button.h"
 #include "frame_listable_item.h"
 #include "guarded_call.h"
 #include "image_list.h"
@@ -25,9 +26,7 @@ namespace {
 
 QToolButton *hidden_tool_button(QAction *action, QWidget *parent)
 {
-    auto *button = new QToolButton(parent);
-    button->setDefaultAction(action);
-    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    QToolButton *button = make_action_tool_button(action, parent);
     button->setAutoRaise(true);
     button->hide();
     return button;

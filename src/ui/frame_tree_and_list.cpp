@@ -1,5 +1,6 @@
 #include "frame_tree_and_list.h"
 
+#include "action_button.h"
 #include "fill_parent.h"
 #include "form_style.h"
 #include "frame_class_list_with_tools.h"
@@ -26,14 +27,6 @@ bool has_extension(const QString &last_part)
     return dot >= 0 && dot + 1 < last_part.size();
 }
 
-QToolButton *button_for(QAction *action, QWidget *parent)
-{
-    auto *button = new QToolButton(parent);
-    button->setDefaultAction(action);
-    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    return button;
-}
-
 } // namespace
 
 Tfr_tree_and_list::Tfr_tree_and_list(QWidget *parent)
@@ -55,8 +48,8 @@ Tfr_tree_and_list::Tfr_tree_and_list(QWidget *parent)
     ac_go = named(new QAction(image_list_icon(0), QStringLiteral("Go"), this), "ac_go");
     ac_up = named(new QAction(image_list_icon(59), QStringLiteral("Up"), this), "ac_up");
     top_row->addWidget(e_path, 1);
-    top_row->addWidget(button_for(ac_go, pnl_top));
-    top_row->addWidget(button_for(ac_up, pnl_top));
+    top_row->addWidget(make_action_tool_button(ac_go, pnl_top));
+    top_row->addWidget(make_action_tool_button(ac_up, pnl_top));
     layout->addWidget(pnl_top);
     connect(ac_go, &QAction::triggered, this, [this] { run_guarded([this] { goto_path(e_path->text()); }); });
     connect(e_path, &QLineEdit::returnPressed, ac_go, &QAction::trigger);

@@ -1,5 +1,6 @@
 #include "frame_user_edit.h"
 
+#include "action_button.h"
 #include "frame_generic_edit.h"
 #include "image_list.h"
 #include "named_child.h"
@@ -20,14 +21,6 @@ namespace {
 
 constexpr int frame_width = 460;
 constexpr int frame_height = 300;
-
-QToolButton *button_for(QAction *action, QWidget *parent)
-{
-    auto *button = new QToolButton(parent);
-    button->setDefaultAction(action);
-    button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    return button;
-}
 
 } // namespace
 
@@ -72,11 +65,11 @@ Tfr_user_edit::Tfr_user_edit(QWidget *parent)
     e_email = named(new QLineEdit(email), "e_email");
     set_edit_read_only(e_email, true);
     email_layout->addWidget(e_email);
-    email_layout->addWidget(button_for(ac_edit_email_address, email));
+    email_layout->addWidget(make_action_tool_button(ac_edit_email_address, email));
     registration->addWidget(email);
     auto *password = new QGroupBox(QStringLiteral("Password"), tab_registration);
     auto *password_layout = new QVBoxLayout(password);
-    password_layout->addWidget(button_for(ac_edit_password, password));
+    password_layout->addWidget(make_action_tool_button(ac_edit_password, password));
     registration->addWidget(password);
     registration->addStretch();
     PageControl1->addTab(tab_registration, QStringLiteral("Registration"));
