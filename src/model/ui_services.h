@@ -174,8 +174,8 @@ public:
     virtual bool edit_email_dialog(QString &email) = 0;
     virtual bool edit_password_dialog(QString &password) = 0;
 
-    // The windows of an open project. The chooser lists the node's children; true for OK
-    // with what was picked in `chosen`.
+    // The windows of an open project. The chooser lists the node's children, with
+    // `chosen.selected` (when set) current at first; true for OK with what was picked in `chosen`.
     virtual bool choose_from_list(t_node_able *node, t_chosen_items &chosen) = 0;
     // The server file dialogs rooted at an account's "my_folders"; the save-as dialog refuses
     // a name for which project_name_is_new answers false (none skips that test).

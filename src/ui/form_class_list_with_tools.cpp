@@ -118,9 +118,10 @@ Tfrm_class_list_with_tools_list_only::Tfrm_class_list_with_tools_list_only(t_nod
     list_frame()->show_node(node);
 }
 
-std::optional<t_list_choice> choose_from_list(t_node_able *node)
+std::optional<t_list_choice> choose_from_list(t_node_able *node, const t_list_able *preselected)
 {
     Tfrm_class_list_with_tools_choice chooser(node);
+    chooser.list_frame()->select_object(preselected);
     chooser.findChild<QTreeWidget *>(QStringLiteral("lv_class_list"))->setFocus();
     if (run_modal(chooser) != QDialog::Accepted)
         return std::nullopt;

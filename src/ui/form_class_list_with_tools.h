@@ -73,7 +73,8 @@ struct t_list_choice
     std::vector<t_list_able *> chosen;
 };
 
-// Lets the user pick among the node's children; nothing when the user cancels.
-std::optional<t_list_choice> choose_from_list(t_node_able *node);
+// Lets the user pick among the node's children, the preselected one (when given) current at
+// first; nothing when the user cancels.
+std::optional<t_list_choice> choose_from_list(t_node_able *node, const t_list_able *preselected = nullptr);
 // Shows the node's children until the user closes the window.
 void show_list_only(t_node_able *node);

@@ -270,6 +270,19 @@ bool Tfr_class_list::select_by_name(const QString &name)
     return false;
 }
 
+bool Tfr_class_list::select_object(const t_list_able *object)
+{
+    for (int i = 0; object && i < lv_class_list->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *row = lv_class_list->topLevelItem(i);
+        if (object_of(row) != object)
+            continue;
+        lv_class_list->setCurrentItem(row);
+        lv_class_list->scrollToItem(row);
+        return true;
+    }
+    return false;
+}
+
 void Tfr_class_list::rows_selected()
 {
     selection_changed();

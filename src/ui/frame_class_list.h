@@ -63,6 +63,8 @@ public:
     t_list_able *get_selected_item(int index) const;
     // Selects the first row whose item has exactly the name and fires on_open for it.
     bool select_by_name(const QString &name);
+    // Makes the object's row the current one without opening it; false when it has no row.
+    bool select_object(const t_list_able *object);
 
     // Subscriptions: to the program's refresh manager, or to the owner's own manager.
     void subscribe();

@@ -220,7 +220,7 @@ QString t_qt_ui_services::choose_file_to_save(const QString &proposed_name, cons
 
 bool t_qt_ui_services::choose_from_list(t_node_able *node, t_chosen_items &chosen)
 {
-    std::optional<t_list_choice> choice = ::choose_from_list(node);
+    std::optional<t_list_choice> choice = ::choose_from_list(node, chosen.selected);
     if (!choice)
         return false;
     chosen.selected = choice->selected;

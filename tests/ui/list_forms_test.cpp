@@ -79,6 +79,24 @@ TEST_F(ListForms, TheChooserAnswersWhatWasChosenOrNothing)
     }
 }
 
+TEST_F(ListForms, TheChooserStartsAtThePreselectedItemWithoutChoosingIt)
+{
+    for (const int preselected : {-1, 2}) {
+        SCOPED_TRACE(preselected);
+        QString current;
+        t_modal_runner_scope runner([&](QDialog &dialog) {
+            if (QTreeWidgetItem *row = child<QTreeWidget>(dialog, "lv_class_list")->currentItem())
+                current = row->text(0);
+            return int(QDialog::Rejected);
+        });
+        EXPECT_FALSE(choose_from_list(&node, preselected < 0 ? nullptr : leaves.at(size_t(preselected))).has_value())
+            << "preselecting opens nothing";
+        if (preselected < 0)
+            continue;
+        EXPECT_EQ(current, leaves.at(size_t(preselected))->name());
+    }
+}
+
 TEST_F(ListForms, AnEmptyChooserKeepsOkDisabled)
 {
     TestNode empty(QStringLiteral("nothing"));
