@@ -36,10 +36,13 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QMenu>
+#include <QProcess>
 #include <QStandardPaths>
 #include <QTcpServer>
+#include <QThread>
 
 #include <algorithm>
 #include <iostream>
@@ -56,6 +59,34 @@ const QString exit_text = QStringLiteral("Quorbix IDE\n\nDo you want to exit?");
 // all the same.
 const QString absent_port = QStringLiteral("ttyQBXTEST0");
 
+bool wait_for_free_port(quint16 port)
+{
+    QDeadlineTimer deadline(30000);
+    for (;;) {
+        QTcpServer probe;
+        if (probe.listen(QHostAddress::LocalHost, port))
+            return true;
+        if (deadline.hasExpired())
+            return false;
+        QThread::msleep(100);
+    }
+}
+
+// What the system shows on the port, for the failure message.
+QString sockets_on_port(int port)
+{
+    QProcess ss;
+    ss.start(QStringLiteral("ss"), {QStringLiteral("-tanp")});
+    if (!ss.waitForFinished(5000))
+        return {};
+    QStringList lines;
+    const QString needle = QStringLiteral(":%1 ").arg(port);
+    for (const QString &line : QString::fromUtf8(ss.readAllStandardOutput()).split(QLatin1Char('\n')))
+        if (line.contains(needle))
+            lines << line;
+    return lines.join(QLatin1Char('\n'));
+}
+
 class IdeRoad : public IdeRoadFixture
 {
 protected:
@@ -63,10 +94,11 @@ protected:
     {
         nuvel_library::set_file(QStringLiteral(NUVEL_LIBRARY_FILE));
         bootloader_library::set_file(QStringLiteral(BOOTLOADERS_LIBRARY_FILE));
-        // The default server listens on its fixed port: nothing else may hold it.
-        QTcpServer probe;
-        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost, quint16(public_server_port)))
-            << "port " << public_server_port << " is taken: is an IDE running on this machine?";
+        // The default server listens on its fixed port: nothing else may hold it. A connection
+        // of a test that ran before may hold it as its local port for a while.
+        ASSERT_TRUE(wait_for_free_port(quint16(public_server_port)))
+            << "port " << public_server_port << " is taken: is an IDE running on this machine?\n"
+            << sockets_on_port(public_server_port).toStdString();
     }
     void TearDown() override
     {
