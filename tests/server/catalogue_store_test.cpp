@@ -54,6 +54,18 @@ int total(const t_list_of_nodes *items, Lengths lengths)
     return sum;
 }
 
+// Records the name of every item announced removed while it lives.
+struct RemovalRecorder
+{
+    RemovalRecorder() { tree.register_with(refresh_manager()); }
+
+    QStringList names;
+    t_frame_notifiable tree{[this](t_list_of_nodes *, t_list_able *item, t_change_kind kind) {
+        if (kind == t_change_kind::removed)
+            names.append(item->name());
+    }};
+};
+
 class CatalogueStore : public ::testing::Test
 {
 protected:
@@ -247,12 +259,8 @@ TEST_F(CatalogueStore, RefreshingTheCataloguePullsItAgain)
     t_server &server = add_server();
     pull(server);
     ASSERT_NE(server.catalogue(), nullptr);
-    QStringList removed;
-    t_frame_notifiable tree([&](t_list_of_nodes *, t_list_able *item, t_change_kind kind) {
-        if (kind == t_change_kind::removed)
-            removed.append(item->name());
-    });
-    tree.register_with(refresh_manager());
+    RemovalRecorder removals;
+    const QStringList &removed = removals.names;
     server.catalogue()->reset_and_refresh();
     ASSERT_NE(server.catalogue(), nullptr);
     EXPECT_EQ(removed.mid(0, 1), QStringList{"configurations"}) << "the container is built again";
@@ -265,12 +273,8 @@ TEST_F(CatalogueStore, AChangedAddressTakesTheCatalogueOfTheNewCacheFolder)
     t_server &server = add_server();
     pull(server);
     ASSERT_NE(server.catalogue(), nullptr);
-    QStringList removed;
-    t_frame_notifiable tree([&](t_list_of_nodes *, t_list_able *item, t_change_kind kind) {
-        if (kind == t_change_kind::removed)
-            removed.append(item->name());
-    });
-    tree.register_with(refresh_manager());
+    RemovalRecorder removals;
+    const QStringList &removed = removals.names;
     server.set_address("localhost", standin.service->port(), true);
     EXPECT_EQ(server.catalogue(), nullptr) << "no cache for this address";
     EXPECT_TRUE(removed.contains("configurations"));
