@@ -5,7 +5,7 @@
 
 #include "model/catalogue/data_module_wiring.h"
 #include "model/catalogue/installed_data.h"
-#include "model/tables/buf_utils.h"
+#include "tables/buf_utils.h"
 
 #include <QDir>
 #include <QFile>

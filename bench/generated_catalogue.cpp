@@ -1,6 +1,6 @@
 #include "generated_catalogue.h"
 
-#include "model/tables/buf_utils.h"
+#include "tables/buf_utils.h"
 #include "standin/catalogue/fixture_content.h"
 
 #include <QMap>

@@ -12,7 +12,7 @@
 #include "run_program.h"
 #include "target_outputs.h"
 
-#include "model/tables/text_split.h"
+#include "tables/text_split.h"
 #include "standin/build/build_sandbox.h"
 
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
 #include "project/source_file_host.h"
 #include "protocol/soap_records.h"
-#include "ui/editor_search.h"
-#include "ui/frame_client_file.h"
-#include "ui/frame_source_pages.h"
+#include "ui/source/editor_search.h"
+#include "ui/source/frame_client_file.h"
+#include "ui/source/frame_source_pages.h"
 
 #include <QApplication>
 

@@ -1,4 +1,4 @@
-#include "model/tables/buf_utils.h"
+#include "tables/buf_utils.h"
 
 #include <QTemporaryDir>
 #include <QXmlStreamReader>

@@ -1,7 +1,7 @@
 #include "tool_upload.h"
 
 #include "bootloaders.h"
-#include "model/tables/quorbix_error.h"
+#include "tables/quorbix_error.h"
 #include "project/command_template.h"
 #include "project/piped_process.h"
 #include "project/port_name.h"

@@ -1,5 +1,5 @@
-#include "model/tables/quorbix_error.h"
-#include "model/tables/text_split.h"
+#include "tables/quorbix_error.h"
+#include "tables/text_split.h"
 #include "project/command_template.h"
 #include "project/port_name.h"
 

@@ -1,5 +1,5 @@
-#include "model/tables/buf_utils.h"
-#include "model/tables/quorbix_error.h"
+#include "tables/buf_utils.h"
+#include "tables/quorbix_error.h"
 
 #include <cstdint>
 #include <cstdlib>

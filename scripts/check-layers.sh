@@ -5,7 +5,9 @@
 # that a new folder gets its place in the order.
 #
 # The IDE's layers, lowest first (each may use the ones before it):
-#   model/tables <- protocol <- model <- server <- project <- ui (with ui/parsers) <- app
+#   tables <- protocol <- model <- server <- project <- ui <- app
+# Inside ui, by window family:
+#   parsers <- common <- views, source <- editors <- account, project <- shell
 # The bootloader library (bootloaders/) uses the tables and the tool runner of project/ only.
 # The stand-in server uses no IDE code but the tables library; inside it:
 #   core (standin/) <- common <- accounts, handlers; catalogue <- build <- handlers;
@@ -18,12 +20,19 @@ root="${1:-$(cd "$(dirname "$0")/.." && pwd)}"
 cd "$root"
 
 # Include paths as extended regular expressions.
-tables='model/tables/'
+tables='tables/'
 protocol="$tables|protocol/"
 model="$protocol|model/"
 server="$model|server/"
 project="$server|project/"
-ui="$project|ui/"
+parsers="$project|ui/parsers/"
+ui_common="$parsers|ui/common/"
+ui_views="$ui_common|ui/views/"
+ui_source="$ui_common|ui/source/"
+ui_editors="$ui_views|ui/source/|ui/editors/"
+ui_account="$ui_editors|ui/account/"
+ui_project="$ui_editors|ui/project/"
+ui="$ui_account|ui/project/|ui/shell/"
 app="$ui|app/"
 core='standin/[^/]+$'
 common="$core|standin/common/"
@@ -34,12 +43,19 @@ tool_runner="$tables|project/(command_template|piped_process|port_name|tool_loca
 
 allowed_for() {
   case "$1" in
-    src/model/tables) echo "$tables" ;;
+    src/tables) echo "$tables" ;;
     src/protocol) echo "$protocol" ;;
     src/model | src/model/catalogue | src/model/libraries) echo "$model" ;;
     src/server) echo "$server" ;;
     src/project) echo "$project" ;;
-    src/ui | src/ui/parsers) echo "$ui" ;;
+    src/ui/parsers) echo "$parsers" ;;
+    src/ui/common) echo "$ui_common" ;;
+    src/ui/views) echo "$ui_views" ;;
+    src/ui/source) echo "$ui_source" ;;
+    src/ui/editors) echo "$ui_editors" ;;
+    src/ui/account) echo "$ui_account" ;;
+    src/ui/project) echo "$ui_project" ;;
+    src/ui/shell) echo "$ui" ;;
     src/app) echo "$app" ;;
     bootloaders) echo "$tool_runner" ;;
     standin) echo "$core" ;;

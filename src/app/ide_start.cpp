@@ -10,14 +10,14 @@
 #include "server/client_installed_data_class.h"
 #include "server/klient_class.h"
 #include "server/server_class.h"
-#include "ui/editor_settings.h"
-#include "ui/form_klient_explorer.h"
-#include "ui/form_listable_edit_base.h"
-#include "ui/form_project_window.h"
-#include "ui/image_list.h"
-#include "ui/item_windows.h"
-#include "ui/klinet_as_window_main.h"
-#include "ui/qt_ui_services.h"
+#include "ui/source/editor_settings.h"
+#include "ui/shell/form_klient_explorer.h"
+#include "ui/editors/form_listable_edit_base.h"
+#include "ui/project/form_project_window.h"
+#include "ui/common/image_list.h"
+#include "ui/shell/item_windows.h"
+#include "ui/shell/klinet_as_window_main.h"
+#include "ui/shell/qt_ui_services.h"
 
 #include <QApplication>
 #include <QIcon>

@@ -1,6 +1,6 @@
 #include "ide_start.h"
 
-#include "ui/quorbix_application.h"
+#include "ui/shell/quorbix_application.h"
 
 // The application object, then the start-up and the message loop.
 int main(int argc, char **argv)

@@ -1,7 +1,7 @@
 #include "app_settings.h"
 
-#include "model/tables/buf_utils.h"
-#include "model/tables/quorbix_error.h"
+#include "tables/buf_utils.h"
+#include "tables/quorbix_error.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -3,7 +3,7 @@
 #include "model/node_able.h"
 #include "model/refresh_mgr.h"
 #include "model/soap_array_search.h"
-#include "model/tables/quorbix_error.h"
+#include "tables/quorbix_error.h"
 
 #include <algorithm>
 

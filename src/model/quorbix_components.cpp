@@ -1,7 +1,7 @@
 #include "quorbix_components.h"
 
-#include "model/tables/quorbix_error.h"
-#include "model/tables/utility_routines.h"
+#include "tables/quorbix_error.h"
+#include "tables/utility_routines.h"
 
 #include <QList>
 

@@ -1,7 +1,7 @@
 #include "command_template.h"
 
-#include "model/tables/quorbix_error.h"
-#include "model/tables/text_split.h"
+#include "tables/quorbix_error.h"
+#include "tables/text_split.h"
 #include "port_name.h"
 
 #include <array>

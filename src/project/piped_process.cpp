@@ -1,7 +1,7 @@
 #include "piped_process.h"
 
 #include "command_template.h"
-#include "model/tables/text_split.h"
+#include "tables/text_split.h"
 
 #include <QElapsedTimer>
 

@@ -10,7 +10,7 @@
 
 #include "model/catalogue/hardware.h"
 #include "model/catalogue/programmers.h"
-#include "model/tables/quorbix_error.h"
+#include "tables/quorbix_error.h"
 #include "model/ui_services.h"
 #include "protocol/soap_records.h"
 

@@ -10,7 +10,7 @@
 #include "model/base_app.h"
 #include "model/catalogue/language_lists.h"
 #include "model/catalogue/languages.h"
-#include "model/tables/quorbix_error.h"
+#include "tables/quorbix_error.h"
 #include "model/ui_services.h"
 #include "protocol/nuvel.h"
 #include "server/client_installed_data_class.h"

@@ -8,7 +8,7 @@
 
 #include "model/base_app.h"
 #include "model/catalogue/languages.h"
-#include "model/tables/utility_routines.h"
+#include "tables/utility_routines.h"
 #include "model/ui_services.h"
 #include "protocol/nuvel.h"
 #include "server/directory_class.h"

@@ -11,7 +11,7 @@
 #include "model/catalogue/hardware_lists.h"
 #include "model/catalogue/installed_data.h"
 #include "model/libraries/client_library.h"
-#include "model/tables/utility_routines.h"
+#include "tables/utility_routines.h"
 #include "model/ui_services.h"
 #include "protocol/nuvel.h"
 #include "server/root_account_class.h"

@@ -6,8 +6,8 @@
 #include "model/catalogue/architecture_lists.h"
 #include "model/catalogue/architectures.h"
 #include "model/catalogue/installed_data.h"
-#include "model/tables/byte_list.h"
-#include "model/tables/quorbix_error.h"
+#include "tables/byte_list.h"
+#include "tables/quorbix_error.h"
 #include "model/ui_services.h"
 #include "protocol/soap_records.h"
 

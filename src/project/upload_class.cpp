@@ -11,7 +11,7 @@
 #include "model/catalogue/installed_data.h"
 #include "model/catalogue/programmer_lists.h"
 #include "model/catalogue/programmers.h"
-#include "model/tables/quorbix_error.h"
+#include "tables/quorbix_error.h"
 #include "model/ui_services.h"
 #include "protocol/soap_records.h"
 

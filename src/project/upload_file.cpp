@@ -1,8 +1,8 @@
 #include "upload_file.h"
 
-#include "model/tables/atomic_file.h"
-#include "model/tables/byte_list.h"
-#include "model/tables/quorbix_error.h"
+#include "tables/atomic_file.h"
+#include "tables/byte_list.h"
+#include "tables/quorbix_error.h"
 
 #include <QFileInfo>
 

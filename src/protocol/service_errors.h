@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/tables/quorbix_error.h"
+#include "tables/quorbix_error.h"
 
 // The common error of the service layer: its text decides whether the call routine repeats
 // a call (a text containing " time" is a time-out).

@@ -1,10 +1,10 @@
 #include "catalogue_cache.h"
 
 #include "model/catalogue/data_module_wiring.h"
-#include "model/tables/buf_utils.h"
-#include "model/tables/byte_list.h"
-#include "model/tables/quorbix_error.h"
-#include "model/tables/utility_routines.h"
+#include "tables/buf_utils.h"
+#include "tables/byte_list.h"
+#include "tables/quorbix_error.h"
+#include "tables/utility_routines.h"
 #include "model/ui_services.h"
 #include "protocol/soap_records.h"
 

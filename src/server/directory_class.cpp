@@ -4,8 +4,8 @@
 #include "root_account_class.h"
 #include "server_class.h"
 
-#include "model/tables/quorbix_error.h"
-#include "model/tables/utility_routines.h"
+#include "tables/quorbix_error.h"
+#include "tables/utility_routines.h"
 #include "model/ui_services.h"
 #include "protocol/nuvel.h"
 #include "protocol/soap_records.h"

@@ -3,9 +3,9 @@
 #include "server_class.h"
 
 #include "model/app_settings.h"
-#include "model/tables/buf_utils.h"
-#include "model/tables/column_binding.h"
-#include "model/tables/quorbix_error.h"
+#include "tables/buf_utils.h"
+#include "tables/column_binding.h"
+#include "tables/quorbix_error.h"
 #include "model/ui_services.h"
 #include "protocol/service_time_out.h"
 

@@ -13,7 +13,7 @@
 #include "model/app_settings.h"
 #include "model/base_installed_data.h"
 #include "model/list_of_nodes.h"
-#include "model/tables/quorbix_error.h"
+#include "tables/quorbix_error.h"
 #include "model/ui_services.h"
 #include "protocol/nuvel.h"
 #include "protocol/nuvel_proxy.h"

@@ -1,7 +1,7 @@
 #include "account_store.h"
 
-#include "model/tables/atomic_file.h"
-#include "model/tables/utility_routines.h"
+#include "tables/atomic_file.h"
+#include "tables/utility_routines.h"
 
 #include <QCryptographicHash>
 #include <QDir>

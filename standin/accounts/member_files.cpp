@@ -1,6 +1,6 @@
 #include "member_files.h"
 
-#include "model/tables/atomic_file.h"
+#include "tables/atomic_file.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -4,7 +4,7 @@
 #include "source_path.h"
 #include "tool_process.h"
 
-#include "model/tables/text_split.h"
+#include "tables/text_split.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 
 #include "member_options.h"
 
-#include "model/tables/text_split.h"
+#include "tables/text_split.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include "catalogue_references.h"
 #include "fixture_content.h"
 
-#include "model/tables/quorbix_error.h"
+#include "tables/quorbix_error.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "fixture_table.h"
 
-#include "model/tables/buf_utils.h"
-#include "model/tables/quorbix_error.h"
+#include "tables/buf_utils.h"
+#include "tables/quorbix_error.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "outbox.h"
 
-#include "model/tables/atomic_file.h"
+#include "tables/atomic_file.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -2,13 +2,13 @@
 
 #include "app/ide_start.h"
 
-#include "ui/form_klient_explorer.h"
-#include "ui/form_project_window.h"
-#include "ui/frame_class_list.h"
-#include "ui/frame_class_tree.h"
-#include "ui/frame_tree_and_list.h"
-#include "ui/klinet_as_window_main.h"
-#include "ui/log_window.h"
+#include "ui/shell/form_klient_explorer.h"
+#include "ui/project/form_project_window.h"
+#include "ui/views/frame_class_list.h"
+#include "ui/views/frame_class_tree.h"
+#include "ui/views/frame_tree_and_list.h"
+#include "ui/shell/klinet_as_window_main.h"
+#include "ui/common/log_window.h"
 
 #include "server/klient_class.h"
 

@@ -1,5 +1,5 @@
 #include "model/app_settings.h"
-#include "model/tables/buf_utils.h"
+#include "tables/buf_utils.h"
 
 #include "temp_home.h"
 

@@ -1,7 +1,7 @@
 #include "items_fixtures.h"
 
 #include "fake_ui_services.h"
-#include "model/tables/quorbix_error.h"
+#include "tables/quorbix_error.h"
 #include "protocol/soap_records.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "model/quorbix_components.h"
-#include "model/tables/quorbix_error.h"
+#include "tables/quorbix_error.h"
 
 #include <QVariant>
 

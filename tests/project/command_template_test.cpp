@@ -2,7 +2,7 @@
 // or split an argument.
 #include "project/command_template.h"
 
-#include "model/tables/quorbix_error.h"
+#include "tables/quorbix_error.h"
 
 #include <gtest/gtest.h>
 

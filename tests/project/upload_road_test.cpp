@@ -17,7 +17,7 @@
 #include "model/catalogue/installed_data.h"
 #include "model/catalogue/programmer_lists.h"
 #include "model/catalogue/programmers.h"
-#include "model/tables/byte_list.h"
+#include "tables/byte_list.h"
 
 #include "fake_tool.h"
 #include "fake_ui_services.h"

@@ -5,8 +5,8 @@
 
 #include "model/app_settings.h"
 #include "model/refresh_mgr.h"
-#include "model/tables/buf_utils.h"
-#include "model/tables/quorbix_error.h"
+#include "tables/buf_utils.h"
+#include "tables/quorbix_error.h"
 
 #include "fake_ui_services.h"
 #include "file_size_limit.h"

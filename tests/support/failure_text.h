@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/tables/quorbix_error.h"
+#include "tables/quorbix_error.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/tables/byte_list.h"
+#include "tables/byte_list.h"
 #include "protocol/soap_records.h"
 
 #include <QByteArray>

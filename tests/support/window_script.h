@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/message_window.h"
-#include "ui/modal_runner.h"
+#include "ui/common/message_window.h"
+#include "ui/common/modal_runner.h"
 
 #include "find_child.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "model/catalogue/catalogue_list.h"
-#include "model/tables/quorbix_error.h"
+#include "tables/quorbix_error.h"
 #include "protocol/soap_enums.h"
 
 #include <memory>

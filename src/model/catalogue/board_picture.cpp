@@ -1,6 +1,6 @@
 #include "board_picture.h"
 
-#include "model/tables/utility_routines.h"
+#include "tables/utility_routines.h"
 
 #include <QFileInfo>
 #include <QImageReader>

@@ -2,9 +2,9 @@
 
 #include "model/list_of_nodes.h"
 #include "model/node_able.h"
-#include "model/tables/buf_dataset.h"
-#include "model/tables/column_binding.h"
-#include "model/tables/quorbix_error.h"
+#include "tables/buf_dataset.h"
+#include "tables/column_binding.h"
+#include "tables/quorbix_error.h"
 
 #include <QList>
 #include <QPointer>

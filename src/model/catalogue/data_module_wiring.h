@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/tables/buf_dataset.h"
+#include "tables/buf_dataset.h"
 
 #include <QString>
 #include <QStringList>

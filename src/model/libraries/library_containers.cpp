@@ -4,7 +4,7 @@
 #include "model/base_installed_data.h"
 #include "model/base_server.h"
 #include "model/libraries/library_lists.h"
-#include "model/tables/quorbix_error.h"
+#include "tables/quorbix_error.h"
 #include "protocol/nuvel.h"
 #include "protocol/soap_records.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/parsers/base_parser.h"
+#include "base_parser.h"
 
 // The BASIC and B++ sources; grammar table b++.cgt.
 class t_b_plus_parser : public TBaseParser

@@ -1,7 +1,7 @@
-#include "ui/parsers/base_parser.h"
+#include "base_parser.h"
 
-#include "ui/parsers/grammar_engine.h"
-#include "ui/parsers/parsers_environment.h"
+#include "grammar_engine.h"
+#include "parsers_environment.h"
 
 #include <QFile>
 

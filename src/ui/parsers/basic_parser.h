@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/parsers/base_parser.h"
+#include "base_parser.h"
 
 // The BASIC dialect of ".old" files; grammar table c_basic_2014.cgt.
 class TBasicParser : public TBaseParser

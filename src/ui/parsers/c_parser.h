@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/parsers/base_parser.h"
+#include "base_parser.h"
 
 // C++ sources (".cpp", ".c++"); no grammar table is read for them.
 class TCParser : public TBaseParser

@@ -1,6 +1,6 @@
-#include "ui/parsers/grammar_engine.h"
+#include "grammar_engine.h"
 
-#include "ui/parsers/grammar_table_reader.h"
+#include "grammar_table_reader.h"
 
 #include <fstream>
 #include <iterator>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ui/parsers/grammar_scanner.h"
-#include "ui/parsers/grammar_tables.h"
-#include "ui/parsers/grammar_token.h"
+#include "grammar_scanner.h"
+#include "grammar_tables.h"
+#include "grammar_token.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "ui/parsers/grammar_scanner.h"
+#include "grammar_scanner.h"
 
 namespace {
 

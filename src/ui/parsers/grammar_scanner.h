@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/parsers/grammar_tables.h"
-#include "ui/parsers/grammar_token.h"
+#include "grammar_tables.h"
+#include "grammar_token.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "ui/parsers/grammar_table_reader.h"
+#include "grammar_table_reader.h"
 
 #include <algorithm>
 

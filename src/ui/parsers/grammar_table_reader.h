@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/parsers/grammar_tables.h"
+#include "grammar_tables.h"
 
 #include <cstdint>
 #include <span>

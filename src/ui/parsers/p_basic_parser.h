@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/parsers/base_parser.h"
+#include "base_parser.h"
 
 // BASIC sources in ".bs2" files; no grammar table is read for them.
 class T_P_Basic_Parser : public TBaseParser

@@ -1,16 +1,16 @@
-#include "ui/parsers/parsers.h"
+#include "parsers.h"
 
-#include "model/tables/text_split.h"
-#include "model/tables/utility_routines.h"
-#include "ui/parsers/b_plus_parser.h"
-#include "ui/parsers/basic_parser.h"
-#include "ui/parsers/c_parser.h"
-#include "ui/parsers/csharp_parser.h"
-#include "ui/parsers/j_parser.h"
-#include "ui/parsers/p_basic_parser.h"
-#include "ui/parsers/parsers_environment.h"
-#include "ui/parsers/pascal_parser.h"
-#include "ui/parsers/wiring_parser.h"
+#include "tables/text_split.h"
+#include "tables/utility_routines.h"
+#include "b_plus_parser.h"
+#include "basic_parser.h"
+#include "c_parser.h"
+#include "csharp_parser.h"
+#include "j_parser.h"
+#include "p_basic_parser.h"
+#include "parsers_environment.h"
+#include "pascal_parser.h"
+#include "wiring_parser.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/parsers/base_parser.h"
+#include "base_parser.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "ui/parsers/parsers_environment.h"
+#include "parsers_environment.h"
 
 #include "model/app_settings.h"
 

@@ -2,7 +2,7 @@
 
 // What the syntax check takes from the rest of the program: the error type it raises and the
 // folder it reads the grammar tables from.
-#include "model/tables/quorbix_error.h"
+#include "tables/quorbix_error.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/parsers/base_parser.h"
+#include "base_parser.h"
 
 // Pascal sources; no grammar table is read for them.
 class TPascalParser : public TBaseParser

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ui/parsers/base_parser.h"
+#include "base_parser.h"
 
 // Wiring sketches and C sources (".c", ".pde", ".ino", ".h"); no grammar table is read for them.
 class TWiringParser : public TBaseParser

@@ -1,6 +1,6 @@
 #include "catalogue_fixture.h"
 
-#include "model/tables/buf_utils.h"
+#include "tables/buf_utils.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "standin/catalogue/fixture_catalogue.h"
 
-#include "model/tables/buf_utils.h"
-#include "model/tables/byte_list.h"
+#include "tables/buf_utils.h"
+#include "tables/byte_list.h"
 
 #include <gtest/gtest.h>
 

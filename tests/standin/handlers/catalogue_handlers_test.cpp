@@ -2,9 +2,9 @@
 // administrators' edits, with the rights checked on the server.
 #include "handlers_fixture.h"
 
-#include "model/tables/buf_dataset.h"
-#include "model/tables/buf_utils.h"
-#include "model/tables/byte_list.h"
+#include "tables/buf_dataset.h"
+#include "tables/buf_utils.h"
+#include "tables/byte_list.h"
 #include "standin/handlers/session_guard.h"
 
 #include <functional>

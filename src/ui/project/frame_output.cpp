@@ -1,0 +1,304 @@
+#include "frame_output.h"
+
+#include "ui/common/fill_parent.h"
+#include "ui/common/named_child.h"
+
+#include "protocol/soap_records.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QRegularExpression>
+#include <QStyle>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int mark_role = Qt::UserRole + 1;
+constexpr int state_mark_role = Qt::UserRole + 2;
+
+QIcon mark_icon(Tfr_output::t_mark mark)
+{
+    QStyle *style = QApplication::style();
+    switch (mark) {
+    case Tfr_output::t_mark::busy: return style->standardIcon(QStyle::SP_BrowserReload);
+    case Tfr_output::t_mark::success: return style->standardIcon(QStyle::SP_DialogApplyButton);
+    case Tfr_output::t_mark::failure: return style->standardIcon(QStyle::SP_DialogCancelButton);
+    case Tfr_output::t_mark::warning: return style->standardIcon(QStyle::SP_MessageBoxWarning);
+    case Tfr_output::t_mark::error: return style->standardIcon(QStyle::SP_MessageBoxCritical);
+    case Tfr_output::t_mark::none: break;
+    }
+    return {};
+}
+
+QLabel *status_picture(QWidget *parent, Tfr_output::t_mark mark, const char *name)
+{
+    auto *label = named(new QLabel(parent), name);
+    label->setPixmap(mark_icon(mark).pixmap(16, 16));
+    label->hide();
+    return label;
+}
+
+void collect_lines(const QTreeWidgetItem *node, QStringList &lines)
+{
+    lines.append(node->text(0));
+    for (int i = 0; i < node->childCount(); ++i)
+        collect_lines(node->child(i), lines);
+}
+
+} // namespace
+
+Tfr_output::Tfr_output(QWidget *parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("fr_output"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto *top_bar = new QHBoxLayout;
+    top_bar->setContentsMargins(2, 2, 2, 2);
+    img_busy = status_picture(this, t_mark::busy, "img_busy");
+    img_error = status_picture(this, t_mark::error, "img_error");
+    img_warning = status_picture(this, t_mark::warning, "img_warning");
+    img_success = status_picture(this, t_mark::success, "img_success");
+    pnl_gui_action = named(new QLabel(this), "pnl_gui_action");
+    pnl_message = named(new QLabel(this), "pnl_message");
+    for (QWidget *part : {static_cast<QWidget *>(img_busy), static_cast<QWidget *>(img_error),
+                          static_cast<QWidget *>(img_warning), static_cast<QWidget *>(img_success)})
+        top_bar->addWidget(part);
+    top_bar->addWidget(pnl_gui_action, 1);
+    top_bar->addWidget(pnl_message, 1);
+    layout->addLayout(top_bar);
+
+    progress = named(new QProgressBar(this), "progress");
+    progress->setFixedHeight(10);
+    progress->setTextVisible(false);
+    progress->setRange(0, 1);
+    layout->addWidget(progress);
+
+    tv_output = named(new QTreeWidget(this), "tv_output");
+    tv_output->setHeaderHidden(true);
+    tv_output->setRootIsDecorated(true);
+    tv_output->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    QFont font(QStringLiteral("Courier New"));
+    font.setPixelSize(12);
+    tv_output->setFont(font);
+    tv_output->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(tv_output, &QWidget::customContextMenuRequested, this, [this](const QPoint &at) {
+        QMenu menu(this);
+        QAction *copy_one = menu.addAction(QStringLiteral("Copy Selected Line"), this, &Tfr_output::copy_selected_line);
+        copy_one->setEnabled(tv_output->currentItem() != nullptr);
+        QAction *copy_all = menu.addAction(QStringLiteral("Copy All Lines"), this, &Tfr_output::copy_all_lines);
+        copy_all->setEnabled(tv_output->topLevelItemCount() > 0);
+        menu.exec(tv_output->viewport()->mapToGlobal(at));
+    });
+    layout->addWidget(tv_output, 1);
+    fill_parent(this);
+}
+
+Tfr_output::~Tfr_output() = default;
+
+Tfr_output::t_mark Tfr_output::mark(const QTreeWidgetItem *node)
+{
+    return node ? t_mark(node->data(0, mark_role).toInt()) : t_mark::none;
+}
+
+Tfr_output::t_mark Tfr_output::state_mark(const QTreeWidgetItem *node)
+{
+    return node ? t_mark(node->data(0, state_mark_role).toInt()) : t_mark::none;
+}
+
+void Tfr_output::set_mark(QTreeWidgetItem *node, t_mark mark)
+{
+    node->setData(0, mark_role, int(mark));
+    node->setIcon(0, mark_icon(mark));
+}
+
+void Tfr_output::set_state_mark(QTreeWidgetItem *node, t_mark mark)
+{
+    node->setData(0, state_mark_role, int(mark));
+    node->setToolTip(0, mark == t_mark::error ? QStringLiteral("error") : QStringLiteral("warning"));
+}
+
+bool Tfr_output::busy_shown() const { return !img_busy->isHidden(); }
+bool Tfr_output::error_shown() const { return !img_error->isHidden(); }
+bool Tfr_output::warning_shown() const { return !img_warning->isHidden(); }
+bool Tfr_output::success_shown() const { return !img_success->isHidden(); }
+QString Tfr_output::message() const { return pnl_message->text(); }
+QString Tfr_output::caption() const { return pnl_gui_action->text(); }
+
+void Tfr_output::process_events()
+{
+    QCoreApplication::processEvents();
+}
+
+QTreeWidgetItem *Tfr_output::append_top(const QString &text)
+{
+    auto *node = new QTreeWidgetItem(tv_output, QStringList{text});
+    return node;
+}
+
+void Tfr_output::begin_run(const QString &caption, int step_count)
+{
+    img_busy->show();
+    img_success->hide();
+    img_warning->hide();
+    img_error->hide();
+    progress->setRange(0, qMax(step_count, 1));
+    progress->setValue(0);
+    pnl_gui_action->setText(caption);
+    clear();
+}
+
+void Tfr_output::begin_item(const QString &text)
+{
+    pnl_message->setText(QStringLiteral("Busy... Press \"Escape\" to quit."));
+    m_current_item = append_top(text);
+    set_mark(m_current_item, t_mark::busy);
+    tv_output->scrollToItem(m_current_item);
+    repaint();
+    process_events();
+}
+
+void Tfr_output::add_results(const t_soap_target &target)
+{
+    progress->setValue(qMin(progress->value() + 1, progress->maximum()));
+    tv_output->setUpdatesEnabled(false);
+    QTreeWidgetItem *last = nullptr;
+    for (int i = 0; i < target.array_execution->length(); ++i) {
+        const t_soap_execution &record = target.array_execution->get_item(i);
+        QTreeWidgetItem *record_node = m_current_item ? new QTreeWidgetItem(m_current_item, QStringList{record.name})
+                                                      : append_top(record.name);
+        auto *command = new QTreeWidgetItem(record_node, QStringList{record.execute});
+        for (const t_soap_text_list *lines :
+             {static_cast<const t_soap_text_list *>(record.array_std_out.get()),
+              static_cast<const t_soap_text_list *>(record.array_std_error.get())}) {
+            for (const QString &line : lines->items()) {
+                if (line.isEmpty())
+                    continue;
+                last = new QTreeWidgetItem(command, QStringList{line});
+                classify_line(last);
+                for (QTreeWidgetItem *parent = last->parent(); parent; parent = parent->parent())
+                    parent->setExpanded(true);
+            }
+        }
+    }
+    tv_output->setUpdatesEnabled(true);
+    if (last)
+        tv_output->scrollToItem(last);
+    repaint();
+    process_events();
+}
+
+void Tfr_output::classify_line(QTreeWidgetItem *node)
+{
+    const QString text = node->text(0);
+    set_mark(node, t_mark::none);
+    if (text.contains(QLatin1String("warning:"))) {
+        set_mark(node, t_mark::warning);
+        if (m_current_item && state_mark(m_current_item) != t_mark::error)
+            set_state_mark(m_current_item, t_mark::warning);
+        img_warning->show();
+    }
+    if (text.contains(QLatin1String("error:"))) {
+        set_mark(node, t_mark::error);
+        if (m_current_item)
+            set_state_mark(m_current_item, t_mark::error);
+        img_error->show();
+    }
+}
+
+void Tfr_output::end_item(bool ok)
+{
+    if (m_current_item)
+        set_mark(m_current_item, ok ? t_mark::success : t_mark::failure);
+    img_success->setVisible(ok);
+    img_error->setVisible(!ok);
+}
+
+void Tfr_output::finish()
+{
+    progress->setValue(0);
+    pnl_message->setText(QStringLiteral("Finished."));
+    img_busy->hide();
+    tv_output->scrollToItem(append_top(QStringLiteral("Finished.")));
+    trim_top_level();
+}
+
+void Tfr_output::begin_section(const QString &text)
+{
+    m_current_section = append_top(text);
+    trim_top_level();
+}
+
+void Tfr_output::add_text(const QString &text)
+{
+    const QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+    for (const QString &line : lines) {
+        QTreeWidgetItem *node = nullptr;
+        if (m_current_section) {
+            node = new QTreeWidgetItem(m_current_section, QStringList{line});
+            trim(m_current_section);
+        } else {
+            node = append_top(line);
+            trim_top_level();
+        }
+        tv_output->scrollToItem(node);
+        process_events();
+    }
+}
+
+void Tfr_output::trim(QTreeWidgetItem *section)
+{
+    while (section->childCount() > max_section_lines)
+        delete section->takeChild(0);
+}
+
+void Tfr_output::trim_top_level()
+{
+    // The oldest top-level lines go first; the item and the section under way stay.
+    int index = 0;
+    while (tv_output->topLevelItemCount() > max_section_lines && index < tv_output->topLevelItemCount()) {
+        QTreeWidgetItem *node = tv_output->topLevelItem(index);
+        if (node == m_current_item || node == m_current_section) {
+            ++index;
+            continue;
+        }
+        delete tv_output->takeTopLevelItem(index);
+    }
+}
+
+void Tfr_output::clear()
+{
+    m_current_item = nullptr;
+    m_current_section = nullptr;
+    tv_output->clear();
+}
+
+QStringList Tfr_output::all_lines() const
+{
+    QStringList lines;
+    for (int i = 0; i < tv_output->topLevelItemCount(); ++i)
+        collect_lines(tv_output->topLevelItem(i), lines);
+    return lines;
+}
+
+void Tfr_output::copy_selected_line()
+{
+    if (const QTreeWidgetItem *node = tv_output->currentItem())
+        QApplication::clipboard()->setText(node->text(0));
+}
+
+void Tfr_output::copy_all_lines()
+{
+    QString text;
+    for (const QString &line : all_lines())
+        text += line + QLatin1Char('\n');
+    QApplication::clipboard()->setText(text);
+}

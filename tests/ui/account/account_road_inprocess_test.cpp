@@ -1,0 +1,100 @@
+// The road a new user takes from the running IDE against the server inside it: register
+// through the login window, log in, change the password, log out and log in with the new
+// password, every step through the IDE's own windows as ui_services() opens them.
+#include "account_windows_fixture.h"
+
+#include "ui/account/form_edit_account_value.h"
+#include "ui/account/form_registration.h"
+#include "ui/account/form_username_password.h"
+
+#include "model/base_lists.h"
+#include "server/nuvel_library_binding.h"
+
+#include "free_port.h"
+
+namespace {
+
+using Login = Tfrm_username_password;
+
+class InProcessAccountRoad : public AccountWindowsBase
+{
+protected:
+    void SetUp() override
+    {
+        qputenv("NUVEL_LIBRARY_DATA", (home.path() + "/server").toUtf8());
+        nuvel_library::set_file(QStringLiteral(NUVEL_LIBRARY_FILE));
+        server = add_server(client, free_port(), true);
+    }
+    void TearDown() override
+    {
+        QString reason;
+        client.get_servers()->can_close(reason);
+        nuvel_library::unload();
+        nuvel_library::set_file({});
+    }
+
+    QString outbox() const { return home.path() + "/server/outbox"; }
+
+    t_root_account *account() const
+    {
+        return server->logins()->count() == 1 ? qobject_cast<t_root_account *>(server->logins()->item(0)) : nullptr;
+    }
+
+    t_klient client{[this](const QString &line) { log.append(line); }};
+    t_server *server = nullptr;
+};
+
+TEST_F(InProcessAccountRoad, RegisterLogInChangeThePasswordLogOutAndLogInAgain)
+{
+    const QString new_password = QStringLiteral("Brand_new_pw8");
+
+    // Register, then log in with the password the server mailed.
+    script.then<Login>([&](Login &w) {
+        child<QPushButton>(w, "btn_register")->click();
+        type_into(child<QLineEdit>(w, "e_password"), mailed_password(outbox(), "dora"));
+        child<QPushButton>(w, "btn_login")->click();
+        return w.result();
+    });
+    script.then<Tfrm_registration>([](Tfrm_registration &w) {
+        type_into(child<QLineEdit>(w, "e_username"), "dora");
+        child<QPushButton>(w, "btn_next")->click();
+        type_into(child<QLineEdit>(w, "e_email"), "dora@example.org");
+        type_into(child<QLineEdit>(w, "e_email_confirm"), "dora@example.org");
+        child<QPushButton>(w, "btn_next")->click();
+        return w.result();
+    });
+    server->login_dialog(); // as the explorer's Login does
+    ASSERT_TRUE(script.done());
+    ASSERT_NE(account(), nullptr) << script.messages.join('|').toStdString();
+    EXPECT_EQ(account()->name(), "dora");
+
+    // Change the password through its dialog.
+    script.then<Tfrm_edit_password>([&](Tfrm_edit_password &w) {
+        type_into(child<QLineEdit>(w, "e_password"), new_password);
+        type_into(child<QLineEdit>(w, "e_password_confirm"), new_password);
+        child<QPushButton>(w, "btnOk")->click();
+        return w.result();
+    });
+    EXPECT_TRUE(account()->change_password()) << script.messages.join('|').toStdString();
+
+    // Log out (the confirmation is answered OK): the server inside the IDE stops.
+    account()->ask_logout();
+    EXPECT_EQ(server->logins()->count(), 0);
+    EXPECT_FALSE(nuvel_library::loaded());
+
+    // Log in again with the new password.
+    script.then<Login>([&](Login &w) {
+        type_into(child<QLineEdit>(w, "e_username"), "dora");
+        type_into(child<QLineEdit>(w, "e_password"), new_password);
+        child<QPushButton>(w, "btn_login")->click();
+        return w.result();
+    });
+    server->login_dialog();
+    ASSERT_TRUE(script.done());
+    ASSERT_NE(account(), nullptr) << script.messages.join('|').toStdString();
+    EXPECT_EQ(account()->name(), "dora");
+    expect_never_shown(new_password);
+    expect_never_shown(mailed_password(outbox(), "dora"));
+}
+
+} // namespace

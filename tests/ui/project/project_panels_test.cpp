@@ -1,0 +1,372 @@
+// The project window's panels and dialogs on their own: the output panel's classification and
+// trimming, the COM port window with a scripted port list, the project title, and the build
+// options list editors.
+#include "fake_ui_services.h"
+#include "find_child.h"
+#include "window_png.h"
+
+#include "model/ui_services.h"
+#include "project/project_title.h"
+#include "protocol/soap_records.h"
+#include "ui/common/modal_runner.h"
+#include "ui/project/form_project_title.h"
+#include "ui/project/form_select_com_port.h"
+#include "ui/project/frame_build_options.h"
+#include "ui/project/frame_output.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+namespace {
+
+// A target whose one execution record holds the lines.
+std::unique_ptr<t_soap_target> target_with_lines(const QStringList &out, const QStringList &errors = {})
+{
+    auto target = std::make_unique<t_soap_target>();
+    t_soap_execution &record = target->array_execution->append();
+    record.name = QStringLiteral("compile");
+    record.execute = QStringLiteral("gcc -c main.c");
+    for (const QString &line : out)
+        record.array_std_out->append(line);
+    for (const QString &line : errors)
+        record.array_std_error->append(line);
+    return target;
+}
+
+} // namespace
+
+TEST(OutputPanel, LinesAreClassifiedAndAnErrorMarkStays)
+{
+    QWidget host;
+    Tfr_output output(&host);
+    using mark = Tfr_output::t_mark;
+    output.begin_run(QStringLiteral("Build"), 2);
+    EXPECT_TRUE(output.busy_shown());
+    output.begin_item(QStringLiteral("Compile File : main.c"));
+    const auto target = target_with_lines(
+        {QStringLiteral("main.c:3: warning: unused x"), QString(), QStringLiteral("main.c:4: Warning: not one")},
+        {QStringLiteral("main.c:5: error: undeclared"), QStringLiteral("main.c:6: warning: later"),
+         QStringLiteral("both warning: and error: here")});
+    output.add_results(*target);
+    QTreeWidgetItem *item = output.tree()->topLevelItem(0);
+    QTreeWidgetItem *command = item->child(0)->child(0);
+    ASSERT_EQ(command->childCount(), 5) << "empty lines are skipped";
+    const mark expected[] = {mark::warning, mark::none, mark::error, mark::warning, mark::error};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(Tfr_output::mark(command->child(i)), expected[i]) << command->child(i)->text(0).toStdString();
+    EXPECT_EQ(Tfr_output::state_mark(item), mark::error) << "a later warning does not switch it back";
+    EXPECT_TRUE(output.warning_shown());
+    EXPECT_TRUE(output.error_shown());
+    output.end_item(false);
+    EXPECT_EQ(Tfr_output::mark(item), mark::failure);
+    output.finish();
+    EXPECT_FALSE(output.busy_shown());
+    EXPECT_EQ(output.message(), QStringLiteral("Finished."));
+    EXPECT_EQ(output.all_lines(),
+              (QStringList{"Compile File : main.c", "compile", "gcc -c main.c", "main.c:3: warning: unused x",
+                           "main.c:4: Warning: not one", "main.c:5: error: undeclared", "main.c:6: warning: later",
+                           "both warning: and error: here", "Finished."}));
+}
+
+TEST(OutputPanel, ATaskWithoutAStepShowsOnlyTheFailurePicture)
+{
+    QWidget host;
+    Tfr_output output(&host);
+    output.begin_run(QStringLiteral("Save"), 1);
+    output.end_item(false);
+    output.finish();
+    EXPECT_TRUE(output.error_shown());
+    EXPECT_FALSE(output.success_shown());
+    EXPECT_EQ(output.all_lines(), QStringList{"Finished."});
+}
+
+TEST(OutputPanel, SectionsAndTheTopLevelKeepTheNewestHundredLines)
+{
+    QWidget host;
+    Tfr_output output(&host);
+    output.add_text(QStringLiteral("before any section\n"));
+    EXPECT_EQ(output.all_lines(), (QStringList{"before any section", ""})) << "empty lines are kept";
+    for (int i = 1; i <= 150; ++i)
+        output.add_text(QStringLiteral("top %1").arg(i));
+    EXPECT_EQ(output.tree()->topLevelItemCount(), Tfr_output::max_section_lines);
+    EXPECT_EQ(output.tree()->topLevelItem(0)->text(0), QStringLiteral("top 51"));
+
+    output.clear();
+    output.begin_section(QStringLiteral("avrdude -p m328p"));
+    for (int i = 1; i <= 101; ++i)
+        output.add_text(QStringLiteral("line %1").arg(i));
+    QTreeWidgetItem *section = output.tree()->topLevelItem(0);
+    ASSERT_EQ(section->childCount(), 100);
+    EXPECT_EQ(section->child(0)->text(0), QStringLiteral("line 2"));
+    EXPECT_EQ(section->child(99)->text(0), QStringLiteral("line 101"));
+}
+
+TEST(ComPort, TheNewPortIsTheOneThatAppeared)
+{
+    struct Case
+    {
+        QStringList unplugged;
+        QStringList replugged;
+        QString found;
+    };
+    const Case cases[] = {
+        {{"COM1", "COM3"}, {"COM1", "COM3", "COM7"}, "COM7"},
+        {{"COM1", "COM3"}, {"COM1", "COM3"}, ""},
+        {{"COM1"}, {"COM1", "COM7", "COM9"}, "COM9"},
+        {{"COM1"}, {"COM1", "COM3"}, "COM3"},
+        {{"COM1", "COM3"}, {"COM7"}, ""}, // the list did not grow
+        {{}, {"ttyACM0"}, "ttyACM0"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(find_new_port(c.unplugged, c.replugged), c.found) << c.replugged.join(',').toStdString();
+}
+
+TEST(ComPort, TheWizardWaitsForTheRepluggedBoardAndOkTakesOnlyPortNames)
+{
+    FakeUiServices ui;
+    std::deque<QStringList> listings = {{"ttyS0"}, {"ttyS0"}, {"ttyS0"}, {"ttyS0"}, {"ttyS0", "ttyACM0"}};
+    int waits = 0;
+    Tfrm_select_com_port dialog(
+        [&listings] {
+            QStringList names = listings.front();
+            if (listings.size() > 1)
+                listings.pop_front();
+            return names;
+        },
+        [&waits](int) { ++waits; });
+    std::function<void(Tfrm_select_com_port &)> user;
+    t_modal_runner_scope runner([&user, &dialog](QDialog &) {
+        user(dialog);
+        return dialog.result();
+    });
+
+    QString port = QStringLiteral("ttyUSB3");
+    user = [](Tfrm_select_com_port &d) {
+        d.unplugged_next();
+        d.replugged_next();
+        EXPECT_EQ(d.result_line(), QStringLiteral("Ok - Found Connection"));
+        EXPECT_EQ(d.found_port(), QStringLiteral("ttyACM0"));
+        d.accept();
+    };
+    EXPECT_TRUE(dialog.execute(port));
+    EXPECT_EQ(port, QStringLiteral("ttyACM0"));
+    EXPECT_EQ(waits, 4) << "the unplug wait, then a look every quarter second until the port came";
+
+    // Nothing comes back within the time limit.
+    waits = 0;
+    user = [](Tfrm_select_com_port &d) {
+        d.port_box()->setCurrentText(QStringLiteral("kept"));
+        d.unplugged_next();
+        d.replugged_next();
+        EXPECT_EQ(d.result_line(), QStringLiteral("Connection not found.."));
+        EXPECT_TRUE(d.found_port().isEmpty());
+        EXPECT_EQ(d.port_box()->currentText(), QStringLiteral("kept"));
+        d.reject();
+    };
+    EXPECT_FALSE(dialog.execute(port));
+    EXPECT_EQ(port, QStringLiteral("ttyACM0")) << "Cancel keeps the port";
+    EXPECT_EQ(waits, 1 + Tfrm_select_com_port::replug_time_limit_ms / Tfrm_select_com_port::replug_poll_ms);
+
+    // A typed port must be a port name.
+    user = [](Tfrm_select_com_port &d) {
+        d.port_box()->setCurrentText(QStringLiteral("-C /tmp/evil"));
+        d.accept();
+        EXPECT_EQ(d.result(), QDialog::Rejected) << "refused";
+        d.port_box()->setCurrentText(QStringLiteral("/dev/ttyUSB9"));
+        d.accept();
+    };
+    EXPECT_TRUE(dialog.execute(port));
+    EXPECT_EQ(port, QStringLiteral("/dev/ttyUSB9"));
+    EXPECT_EQ(ui.texts("information"), QStringList{"Not a serial port name : -C /tmp/evil"});
+    user = [](Tfrm_select_com_port &d) {
+        d.show(); // as running it modally would
+        d.unplugged_next();
+        d.replugged_next();
+        save_window_png(d, QStringLiteral("select_com_port"));
+        d.reject();
+    };
+    dialog.execute(port);
+}
+
+TEST(ProjectTitle, OnlyIdentifiersAreTitles)
+{
+    struct Case
+    {
+        const char *title;
+        bool valid;
+    };
+    const Case cases[] = {{"blink_2", true}, {"_x", true},   {"a", true},      {"2blink", false},
+                          {"my blink", false}, {"my-blink", false}, {"", false}, {"bl\xc3\xa9", false}};
+    for (const Case &c : cases)
+        EXPECT_EQ(is_valid_project_title(QString::fromUtf8(c.title)), c.valid) << c.title;
+}
+
+TEST(ProjectTitle, TheDialogLowersTypedLettersAndChecksAgainOnAccept)
+{
+    t_project_title_request request;
+    request.title = QStringLiteral("2bad");
+    request.folder_path = QStringLiteral("\\");
+    Tfrm_project_title dialog;
+    t_modal_runner_scope runner([](QDialog &shown) {
+        auto *edit = child<QLineEdit>(shown, "le_title");
+        auto *ok = child<QPushButton>(shown, "btn_ok");
+        EXPECT_FALSE(ok->isEnabled()) << "the given title is checked when the dialog opens";
+        shown.accept();
+        EXPECT_EQ(shown.result(), QDialog::Rejected) << "an invalid title is not accepted";
+        edit->clear();
+        QTest::keyClicks(edit, QStringLiteral("Blink_2"));
+        EXPECT_EQ(edit->text(), QStringLiteral("blink_2"));
+        EXPECT_TRUE(ok->isEnabled());
+        shown.show(); // as running it modally would
+        save_window_png(shown, QStringLiteral("project_title"));
+        shown.accept();
+        return shown.result();
+    });
+    EXPECT_TRUE(dialog.execute(request));
+    EXPECT_EQ(request.title, QStringLiteral("blink_2"));
+    EXPECT_EQ(request.folder_path, QStringLiteral("\\"));
+}
+
+namespace {
+
+// The edit dialogs answer with the texts in turn (an empty queue cancels).
+class ScriptedEdits
+{
+public:
+    ScriptedEdits()
+        : m_runner([this](QDialog &dialog) {
+            captions.append(dialog.windowTitle());
+            if (answers.empty())
+                return int(QDialog::Rejected);
+            child<QLineEdit>(dialog, "e_text")->setText(answers.front());
+            answers.pop_front();
+            return int(QDialog::Accepted);
+        })
+    {
+    }
+
+    std::deque<QString> answers;
+    QStringList captions;
+
+private:
+    t_modal_runner_scope m_runner;
+};
+
+QStringList names_of(const t_soap_list &array)
+{
+    QStringList names;
+    for (int i = 0; i < array.length(); ++i) {
+        const auto &item = static_cast<const t_soap_named_item &>(array.record_at(i));
+        names.append(item.name + (item.is_deleted ? QStringLiteral(" (deleted)") : QString()));
+    }
+    return names;
+}
+
+QStringList rows_of(const QListWidget &list)
+{
+    QStringList rows;
+    for (int i = 0; i < list.count(); ++i)
+        rows.append(list.item(i)->text());
+    return rows;
+}
+
+} // namespace
+
+TEST(BuildOptionEditors, AddReplaceAndDeleteWorkOnTheArrayAndReportTheFirstChangeOnce)
+{
+    FakeUiServices ui;
+    ScriptedEdits edits;
+    QWidget host;
+    t_soap_defined_build options;
+    Tfr_defined_build editor(&host);
+    int changes = 0;
+    editor.on_changed = [&changes] { ++changes; };
+    editor.set_defined_build(&options);
+
+    Tfr_array_compiler_include &folders = *editor.compiler_includes();
+    edits.answers = {QStringLiteral("include\\lib")};
+    folders.add();
+    EXPECT_EQ(names_of(*options.array_compiler_include), QStringList{"include\\lib"});
+    edits.answers = {QStringLiteral("include\\core")};
+    folders.replace();
+    folders.add(); // cancelled
+    EXPECT_EQ(names_of(*options.array_compiler_include), QStringList{"include\\core"});
+    ui.confirm_answers = {false};
+    folders.remove();
+    EXPECT_EQ(rows_of(*folders.list()), QStringList{"include\\core"}) << "Cancel keeps it";
+    folders.remove();
+    EXPECT_EQ(names_of(*options.array_compiler_include), QStringList{"include\\core (deleted)"});
+    EXPECT_EQ(folders.list()->count(), 0);
+    EXPECT_EQ(ui.texts("confirm"), (QStringList{"Remove directory: \r\ninclude\\core", "Remove directory: \r\ninclude\\core"}));
+    EXPECT_EQ(edits.captions, (QStringList{"Path Modifier", "Path Modifier", "Path Modifier"}));
+    EXPECT_EQ(changes, 1);
+    EXPECT_TRUE(editor.is_modified());
+}
+
+TEST(BuildOptionEditors, FileOptionsBelongToTheSelectedFileTypeAndDeletedOnesGetATilde)
+{
+    FakeUiServices ui;
+    ScriptedEdits edits;
+    QWidget host;
+    t_soap_defined_build options;
+    for (const auto &[type, name] : {std::pair{"C_SOURCE", "-Os"}, std::pair{"CPP_SOURCE", "-fno-rtti"}}) {
+        t_soap_defined_file_flag &flag = options.array_defined_file_flag->append();
+        flag.fk_file_type = QString::fromLatin1(type);
+        flag.name = QString::fromLatin1(name);
+    }
+    Tfr_array_defined_file_flag flags(&host);
+    flags.set_array(options.array_defined_file_flag.get());
+    EXPECT_EQ(flags.list()->count(), 0) << "no file type, no options";
+    EXPECT_FALSE(flags.add_action()->isEnabled());
+    EXPECT_EQ(flags.file_type_caption(), QStringLiteral("nil"));
+
+    flags.set_file_type(QStringLiteral("C_SOURCE"), QStringLiteral("C source"));
+    EXPECT_EQ(rows_of(*flags.list()), QStringList{"-Os"});
+    edits.answers = {QStringLiteral("-Wall")};
+    flags.add();
+    EXPECT_EQ(options.array_defined_file_flag->get_item(2).fk_file_type, QStringLiteral("C_SOURCE"));
+    flags.list()->setCurrentRow(0);
+    flags.remove();
+    EXPECT_EQ(names_of(*options.array_defined_file_flag), (QStringList{"~-Os (deleted)", "-fno-rtti", "-Wall"}));
+    EXPECT_EQ(rows_of(*flags.list()), QStringList{"-Wall"});
+    EXPECT_EQ(edits.captions, QStringList{"File Option Edit"});
+}
+
+TEST(BuildOptionEditors, LinkerOptionsMoveByNameAndBeepAtTheEnds)
+{
+    FakeUiServices ui;
+    QWidget host;
+    t_soap_defined_build options;
+    for (const char *name : {"-lm", "-lpthread", "-ldl"}) {
+        t_soap_link_option &option = options.array_link_option->append();
+        option.name = QString::fromLatin1(name);
+        option.key = QString::fromLatin1(name).mid(2);
+    }
+    Tfr_array_link_flag flags(&host);
+    int changes = 0;
+    flags.on_changed = [&changes] { ++changes; };
+    flags.set_array(options.array_link_option.get());
+    flags.move_up(); // first row
+    flags.list()->setCurrentRow(2);
+    flags.move_down(); // last row
+    EXPECT_EQ(ui.count("beep"), 2);
+    EXPECT_EQ(changes, 0);
+    flags.list()->setCurrentRow(1);
+    flags.move_up();
+    EXPECT_EQ(names_of(*options.array_link_option), (QStringList{"-lpthread", "-lm", "-ldl"}));
+    EXPECT_EQ(options.array_link_option->get_item(0).key, QStringLiteral("m")) << "the records stay, their names move";
+    EXPECT_EQ(flags.list()->currentRow(), 0);
+    flags.list()->setCurrentRow(1);
+    flags.move_down();
+    EXPECT_EQ(names_of(*options.array_link_option), (QStringList{"-lpthread", "-ldl", "-lm"}));
+    EXPECT_EQ(changes, 1);
+}

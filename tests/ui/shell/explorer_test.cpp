@@ -1,0 +1,271 @@
+// The explorer over a client whose server is the stand-in, with its catalogue loaded.
+#include "open_project_window.h"
+#include "standin_catalogue.h"
+
+#include "ui/common/modal_runner.h"
+#include "ui/common/window_placement.h"
+#include "ui/shell/form_klient_explorer.h"
+#include "ui/views/frame_class_combobox.h"
+#include "ui/views/frame_class_list_with_tools.h"
+#include "ui/views/frame_class_tree.h"
+#include "ui/views/frame_tree_and_list.h"
+#include "ui/views/node_fill.h"
+
+#include "model/catalogue/hardware_lists.h"
+#include "model/libraries/library_containers.h"
+#include "server/directory_class.h"
+
+#include "find_child.h"
+#include "qt_printers.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDialog>
+#include <QCoreApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+namespace {
+
+QStringList row_names(const Tfr_class_list &list)
+{
+    const auto *view = list.findChild<QTreeWidget *>(QStringLiteral("lv_class_list"));
+    QStringList names;
+    for (int i = 0; i < view->topLevelItemCount(); ++i)
+        names << view->topLevelItem(i)->text(0);
+    return names;
+}
+
+QTreeWidgetItem *node_showing(const Tfr_class_tree &tree, const t_list_able *object)
+{
+    auto *view = tree.findChild<QTreeWidget *>(QStringLiteral("tv_class"));
+    for (QTreeWidgetItemIterator it(view); *it; ++it) {
+        if (object_of(*it) == object)
+            return *it;
+    }
+    return nullptr;
+}
+
+// Chooses the object in a combo box the way a user does.
+void choose(Tfr_class_combobox &combo, const t_list_able *object)
+{
+    auto *box = combo.findChild<QComboBox *>(QStringLiteral("cb_class_list"));
+    const int index = combo_index_of(*box, object);
+    box->setCurrentIndex(index);
+    emit box->activated(index);
+}
+
+class Explorer : public StandinCatalogue
+{
+protected:
+    void SetUp() override
+    {
+        StandinCatalogue::SetUp();
+        explorer_cascade().reset();
+    }
+    void TearDown() override { close_explorers(); }
+
+    Tfrm_klient_explorer *open()
+    {
+        auto *window = create_explorer(&client);
+        window->expand_first(true);
+        return window;
+    }
+
+    bool action_enabled(Tfrm_klient_explorer &window, const char *name)
+    {
+        QCoreApplication::processEvents(); // the actions follow changes once the announcement is over
+        return child<QAction>(window, name)->isEnabled();
+    }
+};
+
+TEST_F(Explorer, ExplorersCascadeFromLeft100Top150)
+{
+    std::vector<QPoint> places;
+    for (int i = 0; i < 19; ++i)
+        places.push_back(explorer_cascade().next());
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(places[size_t(i)].x(), 100 + 50 * i);
+    EXPECT_EQ(places[9].x(), 100) << "the tenth is back at the left";
+    EXPECT_EQ(places[17].y(), 490);
+    EXPECT_EQ(places[18].y(), 150) << "the nineteenth is back at the top";
+
+    explorer_cascade().reset();
+    Tfrm_klient_explorer *first = open();
+    Tfrm_klient_explorer *second = open();
+    EXPECT_EQ(first->pos(), QPoint(100, 150));
+    EXPECT_EQ(second->pos(), QPoint(150, 170));
+    EXPECT_EQ(explorer_windows().size(), 2u);
+}
+
+TEST_F(Explorer, ShowsTheServersAndBrowsesTheCatalogue)
+{
+    Tfrm_klient_explorer *window = open();
+    EXPECT_EQ(window->windowTitle(), "nuvels");
+    EXPECT_EQ(window->get_selected_server(), server) << "the only server is chosen";
+    Tfr_class_tree *tree = window->browser()->tree();
+    EXPECT_EQ(tree->get_selected_object(), client.servers_node()) << "the combo did not move the tree";
+    EXPECT_EQ(row_names(*window->browser()->list()), QStringList{server->name()});
+
+    ASSERT_TRUE(window->browser()->goto_path(server_path(QStringLiteral("configurations\\boards"))));
+    EXPECT_EQ(window->windowTitle(), "boards");
+    QStringList boards;
+    for (int i = 0; i < catalogue()->boards()->count(); ++i)
+        boards << catalogue()->boards()->item(i)->name();
+    EXPECT_EQ(row_names(*window->browser()->list()), boards) << "in the list's order";
+    EXPECT_EQ(boards.size(), 8);
+    EXPECT_NE(window->browser()->list()->preview(), nullptr) << "boards preview their pictures";
+    EXPECT_EQ(child<QLabel>(*window, "lbl_server")->text(), server->name());
+    EXPECT_EQ(child<QLabel>(*window, "lbl_user")->text(), "nil");
+
+    // A board opened in the list is a node: the tree goes to it.
+    auto *uno = catalogue()->boards()->find_key(QStringLiteral("UNO_LIKE"));
+    window->browser()->list()->select_by_name(QStringLiteral("Uno"));
+    EXPECT_EQ(tree->get_selected_object(), uno);
+    EXPECT_TRUE(window->browser()->goto_path(server_path(QStringLiteral("configurations"))));
+    EXPECT_EQ(row_names(*window->browser()->list()),
+              (QStringList{"system_libraries", "project_templates", "compilers", "architectures", "boards",
+                           "manufacturers", "source_templates", "programmers", "bootloaders"}));
+}
+
+TEST_F(Explorer, TheCombosFollowTheTreeAndTheTreeFollowsOnlyTheUser)
+{
+    add_member(QStringLiteral("bob"));
+    t_root_account *bob = log_in(QStringLiteral("bob"));
+    ASSERT_NE(bob, nullptr);
+    OpenProjectWindow project;
+    bob->add_project_window(&project);
+    auto second = std::make_unique<t_server>(t_log_callback(), &client);
+    second->set_address(QStringLiteral("10.0.0.2"), 4000, true);
+    t_server *other = client.get_servers()->add_item(std::move(second));
+
+    Tfrm_klient_explorer *window = open();
+    Tfr_class_tree *tree = window->browser()->tree();
+    EXPECT_EQ(window->get_selected_account(), nullptr) << "no server's logins listed yet";
+    EXPECT_FALSE(action_enabled(*window, "ac_new_project"));
+    EXPECT_FALSE(action_enabled(*window, "ac_logout"));
+    EXPECT_TRUE(action_enabled(*window, "ac_admin_server")) << "alice administers the stand-in";
+    {
+        QStringList shown;
+        t_modal_runner_scope runner([&shown](QDialog &dialog) {
+            shown << dialog.metaObject()->className();
+            return int(QDialog::Rejected);
+        });
+        tree->select_path(server_path(QStringLiteral("logins")));
+        child<QAction>(*window, "ac_admin_server")->trigger();
+        EXPECT_EQ(shown, QStringList{"Tfrm_nuvel_member_admin"}) << "Nuvel Admin opens the member list";
+        tree->select_path(QStringLiteral("\\nuvels"));
+    }
+
+    tree->select_path(server_path(QStringLiteral("logins")));
+    EXPECT_EQ(window->get_selected_server(), server);
+    EXPECT_EQ(window->get_selected_account(), alice) << "the logins combo chose its first entry";
+    EXPECT_EQ(tree->get_selected_path(), server_path(QStringLiteral("logins"))) << "and the tree did not jump to it";
+    EXPECT_TRUE(action_enabled(*window, "ac_logout"));
+
+    tree->select_path(server_path(QStringLiteral("logins\\bob\\my_folders")));
+    EXPECT_EQ(window->get_selected_account(), bob);
+    EXPECT_EQ(child<QLabel>(*window, "lbl_user")->text(), "bob");
+    EXPECT_EQ(window->windowTitle(), "my_folders");
+
+    choose(*window->servers_combo(), other);
+    EXPECT_EQ(tree->get_selected_object(), other) << "the user's choice selects its node";
+    EXPECT_EQ(window->get_selected_account(), nullptr) << "the other server has no login";
+    EXPECT_FALSE(action_enabled(*window, "ac_logout"));
+    EXPECT_FALSE(action_enabled(*window, "ac_admin_server"));
+
+    tree->select_path(QStringLiteral("\\nuvels"));
+    EXPECT_EQ(window->get_selected_server(), other) << "the server group leaves the combos as they were";
+    EXPECT_EQ(child<QLabel>(*window, "lbl_server")->text(), "nil");
+
+    // Logout asks, and shows the reason of an account that refuses.
+    tree->select_path(server_path(QStringLiteral("logins\\bob")));
+    child<QAction>(*window, "ac_logout")->trigger();
+    EXPECT_EQ(ui.texts("information"), QStringList{"Please close projects before logging out : bob"});
+    choose(*window->logins_combo(), alice);
+    child<QAction>(*window, "ac_logout")->trigger();
+    EXPECT_EQ(ui.texts("confirm"), (QStringList{"Logout bob", "Logout alice"}));
+    EXPECT_EQ(names_of(server->logins()), QStringList{"bob"});
+    EXPECT_EQ(window->get_selected_account(), nullptr) << "the logged-out account left the combo";
+    EXPECT_EQ(tree->get_selected_object(), nullptr) << "the user's choice had selected alice: her node went";
+    bob->remove_project_window(&project);
+}
+
+TEST_F(Explorer, AnAccountsFoldersAreReadWhenOpenedAndFoldersOpenInANewExplorer)
+{
+    t_directory *top = alice->my_folders();
+    ASSERT_NE(top->create_sub_directory(QStringLiteral("projects")), nullptr);
+    const QString made = standin.proxy()->exec_create_project_from_template(
+        *alice->session(), t_soap_group_account_info(), QStringLiteral("projects"), QStringLiteral("blink"),
+        QStringLiteral("C_PC_HELLO"));
+    ASSERT_FALSE(made.isEmpty()) << alice->session()->error_message.toStdString();
+    Tfrm_klient_explorer *window = open();
+    ASSERT_TRUE(window->browser()->goto_path(server_path(QStringLiteral("logins\\alice\\my_folders\\projects"))));
+    EXPECT_TRUE(row_names(*window->browser()->list()).contains("blink.project")) << "read from the server";
+
+    // A folder opened from the list opens an explorer at its path.
+    window->browser()->tree()->select_path(server_path(QStringLiteral("logins\\alice\\my_folders")));
+    window->browser()->list()->select_by_name(QStringLiteral("projects"));
+    EXPECT_EQ(window->browser()->tree()->get_selected_path(),
+              server_path(QStringLiteral("logins\\alice\\my_folders\\projects")))
+        << "in the list a folder is a node: the tree goes to it";
+    open_explorer_window(top->list()->find_by_name(QStringLiteral("projects")));
+    ASSERT_EQ(explorer_windows().size(), 2u);
+    EXPECT_EQ(explorer_windows().back()->browser()->tree()->get_selected_path(),
+              server_path(QStringLiteral("logins\\alice\\my_folders\\projects")));
+}
+
+TEST_F(Explorer, ALibraryNodeReadsOnceAndAgainOnRefresh)
+{
+    const auto register_public = [this](const QString &name) {
+        t_soap_project_message message;
+        message.name = alice->session()->name;
+        t_soap_system_library library;
+        library.name = name;
+        library.filename = name + QStringLiteral(".a");
+        library.is_public = true;
+        ASSERT_TRUE(standin.proxy()->exec_register_library(message, library)) << message.error_message.toStdString();
+    };
+    Tfrm_klient_explorer *window = open();
+    Tfr_class_tree *tree = window->browser()->tree();
+    tree->select_path(server_path(QStringLiteral("configurations\\system_libraries")));
+    EXPECT_TRUE(row_names(*window->browser()->list()).isEmpty()) << "the login read them: none yet";
+
+    register_public(QStringLiteral("shared"));
+    QTreeWidgetItem *node = node_showing(*tree, catalogue()->system_libraries_node());
+    ASSERT_NE(node, nullptr);
+    node->setExpanded(false);
+    node->setExpanded(true);
+    tree->select_path(server_path(QStringLiteral("configurations")));
+    tree->select_path(server_path(QStringLiteral("configurations\\system_libraries")));
+    EXPECT_TRUE(row_names(*window->browser()->list()).isEmpty()) << "read once until a refresh";
+
+    auto *view = child<QTreeWidget>(*tree, "tv_class");
+    emit view->customContextMenuRequested(view->visualItemRect(node).center());
+    QAction *refresh = nullptr;
+    for (QAction *action : child<QMenu>(*tree, "pop_nodeable")->actions()) {
+        if (action->text().startsWith(QLatin1String("&Refresh items")))
+            refresh = action;
+    }
+    ASSERT_NE(refresh, nullptr);
+    refresh->trigger();
+    EXPECT_EQ(row_names(*window->browser()->list()), QStringList{"shared"});
+    EXPECT_EQ(node->childCount(), 1) << "the tree shows the new library too";
+}
+
+TEST_F(Explorer, ExploreOpensAnotherExplorerAtTheSamePath)
+{
+    Tfrm_klient_explorer *window = open();
+    Tfr_class_tree *tree = window->browser()->tree();
+    tree->select_path(server_path(QStringLiteral("configurations\\architectures")));
+    child<QAction>(*tree, "ac_explore")->trigger();
+    ASSERT_EQ(explorer_windows().size(), 2u);
+    Tfrm_klient_explorer *explored = explorer_windows().back();
+    EXPECT_EQ(explored->browser()->tree()->get_selected_path(), server_path(QStringLiteral("configurations\\architectures")));
+    EXPECT_EQ(explorer_path_of(group(QStringLiteral("architectures"))),
+              server_path(QStringLiteral("configurations\\architectures")));
+}
+
+} // namespace

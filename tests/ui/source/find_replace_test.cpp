@@ -1,0 +1,171 @@
+#include "source_editor_fixtures.h"
+
+#include "ui/source/frame_client_file.h"
+#include "ui/source/frame_find_replace.h"
+#include "ui/source/frame_source_pages.h"
+
+#include "fake_ui_services.h"
+#include "find_child.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QTest>
+
+#include <Qsci/qsciscintilla.h>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Search
+{
+    QString find;
+    QString replace;
+    unsigned options;
+
+    bool operator==(const Search &) const = default;
+};
+
+void PrintTo(const Search &s, std::ostream *os)
+{
+    *os << '"' << s.find.toStdString() << "\" \"" << s.replace.toStdString() << "\" 0x" << std::hex << s.options;
+}
+
+class FindReplace : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        frame.on_search = [this](const QString &find, const QString &replace, t_search_options options) {
+            searches.push_back({find, replace, options.toInt()});
+        };
+    }
+
+    QComboBox *box(const char *name) { return child<QComboBox>(frame, name); }
+    QCheckBox *check(const char *name) { return child<QCheckBox>(frame, name); }
+    QAction *action(const char *name) { return child<QAction>(frame, name); }
+    static QStringList history(const QComboBox *box)
+    {
+        QStringList items;
+        for (int i = 0; i < box->count(); ++i)
+            items << box->itemText(i);
+        return items;
+    }
+
+    Tf_fr_find_replace frame;
+    std::vector<Search> searches;
+};
+
+} // namespace
+
+TEST_F(FindReplace, TheActionsNeedASearchText)
+{
+    frame.show();
+    QApplication::setActiveWindow(&frame);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&frame));
+    for (const char *name : {"ac_find_next", "ac_replace", "ac_replace_all"})
+        EXPECT_FALSE(action(name)->isEnabled()) << name;
+    QTest::keyClick(box("cb_find"), Qt::Key_F3);
+    EXPECT_TRUE(searches.empty()) << "F3 does nothing without a search text";
+
+    box("cb_find")->setEditText(QStringLiteral("x"));
+    for (const char *name : {"ac_find_next", "ac_replace", "ac_replace_all"})
+        EXPECT_TRUE(action(name)->isEnabled()) << name;
+    QTest::keyClick(box("cb_find"), Qt::Key_F3);
+    EXPECT_EQ(searches, std::vector<Search>({{"x", "", 0x800}}));
+
+    box("cb_find")->setEditText(QString());
+    EXPECT_FALSE(action("ac_replace_all")->isEnabled());
+}
+
+TEST_F(FindReplace, TheOptionsFollowTheControls)
+{
+    struct Case
+    {
+        bool case_sensitive;
+        bool whole_word;
+        bool backward;
+        bool from_top;
+        unsigned options;
+    };
+    const Case cases[] = {
+        {false, false, false, false, 0x800}, {true, false, false, false, 0x801}, {false, true, false, false, 0x802},
+        {false, false, true, false, 0x804},  {false, false, false, true, 0x808}, {false, false, true, true, 0x80C},
+        {true, true, true, true, 0x80F},
+    };
+    for (const Case &c : cases) {
+        check("cb_case_sensitve")->setChecked(c.case_sensitive);
+        check("cb_whole_word_only")->setChecked(c.whole_word);
+        box("cb_direction")->setCurrentIndex(c.backward ? 1 : 0);
+        check("cb_search_from_top")->setChecked(c.from_top);
+        EXPECT_EQ(frame.search_options().toInt(), c.options) << std::hex << c.options;
+    }
+}
+
+TEST_F(FindReplace, EachActionHandsOnTheTextsWithItsFlags)
+{
+    box("cb_find")->setEditText(QStringLiteral("abc"));
+    box("cb_replace_text")->setEditText(QStringLiteral("xyz"));
+    box("cb_direction")->setCurrentIndex(1);
+    action("ac_find_next")->trigger();
+    action("ac_replace")->trigger();
+    action("ac_replace_all")->trigger();
+    EXPECT_EQ(searches, std::vector<Search>({{"abc", "xyz", 0x804}, {"abc", "xyz", 0x824}, {"abc", "xyz", 0x844}}));
+}
+
+TEST_F(FindReplace, TheHistoriesKeepEachTextOnce)
+{
+    QComboBox *find = box("cb_find");
+    QComboBox *replace = box("cb_replace_text");
+    find->setEditText(QStringLiteral("abc"));
+    replace->setEditText(QStringLiteral("xyz"));
+    action("ac_find_next")->trigger();
+    action("ac_find_next")->trigger();
+    EXPECT_EQ(history(find), QStringList{"abc"});
+    EXPECT_EQ(history(replace), QStringList()) << "Find next leaves the replacement out";
+
+    action("ac_replace")->trigger();
+    action("ac_replace_all")->trigger();
+    EXPECT_EQ(history(replace), QStringList{"xyz"});
+
+    find->setEditText(QStringLiteral("ABC"));
+    replace->setEditText(QStringLiteral("uvw"));
+    action("ac_replace_all")->trigger();
+    EXPECT_EQ(history(find), QStringList({"abc", "ABC"})) << "letter case counts";
+    EXPECT_EQ(history(replace), QStringList({"xyz", "uvw"}));
+    EXPECT_EQ(find->currentText(), "ABC");
+    EXPECT_EQ(replace->currentText(), "uvw");
+
+    frame.on_search = nullptr;
+    find->setEditText(QStringLiteral("def"));
+    action("ac_find_next")->trigger();
+    EXPECT_EQ(history(find), QStringList({"abc", "ABC", "def"})) << "without a search event the history still grows";
+}
+
+TEST_F(FindReplace, SearchesRunOnTheCurrentPage)
+{
+    FakeUiServices ui;
+    FakeSourceHost project;
+    Tfr_source_pages pages;
+    frame.on_search = [&pages](const QString &find, const QString &replace, t_search_options options) {
+        pages.on_search(find, replace, options);
+    };
+    auto file = source_file(QStringLiteral("main.c"), QStringLiteral("one two one two"));
+    pages.open_file_page(project, *file);
+    auto *editor = child<QsciScintilla>(*pages.get_current_client(), "editor");
+
+    box("cb_find")->setEditText(QStringLiteral("one"));
+    box("cb_direction")->setCurrentIndex(1);
+    check("cb_search_from_top")->setChecked(true);
+    action("ac_find_next")->trigger();
+    EXPECT_EQ(editor->SendScintilla(QsciScintillaBase::SCI_GETSELECTIONSTART), 8) << "the last match";
+
+    check("cb_search_from_top")->setChecked(false);
+    box("cb_replace_text")->setEditText(QStringLiteral("1"));
+    action("ac_replace")->trigger();
+    EXPECT_EQ(file->text, "1 two one two");
+    action("ac_replace")->trigger();
+    EXPECT_EQ(ui.count("beep"), 1);
+}
