@@ -183,6 +183,8 @@ public:
     t_project_cache_key cache_key() const override;
     void begin_output_section(const QString &text) override;
     void add_output_line(const QString &text) override;
+    void subtask_begin(const QString &text, int step_count) override;
+    void task_result(bool ok) override;
     void task_end() override;
     void set_busy(bool busy) override;
     void set_continue(bool do_continue) override;

@@ -145,10 +145,10 @@ protected:
     }
 
     // The serial touches, each noted with whether the tool had run yet.
-    bool touched(const QString &what)
+    t_touch_result touched(const QString &what)
     {
         m_touches.append(what + (QFile::exists(m_log) ? QStringLiteral(" after") : QStringLiteral(" before")));
-        return true;
+        return t_touch_result::done;
     }
 
     QTemporaryDir m_dir;
@@ -303,9 +303,9 @@ TEST_F(ProgrammerUpload, TheBoardValueFillsTheTextThePortAndFileFillTheirArgumen
 
     const QStringList arguments{"-p", "m328p", "-P", "/dev/ttyACM0", "-U", "flash:w:" + cache_file() + ":i"};
     EXPECT_EQ(logged_arguments(m_log), arguments);
-    EXPECT_EQ(m_host.events, (QStringList{"busy", "task: Uploading Target : Uno (1)", "continue",
+    EXPECT_EQ(m_host.events, (QStringList{"busy", "task: Uploading Target : Uno (1)", "item: Uno (1)", "continue",
                                           "section: " + command_display_text(tool, arguments), "line: Exit code: 0",
-                                          "end task", "not busy"}));
+                                          "ok", "end task", "not busy"}));
     EXPECT_FALSE(m_upload.is_executing());
     EXPECT_EQ(m_upload.running_programmer(), nullptr);
 
@@ -467,8 +467,38 @@ TEST_F(ProgrammerUpload, RefusalsBeforeTheToolIsMade)
     t_programmer unknown;
     unknown.set_key(QStringLiteral("wiring_key"));
     m_upload.upload_with_programmer(*built, unknown, row("usb_asp_key", om_program, "UNO_LIKE"));
-    EXPECT_EQ(m_host.events, (QStringList{"busy", "task: Uploading Target : Uno (1)", "continue",
-                                          "line: No programmer tool for the key \"wiring_key\".", "end task", "not busy"}));
+    EXPECT_EQ(m_host.events, (QStringList{"busy", "task: Uploading Target : Uno (1)", "item: Uno (1)", "continue",
+                                          "line: No programmer tool for the key \"wiring_key\".", "failed", "end task",
+                                          "not busy"}));
+}
+
+TEST_F(ProgrammerUpload, AToolWhosePortIsNoSerialPortRunsNothingAndNoByteReachesThePort)
+{
+    // The real touches, on a file a project record names as the port: a file in /dev/shm,
+    // where every user may make one.
+    m_upload.set_serial_touches(real_serial_touches());
+    QTemporaryDir shm_dir(QStringLiteral("/dev/shm/qbx-port-XXXXXX"));
+    ASSERT_TRUE(shm_dir.isValid());
+    const QString port = shm_dir.filePath(QStringLiteral("ttyACM0"));
+    {
+        QFile made(port);
+        ASSERT_TRUE(made.open(QIODevice::WriteOnly));
+    }
+    const char *const tools[][2] = {{"WIRING_KEY", "UNO_LIKE"}, {"BOSSAC_KEY", "DUE_LIKE"}, {"DFUTIL_KEY", "MAPLE_LIKE"}};
+    for (const auto &[key, board] : tools) {
+        SCOPED_TRACE(key);
+        m_ui.clear();
+        m_host.events.clear();
+        write_logging_tool(folder_of(key), create_programmer(QString::fromLatin1(key))->get_exe_name(), m_log);
+        std::unique_ptr<t_soap_target> built = target(board, port);
+        upload(*built, key, om_program);
+
+        EXPECT_EQ(m_ui.texts(QStringLiteral("information")), QStringList{"Not a serial port name : " + port});
+        EXPECT_FALSE(QFile::exists(m_log)) << "the tool did not run";
+        EXPECT_EQ(QFileInfo(port).size(), 0);
+        ASSERT_GE(m_host.events.size(), 3);
+        EXPECT_EQ(m_host.events.at(m_host.events.size() - 3), QStringLiteral("failed"));
+    }
 }
 
 TEST_F(ProgrammerUpload, StopEndsTheRunningTool)
@@ -511,9 +541,10 @@ TEST_F(ProgrammerUpload, AProgramForThisPcRunsFromAFolderOfTheUsersOwn)
         built->array_target_output_content->get_item(0).content = bytes.join(QLatin1Char(','));
         upload(*built, key, om_program);
 
-        EXPECT_EQ(m_host.events, (QStringList{"busy", "task: Uploading Target : This PC (1)", "continue",
-                                              "section: " + command_display_text(cache_file(), {}),
-                                              "line: hello from the PC 0", "line: Exit code: 2", "end task", "not busy"}));
+        EXPECT_EQ(m_host.events, (QStringList{"busy", "task: Uploading Target : This PC (1)", "item: This PC (1)",
+                                              "continue", "section: " + command_display_text(cache_file(), {}),
+                                              "line: hello from the PC 0", "line: Exit code: 2", "failed", "end task",
+                                              "not busy"}));
         for (const QString &written : {cache_file(), cache_folder(m_host)}) {
             struct stat status
             {};
