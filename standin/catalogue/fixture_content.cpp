@@ -377,7 +377,8 @@ const t_template_row template_rows[] = {
     {"PC", "IDE_CONSOLE_KEY", "PROGRAM", "$(FILENAME)"},
     {"PC", "IDE_LINUX_CONSOLE_KEY", "PROGRAM", "$(FILENAME)"},
     {"PC", "ARDUINO_INTEL_X86", "PROGRAM", "$(PROGRAMMER_PATH)/upload.sh $(FILENAME) $(COM_PORT)"},
-    {"ARM", "BOSSAC_KEY", "PROGRAM", "-i -d --port=$(COM_PORT) -U false -e -w -v -b $(FILENAME) -R"},
+    // bossac takes its boolean options joined to them ("-U false" would be a file name).
+    {"ARM", "BOSSAC_KEY", "PROGRAM", "-i -d --port=$(COM_PORT) --usb-port=false -e -w -v -b $(FILENAME) -R"},
     {"ARM", "DFUTIL_KEY", "PROGRAM", "-d 1eaf:0003 -a 1 -D $(FILENAME) -R"},
     {"MSP430", "MSPDEBUG_KEY", "PROGRAM", "$(MSPDEBUG_LIB) --allow-fw-update \"prog $(FILENAME)\""},
     {"MSP430", "MSPDEBUG_KEY", "ELF", "$(MSPDEBUG_LIB) \"prog $(FILENAME)\""},

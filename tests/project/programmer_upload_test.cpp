@@ -24,14 +24,18 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <pty.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <array>
 #include <functional>
 #include <typeinfo>
 
@@ -232,7 +236,7 @@ TEST_F(ProgrammerUpload, EachToolRunsWithExactlyItsArgumentsAndTouches)
           "-Ueeprom:w:{cache}:i"},
          {"1200 /dev/ttyUSB1 before", "reopen /dev/ttyUSB1 after"}},
         {"BOSSAC_KEY", "DUE_LIKE", om_program, "ttyACM0", "bossac",
-         {"-i", "-d", "--port=/dev/ttyACM0", "-U", "false", "-e", "-w", "-v", "-b", "{cache}", "-R"}, serial_touch},
+         {"-i", "-d", "--port=/dev/ttyACM0", "--usb-port=false", "-e", "-w", "-v", "-b", "{cache}", "-R"}, serial_touch},
         {"DFUTIL_KEY", "MAPLE_LIKE", om_program, "ttyACM0", "dfu-util",
          {"-d", "1eaf:0003", "-a", "1", "-D", "{cache}", "-R"}, {"dtr /dev/ttyACM0 5YWC before"}},
         {"DFUTIL_KEY", "MAPLE_LIKE", om_program, "", "dfu-util", {"-d", "1eaf:0003", "-a", "1", "-D", "{cache}", "-R"}, {}},
@@ -288,6 +292,30 @@ TEST_F(ProgrammerUpload, EachToolRunsWithExactlyItsArgumentsAndTouches)
         EXPECT_TRUE(m_ui.calls.empty()) << m_ui.calls.front().kind.toStdString() << ": "
                                         << m_ui.calls.front().text.toStdString();
     }
+}
+
+TEST_F(ProgrammerUpload, DebiansBossacTakesTheDuesCommandLineAndLooksForTheBoardOnItsPort)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("bossac")).isEmpty())
+        GTEST_SKIP() << "bossac is not installed (scripts/install-deps.sh ide installs bossa-cli)";
+    // A port where no board answers: a pseudo-terminal whose other side stays silent.
+    int master = -1;
+    int slave = -1;
+    std::array<char, 128> name{};
+    ASSERT_EQ(::openpty(&master, &slave, name.data(), nullptr, nullptr), 0);
+    const QString port = QString::fromLocal8Bit(name.data());
+    m_upload.set_serial_touches(real_serial_touches());
+
+    std::unique_ptr<t_soap_target> due = target("DUE_LIKE", port);
+    upload(*due, "BOSSAC_KEY", om_program);
+    ::close(slave);
+    ::close(master);
+
+    const QStringList lines = m_host.filtered(QStringLiteral("line: "));
+    EXPECT_TRUE(lines.contains("No device found on " + port)) << lines.join('\n').toStdString();
+    EXPECT_EQ(lines.last(), QStringLiteral("Exit code: 1"));
+    ASSERT_GE(m_host.events.size(), 3);
+    EXPECT_EQ(m_host.events.at(m_host.events.size() - 3), QStringLiteral("failed"));
 }
 
 TEST_F(ProgrammerUpload, TheBoardValueFillsTheTextThePortAndFileFillTheirArguments)
