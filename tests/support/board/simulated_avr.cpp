@@ -9,9 +9,37 @@
 #include <cstdlib>
 #include <memory>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#include <sanitizer/lsan_interface.h>
+#define QUORBIX_LEAK_CHECK 1
+#endif
+#endif
+
 namespace {
 
 constexpr uint32_t clock_hz = 16'000'000;
+
+// simavr keeps the interrupt lines of a processor after it is terminated: what it allocates
+// while it is made is not counted as a leak.
+class t_simulator_allocations
+{
+public:
+    t_simulator_allocations()
+    {
+#ifdef QUORBIX_LEAK_CHECK
+        __lsan_disable();
+#endif
+    }
+    ~t_simulator_allocations()
+    {
+#ifdef QUORBIX_LEAK_CHECK
+        __lsan_enable();
+#endif
+    }
+    t_simulator_allocations(const t_simulator_allocations &) = delete;
+    t_simulator_allocations &operator=(const t_simulator_allocations &) = delete;
+};
 
 struct t_watch
 {
@@ -46,11 +74,17 @@ t_simulation run_atmega328p(const QByteArray &flash, const QByteArray &eeprom, c
 {
     t_simulation result;
     avr_global_logger_set(&quiet);
-    avr_t *made = avr_make_mcu_by_name("atmega328p");
-    if (!made)
-        return result;
-    avr_init(made);
-    const std::unique_ptr<avr_t, t_avr_free> avr(made);
+    std::unique_ptr<avr_t, t_avr_free> avr;
+    t_watch watch{nullptr, &result.changes};
+    {
+        const t_simulator_allocations simulator;
+        avr.reset(avr_make_mcu_by_name("atmega328p"));
+        if (!avr)
+            return result;
+        avr_init(avr.get());
+        watch.avr = avr.get();
+        avr_irq_register_notify(avr_io_getirq(avr.get(), AVR_IOCTL_IOPORT_GETIRQ(port), bit), &pin_changed, &watch);
+    }
     avr->frequency = clock_hz;
 
     QByteArray code = flash;
@@ -58,9 +92,6 @@ t_simulation run_atmega328p(const QByteArray &flash, const QByteArray &eeprom, c
     QByteArray data = eeprom;
     avr_eeprom_desc_t descriptor{reinterpret_cast<uint8_t *>(data.data()), 0, uint32_t(data.size())};
     avr_ioctl(avr.get(), AVR_IOCTL_EEPROM_SET, &descriptor);
-
-    t_watch watch{avr.get(), &result.changes};
-    avr_irq_register_notify(avr_io_getirq(avr.get(), AVR_IOCTL_IOPORT_GETIRQ(port), bit), &pin_changed, &watch);
 
     result.ran = true;
     const auto end = avr_cycle_count_t(seconds * clock_hz);
