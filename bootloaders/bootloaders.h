@@ -5,7 +5,9 @@
  * the board's field values filled in), the programmer's folder, the serial port, the upload
  * file, the output content and the programmer's key. It writes the content to the upload file,
  * fills the port, the folder and the file into the template's arguments and runs the
- * programmer's tool, which it looks for in the programmer's folder and then on PATH.
+ * programmer's tool, which it looks for in the programmer's folder and then on PATH (the
+ * system's avrdude gets a link to its configuration in the programmer's folder, where the
+ * templates name it).
  *
  * Texts are UTF-8; a null text counts as empty. The texts returned stay valid until the next
  * call of execute2 or execute. */

@@ -73,6 +73,7 @@ t_tool_upload_result run_tool_upload(const t_tool_upload_request &request)
     const QString program = locate_tool(executable, request.programmer_folder);
     if (program.isEmpty())
         return refused(bootloaders_no_tool, tool_not_found_text(executable, request.programmer_folder));
+    link_system_tool_configuration(program, request.programmer_folder);
 
     QString error_text;
     if (!write_upload_file(request.content, request.upload_file_name, error_text))

@@ -7,19 +7,22 @@
 set -euo pipefail
 
 # The build, the tests and the roads they drive: gcc builds PC programs, gcc-avr and avr-libc
-# AVR programs (the stand-in server runs them).
+# AVR programs, gcc-arm-none-eabi with newlib the ARM boards' (the stand-in server runs them);
+# the tests upload with avrdude to a simulated board (simavr, libsimavr-dev).
 packages=(
   cmake g++ gcc make clang-14 libclang-rt-14-dev
   qt6-base-dev qt6-serialport-dev libqscintilla2-qt6-dev libgl-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   adwaita-icon-theme libqt6svg6
   gcc-avr avr-libc binutils-avr
+  gcc-arm-none-eabi libnewlib-arm-none-eabi
   bubblewrap
+  avrdude simavr libsimavr-dev
 )
 for group in "$@"; do
   case "$group" in
-    # The tests upload to a fake programmer; a user uploads with the real one.
-    ide) packages+=(avrdude) ;;
+    # The other programmer tools of the catalogue, for the user's boards.
+    ide) packages+=(bossa-cli dfu-util mspdebug) ;;
     screenshot) packages+=(xvfb openbox) ;;
     *) echo "install-deps.sh: unknown group \"$group\" (ide, screenshot)" >&2; exit 2 ;;
   esac

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing (the build's packages and avrdude for uploads), builds the IDE and
-# starts it.
+# Installs what is missing (the build's packages and the programmer tools for uploads:
+# avrdude, bossac, dfu-util, mspdebug), builds the IDE and starts it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh ide

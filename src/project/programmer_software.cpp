@@ -86,6 +86,7 @@ bool t_programmer_software::locate(const QString &programmer_path)
         refuse(program_not_found_text(programmer_path));
         return false;
     }
+    link_system_tool_configuration(m_program, programmer_path);
     return true;
 }
 

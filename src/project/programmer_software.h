@@ -77,7 +77,8 @@ protected:
     // The executable in the programmer's folder, else on PATH; empty when it is nowhere.
     virtual QString find_program(const QString &programmer_path) const;
     virtual QString program_not_found_text(const QString &programmer_path) const;
-    // Finds the executable; false after a message when it is nowhere.
+    // Finds the executable; false after a message when it is nowhere. The system's avrdude gets
+    // its configuration where the catalogue's templates name it (link_system_tool_configuration).
     bool locate(const QString &programmer_path);
     // Writes the content to the file; false after a message when it could not be written.
     bool write_content(const QString &content, const QString &file_name) const;

@@ -25,7 +25,8 @@ void refuse(const QString &text)
     ui_services().show_information(text);
 }
 
-// Ends the upload's task and clears its state however the upload ends.
+// The upload's task with its one item; ends both and clears the upload's state however the
+// upload ends. The item fails unless the tool was seen to succeed.
 class t_upload_task
 {
 public:
@@ -36,10 +37,12 @@ public:
     {
         m_host.set_busy(true);
         m_host.task_begin(QStringLiteral("Uploading Target : ") + board_name, 1);
+        m_host.subtask_begin(board_name, 1);
     }
     ~t_upload_task()
     {
         m_running = nullptr;
+        m_host.task_result(m_ok);
         m_host.task_end();
         m_host.set_busy(false);
         m_executing = false;
@@ -47,10 +50,13 @@ public:
     t_upload_task(const t_upload_task &) = delete;
     t_upload_task &operator=(const t_upload_task &) = delete;
 
+    void set_ok(bool ok) { m_ok = ok; }
+
 private:
     t_upload_host &m_host;
     t_programmer_software *&m_running;
     bool &m_executing;
+    bool m_ok = false;
 };
 
 } // namespace
@@ -80,7 +86,7 @@ void t_programmer_upload::upload_with_programmer(t_soap_target &target, const t_
             return;
     }
 
-    const t_upload_task task(m_host, board->name(), m_running, m_executing);
+    t_upload_task task(m_host, board->name(), m_running, m_executing);
     m_host.set_continue(true);
     try {
         const t_soap_target_output_content *output = find_output_content(target, settings_row.memory_type());
@@ -105,8 +111,12 @@ void t_programmer_upload::upload_with_programmer(t_soap_target &target, const t_
             tool->set_serial_touches(*m_touches);
         m_running = tool.get();
         m_executing = true;
-        tool->run_with_template(text, folder, output->content, cache_file_path(m_host), command_port(target.upload_port));
-        tool->upload_output(m_host, settings_row.memory_type(), programmer, target);
+        // Each tool works in one of the two; a tool that could not run, or whose run ended with
+        // an exit code other than 0, fails the upload.
+        const int templated =
+            tool->run_with_template(text, folder, output->content, cache_file_path(m_host), command_port(target.upload_port));
+        const int set_up = tool->upload_output(m_host, settings_row.memory_type(), programmer, target);
+        task.set_ok(templated == 0 && set_up == 0);
     } catch (const t_error &error) {
         refuse(error.text());
     }

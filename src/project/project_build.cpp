@@ -230,6 +230,7 @@ bool t_project_client::build_target_files(t_soap_target &target)
 {
     if (!store_modified_files())
         return false;
+    const quint64 file_changes = m_file_changes;
     if (m_window)
         m_window->subtask_begin(target.object_field_board->name, array_source->length());
     target.is_built_ok = false;
@@ -254,9 +255,19 @@ bool t_project_client::build_target_files(t_soap_target &target)
     // A project without a live file has nothing to link.
     const bool result = compiled && ok && link_on_server(target);
     target.is_built_ok = result;
+    m_built_at[&target] = file_changes;
     if (m_window)
         m_window->task_result(result);
     return result;
+}
+
+bool t_project_client::needs_build(const t_soap_target &target) const
+{
+    if (!target.is_built_ok || any_file_modified())
+        return true;
+    // A target built before the project was opened counts as built from the files it opened with.
+    const auto built = m_built_at.find(&target);
+    return (built == m_built_at.end() ? 0 : built->second) != m_file_changes;
 }
 
 bool t_project_client::link_target(t_soap_target &target)

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class INuvel;
@@ -148,6 +149,10 @@ public:
     bool compile_with_selected_target(t_soap_source &file);
     bool link_target(t_soap_target &target);
     bool build_target(t_soap_target &target);
+    // Whether Run and Upload "EEPROM" build the target before they upload it: it is not built,
+    // or a live file was edited (saved or not), added or removed after its last build, so its
+    // outputs are no longer the project's program.
+    bool needs_build(const t_soap_target &target) const;
     bool build_project(bool stop_on_error);
     bool build_all_targets(bool stop_on_error);
     // The names of the live files whose extension a catalogue file type takes, in file order;
@@ -183,6 +188,8 @@ public:
     t_project_cache_key cache_key() const override;
     void begin_output_section(const QString &text) override;
     void add_output_line(const QString &text) override;
+    void subtask_begin(const QString &text, int step_count) override;
+    void task_result(bool ok) override;
     void task_end() override;
     void set_busy(bool busy) override;
     void set_continue(bool do_continue) override;
@@ -254,5 +261,9 @@ private:
     bool m_is_busy = false;
     int m_callbacks_admitted = 0;
     bool m_do_continue = false;
+    // Counts the changes of the project's files on the server (saves, additions, removals);
+    // each target keeps the count its last build started from.
+    quint64 m_file_changes = 0;
+    std::unordered_map<const t_soap_target *, quint64> m_built_at;
     t_programmer_upload m_upload{*this};
 };

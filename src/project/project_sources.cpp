@@ -61,8 +61,10 @@ bool t_project_client::store_source(t_soap_source &file)
     } catch (const std::exception &) {
         return false; // the callers report it
     }
-    if (saved)
+    if (saved) {
         file.is_modified = false;
+        ++m_file_changes;
+    }
     return saved;
 }
 
@@ -179,6 +181,7 @@ t_soap_source *t_project_client::import_files()
             continue;
         added = &array_source->append();
         added->name = name;
+        ++m_file_changes;
         set_modified(false);
         set_modified(true);
         if (m_window)
@@ -202,6 +205,7 @@ void t_project_client::remove_file(t_soap_source *file)
     if (!file || !ui_services().confirm(QStringLiteral("Remove file : ") + file->name) || !close_file(*file))
         return;
     file->is_deleted = true;
+    ++m_file_changes;
     set_modified(true);
     if (m_window) {
         m_window->file_removed(file);

@@ -71,6 +71,18 @@ void t_project_client::add_output_line(const QString &text)
         m_window->add_output_line(text);
 }
 
+void t_project_client::subtask_begin(const QString &text, int step_count)
+{
+    if (m_window)
+        m_window->subtask_begin(text, step_count);
+}
+
+void t_project_client::task_result(bool ok)
+{
+    if (m_window)
+        m_window->task_result(ok);
+}
+
 void t_project_client::task_end()
 {
     if (m_window)

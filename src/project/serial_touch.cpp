@@ -1,13 +1,18 @@
 #include "serial_touch.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 
+#include <array>
 #include <cerrno>
+#include <climits>
+#include <cstring>
 #include <thread>
 
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -18,12 +23,13 @@ namespace {
 constexpr int drain_limit_ms = 2000;
 
 // A serial port opened without becoming the controlling terminal and without waiting for a
-// carrier. Closing drops what was not sent, so a close never waits on a stuck port.
+// carrier, and only when it is one (see the header). Closing drops what was not sent, so a
+// close never waits on a stuck port.
 class t_port
 {
 public:
     explicit t_port(const QString &device_path)
-        : m_fd(::open(device_path.toLocal8Bit().constData(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC))
+        : m_result(open_serial(device_path))
     {}
     ~t_port()
     {
@@ -37,7 +43,7 @@ public:
     t_port(const t_port &) = delete;
     t_port &operator=(const t_port &) = delete;
 
-    bool is_open() const { return m_fd >= 0; }
+    t_touch_result result() const { return m_result; }
 
     // Raw 8N1 without software or hardware flow control, dropping DTR on close; the speed
     // changes only when one is given.
@@ -85,7 +91,31 @@ public:
     }
 
 private:
-    int m_fd;
+    t_touch_result open_serial(const QString &device_path)
+    {
+        std::array<char, PATH_MAX> resolved{};
+        struct stat named{};
+        if (!::realpath(QFile::encodeName(device_path).constData(), resolved.data())
+            || ::stat(resolved.data(), &named) != 0)
+            return t_touch_result::not_opened;
+        if (std::strncmp(resolved.data(), "/dev/", 5) != 0 || !S_ISCHR(named.st_mode))
+            return t_touch_result::not_a_serial_port;
+        const int fd = ::open(resolved.data(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            return t_touch_result::not_opened;
+        struct stat opened{};
+        termios settings{};
+        if (::fstat(fd, &opened) != 0 || !S_ISCHR(opened.st_mode) || opened.st_rdev != named.st_rdev
+            || ::tcgetattr(fd, &settings) != 0) {
+            ::close(fd);
+            return t_touch_result::not_a_serial_port;
+        }
+        m_fd = fd;
+        return t_touch_result::done;
+    }
+
+    int m_fd = -1;
+    t_touch_result m_result;
 };
 
 } // namespace
@@ -95,33 +125,40 @@ void sleep_for(std::chrono::milliseconds duration)
     std::this_thread::sleep_for(duration);
 }
 
-bool touch_at_1200_baud(const QString &device_path, const t_pause &pause)
+QString not_a_serial_port_text(const QString &port)
 {
-    t_port port(device_path);
-    if (!port.is_open() || !port.set_raw(B1200))
-        return false;
-    pause(touch_pause);
-    return true;
+    return QStringLiteral("Not a serial port name : ") + port;
 }
 
-bool reset_with_dtr(const QString &device_path, const QByteArray &reset_text, const t_pause &pause)
+t_touch_result touch_at_1200_baud(const QString &device_path, const t_pause &pause)
+{
+    t_port port(device_path);
+    if (port.result() != t_touch_result::done)
+        return port.result();
+    if (!port.set_raw(B1200))
+        return t_touch_result::not_opened;
+    pause(touch_pause);
+    return t_touch_result::done;
+}
+
+t_touch_result reset_with_dtr(const QString &device_path, const QByteArray &reset_text, const t_pause &pause)
 {
     {
         t_port port(device_path);
-        if (!port.is_open())
-            return false;
+        if (port.result() != t_touch_result::done)
+            return port.result();
         port.set_raw();
         port.set_dtr(true);
         port.set_dtr(false);
         port.write_and_drain(reset_text);
     }
     pause(dtr_reset_pause);
-    return true;
+    return t_touch_result::done;
 }
 
-bool open_and_close_port(const QString &device_path)
+t_touch_result open_and_close_port(const QString &device_path)
 {
-    return t_port(device_path).is_open();
+    return t_port(device_path).result();
 }
 
 t_serial_touches real_serial_touches()

@@ -11,6 +11,10 @@
 // followed by a short text. Both work on the device file directly with termios, because a
 // serial port class puts the old settings back before it closes the port.
 //
+// A touch opens only a serial port: a character device under /dev (after following its links)
+// that answers as a terminal. Anything else the project record names is refused before a byte
+// is written, and a file that is no character device is not even opened.
+//
 // The pauses go through a function so tests can watch the port during them; the real one
 // sleeps.
 
@@ -21,26 +25,37 @@ void sleep_for(std::chrono::milliseconds duration);
 inline constexpr std::chrono::milliseconds touch_pause{500};
 inline constexpr std::chrono::milliseconds dtr_reset_pause{2000};
 
+enum class t_touch_result {
+    done,
+    // Nothing there (a board that is not plugged in); the callers go on, the tool runs anyway.
+    not_opened,
+    // The path names something that is not a serial port; the callers refuse the upload.
+    not_a_serial_port,
+};
+
+// The refusal of a port that is not a serial port.
+QString not_a_serial_port_text(const QString &port);
+
 // Opens the port at 1200 baud, 8 data bits, no parity, one stop bit, no flow control, pauses
-// and closes it (dropping DTR). False when the port could not be opened or is not a serial
-// port; the callers do not report that, the tool runs anyway.
-bool touch_at_1200_baud(const QString &device_path, const t_pause &pause = sleep_for);
+// and closes it (dropping DTR).
+t_touch_result touch_at_1200_baud(const QString &device_path, const t_pause &pause = sleep_for);
 
 // Opens the port, raises and lowers DTR (a port that has no modem lines, such as a pty, gets
 // the text all the same), writes the reset text, closes the port and pauses while the board
-// restarts. False when the port could not be opened.
-bool reset_with_dtr(const QString &device_path, const QByteArray &reset_text, const t_pause &pause = sleep_for);
+// restarts.
+t_touch_result reset_with_dtr(const QString &device_path, const QByteArray &reset_text,
+                              const t_pause &pause = sleep_for);
 
 // Opens the port as it is set and closes it again, as some tools want after their run.
-bool open_and_close_port(const QString &device_path);
+t_touch_result open_and_close_port(const QString &device_path);
 
 // The touches as the programmer tools make them; tests give their own to see which tool makes
 // which touch on which port.
 struct t_serial_touches
 {
-    std::function<bool(const QString &device_path)> touch_at_1200_baud;
-    std::function<bool(const QString &device_path, const QByteArray &reset_text)> reset_with_dtr;
-    std::function<bool(const QString &device_path)> open_and_close_port;
+    std::function<t_touch_result(const QString &device_path)> touch_at_1200_baud;
+    std::function<t_touch_result(const QString &device_path, const QByteArray &reset_text)> reset_with_dtr;
+    std::function<t_touch_result(const QString &device_path)> open_and_close_port;
 };
 
 // The real ones above, with the real pauses.

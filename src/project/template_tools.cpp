@@ -53,8 +53,8 @@ int t_template_programmer::run_prepared(const QString &)
 int t_template_programmer::run_touched(const QString &port)
 {
     const std::optional<QString> device = touch_path(port);
-    if (device)
-        touches().touch_at_1200_baud(*device);
+    if (device && touches().touch_at_1200_baud(*device) == t_touch_result::not_a_serial_port)
+        return refuse(not_a_serial_port_text(port));
     const int result = run();
     if (device)
         touches().open_and_close_port(*device);
@@ -132,8 +132,9 @@ QString t_programmer_dfutil::get_exe_name() const
 
 int t_programmer_dfutil::run_prepared(const QString &port)
 {
-    if (const std::optional<QString> device = touch_path(port))
-        touches().reset_with_dtr(*device, m_reset_text);
+    const std::optional<QString> device = touch_path(port);
+    if (device && touches().reset_with_dtr(*device, m_reset_text) == t_touch_result::not_a_serial_port)
+        return refuse(not_a_serial_port_text(port));
     return run();
 }
 

@@ -24,7 +24,8 @@ protected:
     // Runs the prepared command; a tool that does something to the port first says so here.
     virtual int run_prepared(const QString &port);
     // The prepared command with the board's bootloader started by the 1200-baud touch of the
-    // port before, and the port opened and closed once more after.
+    // port before, and the port opened and closed once more after. A port that is no serial
+    // port is refused, and nothing runs.
     int run_touched(const QString &port);
 };
 
@@ -65,7 +66,8 @@ protected:
     bool check_arguments(QStringList &arguments, const QString &programmer_path) const override;
 };
 
-// dfu-util: the board is reset with a DTR pulse and the reset text before the run.
+// dfu-util: the board is reset with a DTR pulse and the reset text before the run; a port that
+// is no serial port is refused, and nothing runs.
 class t_programmer_dfutil : public t_template_programmer
 {
 public:

@@ -11,3 +11,12 @@ QString locate_tool(const QString &executable, const QString &programmer_folder)
 
 // The refusal when locate_tool found nothing.
 QString tool_not_found_text(const QString &executable, const QString &programmer_folder);
+
+// The catalogue's avrdude templates name the configuration in the programmer's folder
+// ("-C$(PROGRAMMER_PATH)/avrdude.conf"), beside an avrdude of that folder. The system's avrdude
+// keeps its own elsewhere (/etc/avrdude.conf on Debian), so before the system's avrdude runs,
+// a programmer's folder that has no avrdude.conf gets a link to the system's configuration,
+// which follows every update of the system's avrdude. An avrdude of the folder itself, a
+// configuration the folder has and any other tool are left alone; where no configuration or
+// link can be had, avrdude names the file it misses.
+void link_system_tool_configuration(const QString &program, const QString &programmer_folder);

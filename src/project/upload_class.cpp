@@ -107,9 +107,9 @@ int upload_with_bootloader(t_upload_host &host, t_soap_target &target, const QSt
 int upload_memory(t_upload_host &host, t_soap_target &target, const QString &memory_name)
 {
     const t_board *board = find_target_board(host.catalogue(), target);
-    host.task_begin(QStringLiteral("Uploading Memory : ") + (board ? board->name() : QString()) +
-                        QStringLiteral(" , ") + memory_name,
-                    1);
+    const QString board_name = board ? board->name() : QString();
+    host.task_begin(QStringLiteral("Uploading Memory : ") + board_name + QStringLiteral(" , ") + memory_name, 1);
+    host.subtask_begin(board_name, 1);
     host.set_busy(true);
     int result = -1;
     try {
@@ -117,6 +117,7 @@ int upload_memory(t_upload_host &host, t_soap_target &target, const QString &mem
     } catch (const t_error &error) {
         ui_services().show_exception(error.text());
     }
+    host.task_result(result == 0);
     host.task_end();
     host.set_busy(false);
     return result;

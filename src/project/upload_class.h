@@ -52,9 +52,9 @@ private:
 // Makes a t_upload_class and runs it.
 int upload_with_bootloader(t_upload_host &host, t_soap_target &target, const QString &memory_name);
 
-// The targets panel's Upload "EEPROM": one memory through the library as a task of its own,
-// the project busy meanwhile. The run's result; -1 when it raised (shown in the exception
-// window).
+// The targets panel's Upload "EEPROM": one memory through the library as a task of its own
+// with one item, which fails unless the library answered 0; the project busy meanwhile. The
+// run's result; -1 when it raised (shown in the exception window).
 int upload_memory(t_upload_host &host, t_soap_target &target, const QString &memory_name);
 
 // Whether the target has an output of the memory: "program" in any letter case means program

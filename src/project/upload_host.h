@@ -32,6 +32,10 @@ public:
     // A line (or lines) of a tool's output in the output panel.
     virtual void add_output_line(const QString &text) = 0;
     virtual void task_begin(const QString &text, int step_count) = 0;
+    // The upload's item in the task, and its end: the success mark, or the error mark and the
+    // error picture for an upload that failed.
+    virtual void subtask_begin(const QString &text, int step_count) = 0;
+    virtual void task_result(bool ok) = 0;
     virtual void task_end() = 0;
 
     // The COM port choice for the target; true when the user chose a port.

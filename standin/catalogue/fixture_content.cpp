@@ -75,8 +75,9 @@ t_fixture_table compilers()
     t.add({QStringLiteral("AVR_GCC"), QStringLiteral("avr-gcc"), QStringLiteral("GCC for 8-bit AVR microcontrollers."),
            QStringLiteral("GCC"), QString(), QStringLiteral("avr-ar"), QStringLiteral("avr-gcc"), QStringLiteral(".o"),
            QStringLiteral(".elf"), QStringLiteral("avr-cpp"), QStringLiteral("T")});
+    // Links with gcc: Debian's cross compiler comes with newlib's C library, not with a C++ one.
     t.add({QStringLiteral("ARM_GCC"), QStringLiteral("arm-none-eabi-gcc"), QStringLiteral("GCC for ARM Cortex-M."),
-           QStringLiteral("GCC"), QString(), QStringLiteral("arm-none-eabi-ar"), QStringLiteral("arm-none-eabi-g++"),
+           QStringLiteral("GCC"), QString(), QStringLiteral("arm-none-eabi-ar"), QStringLiteral("arm-none-eabi-gcc"),
            QStringLiteral(".o"), QStringLiteral(".elf"), QStringLiteral("arm-none-eabi-cpp"), QStringLiteral("T")});
     t.add({QStringLiteral("MSP430_GCC"), QStringLiteral("msp430-gcc"), QStringLiteral("GCC for TI MSP430."),
            QStringLiteral("GCC"), QString(), QStringLiteral("msp430-ar"), QStringLiteral("msp430-gcc"), QStringLiteral(".o"),
@@ -376,7 +377,8 @@ const t_template_row template_rows[] = {
     {"PC", "IDE_CONSOLE_KEY", "PROGRAM", "$(FILENAME)"},
     {"PC", "IDE_LINUX_CONSOLE_KEY", "PROGRAM", "$(FILENAME)"},
     {"PC", "ARDUINO_INTEL_X86", "PROGRAM", "$(PROGRAMMER_PATH)/upload.sh $(FILENAME) $(COM_PORT)"},
-    {"ARM", "BOSSAC_KEY", "PROGRAM", "-i -d --port=$(COM_PORT) -U false -e -w -v -b $(FILENAME) -R"},
+    // bossac takes its boolean options joined to them ("-U false" would be a file name).
+    {"ARM", "BOSSAC_KEY", "PROGRAM", "-i -d --port=$(COM_PORT) --usb-port=false -e -w -v -b $(FILENAME) -R"},
     {"ARM", "DFUTIL_KEY", "PROGRAM", "-d 1eaf:0003 -a 1 -D $(FILENAME) -R"},
     {"MSP430", "MSPDEBUG_KEY", "PROGRAM", "$(MSPDEBUG_LIB) --allow-fw-update \"prog $(FILENAME)\""},
     {"MSP430", "MSPDEBUG_KEY", "ELF", "$(MSPDEBUG_LIB) \"prog $(FILENAME)\""},
@@ -489,6 +491,10 @@ t_fixture_table defined_link_flags()
                             {QStringLiteral("AVR_GCC_SET"), QStringLiteral("-Os"), QStringLiteral("3")},
                             {QStringLiteral("ARM_GCC_SET"), QStringLiteral("-mcpu=$(_BOARD_build_mcu) -mthumb"), QStringLiteral("1")},
                             {QStringLiteral("ARM_GCC_SET"), QStringLiteral("-Wl,--gc-sections"), QStringLiteral("2")},
+                            // newlib's system calls as stubs for a board without an operating
+                            // system, found whichever library asks for them.
+                            {QStringLiteral("ARM_GCC_SET"), QStringLiteral("-Wl,--start-group -lc -lnosys -Wl,--end-group"),
+                             QStringLiteral("3")},
                             {QStringLiteral("MSP430_GCC_SET"), QStringLiteral("-mmcu=$(_BOARD_build_mcu)"), QStringLiteral("1")}},
                            true);
 }

@@ -1,8 +1,9 @@
 // The user's whole road through the IDE's real windows, started as the program starts it in a
 // fresh data folder against the server it runs inside itself: register and log in through the
 // login window, see the catalogue in the explorer, make a folder, make a PC project from its
-// template, edit main.c, build it and run it, build an AVR project and upload it to a fake
-// avrdude, save, close, log out and quit; then start again and find the edit kept.
+// template, edit main.c, build it and run it, build an AVR project and upload it with the
+// system's avrdude to a board (a serial bootloader of the tests' own at the other end of a
+// pseudo-terminal), save, close, log out and quit; then start again and find the edit kept.
 #include "ide_road_fixture.h"
 
 #include "ui/views/form_class_list_with_tools.h"
@@ -28,7 +29,9 @@
 #include "server/server_class.h"
 
 #include "fake_tool.h"
+#include "intel_hex.h"
 #include "mailed_password.h"
+#include "stk500_board.h"
 #include "string_list_printer.h"
 #include "window_png.h"
 
@@ -55,9 +58,6 @@ using Chooser = Tfrm_class_list_with_tools_choice;
 const QString member = QStringLiteral("walker");
 const QString printed_line = QStringLiteral("Printed by the road test");
 const QString exit_text = QStringLiteral("Quorbix IDE\n\nDo you want to exit?");
-// The one port name no test machine has: the serial touches find no device and the tool runs
-// all the same.
-const QString absent_port = QStringLiteral("ttyQBXTEST0");
 
 bool wait_for_free_port(quint16 port)
 {
@@ -111,7 +111,6 @@ protected:
     QString ide_folder() const { return home.dataHome() + QStringLiteral("/quorbix_ide"); }
     QString outbox() const { return ide_folder() + QStringLiteral("/nuvel_server/outbox"); }
     QString avrdude_folder() const { return ide_folder() + QStringLiteral("/common/programmers/avrdude"); }
-    QString arguments_log() const { return home.path() + QStringLiteral("/arguments.log"); }
 
     static t_server *default_server(const Tfrm_main &main)
     {
@@ -327,10 +326,11 @@ protected:
         EXPECT_TRUE(lines.contains(printed_line)) << lines.join('\n').toStdString();
         save_window_png(*hello, QStringLiteral("ide_road_project_window"));
 
-        // An AVR project built and uploaded through avrdude in the tools folder.
-        if (QStandardPaths::findExecutable(QStringLiteral("avr-gcc")).isEmpty()) {
-            std::cout << "[ SKIPPED  ] the AVR upload: avr-gcc is not installed "
-                         "(scripts/install-deps.sh installs gcc-avr and avr-libc)\n";
+        // An AVR project built and uploaded by the system's avrdude to a board.
+        if (QStandardPaths::findExecutable(QStringLiteral("avr-gcc")).isEmpty()
+            || QStandardPaths::findExecutable(QStringLiteral("avrdude")).isEmpty()) {
+            std::cout << "[ SKIPPED  ] the AVR upload: avr-gcc or avrdude is not installed "
+                         "(scripts/install-deps.sh installs gcc-avr, avr-libc and avrdude)\n";
         } else {
             QPointer<Tfrm_project_window> kept(hello);
             upload_avr_project(*explorer);
@@ -364,35 +364,36 @@ protected:
         entry->trigger();
     }
 
+    // The board is our serial bootloader at the other end of a pseudo-terminal.
     void upload_avr_project(Tfrm_klient_explorer &explorer)
     {
-        write_logging_tool(avrdude_folder(), QStringLiteral("avrdude"), arguments_log(),
-                           "echo 'avrdude: 1 bytes of flash written'");
+        const t_stk500_board board;
+        ASSERT_TRUE(board.is_open());
         Tfrm_project_window *blink = new_project(explorer, QStringLiteral("Blink (C, AVR)"), QStringLiteral("blink"));
         ASSERT_NE(blink, nullptr);
         t_soap_target *uno = add_target(*blink, QStringLiteral("Uno"));
         ASSERT_NE(uno, nullptr);
-        script.then<Tfrm_select_com_port>([](Tfrm_select_com_port &w) {
+        script.then<Tfrm_select_com_port>([&board](Tfrm_select_com_port &w) {
             QComboBox *ports = child<QComboBox>(w, "cb_devices_new");
             ports->lineEdit()->clear();
-            QTest::keyClicks(ports->lineEdit(), absent_port);
+            QTest::keyClicks(ports->lineEdit(), board.port_path());
             child<QPushButton>(w, "btn_ok")->click();
             return w.result();
         });
         press(*blink, "ac_select_com_port");
         ASSERT_TRUE(script.done());
-        EXPECT_EQ(uno->upload_port, absent_port);
+        EXPECT_EQ(uno->upload_port, board.port_path());
 
         const QStringList lines = build_and_run(*blink, *uno);
         const QString cache_file = blink->project()->get_cache_file_path();
-        EXPECT_EQ(logged_arguments(arguments_log()),
-                  (QStringList{QStringLiteral("-C") + avrdude_folder() + QStringLiteral("/avrdude.conf"),
-                               QStringLiteral("-v"), QStringLiteral("-patmega328p"), QStringLiteral("-carduino"),
-                               QStringLiteral("-P/dev/") + absent_port, QStringLiteral("-b115200"), QStringLiteral("-D"),
-                               QStringLiteral("-Uflash:w:") + cache_file + QStringLiteral(":i")}))
-            << lines.join('\n').toStdString();
-        EXPECT_TRUE(file_bytes(cache_file).startsWith(':')) << "the Intel hex the server made";
-        EXPECT_TRUE(lines.contains(QStringLiteral("avrdude: 1 bytes of flash written"))) << lines.join('\n').toStdString();
+        const QString command = QStringLiteral("/avrdude -C") + avrdude_folder() + QStringLiteral("/avrdude.conf -v -patmega328p ")
+            + QStringLiteral("-carduino -P") + board.port_path() + QStringLiteral(" -b115200 -D -Uflash:w:") + cache_file
+            + QStringLiteral(":i");
+        EXPECT_EQ(lines.filter(command).size(), 1) << lines.join('\n').toStdString();
+        EXPECT_EQ(lines.filter(QStringLiteral(" of flash verified")).size(), 1) << lines.join('\n').toStdString();
+        QByteArray program;
+        EXPECT_TRUE(image_from_intel_hex(file_bytes(cache_file), t_stk500_board::flash_size, program));
+        EXPECT_EQ(board.flash(), program) << "the board holds the program the server made";
         save_and_close(*blink);
     }
 

@@ -83,9 +83,9 @@ TEST_F(BootloaderUpload, AnEepromUploadReachesTheBoardsProgrammerThroughTheLibra
     EXPECT_EQ(logged_arguments(m_log), arguments);
     EXPECT_EQ(file_bytes(m_host.upload_file), QByteArray("\x01\x02\x03"));
     EXPECT_EQ(m_host.events,
-              (QStringList{"task: Uploading Memory : Uno , EEPROM (1)", "busy",
+              (QStringList{"task: Uploading Memory : Uno , EEPROM (1)", "item: Uno (1)", "busy",
                            "section: " + command_display_text(avrdude, arguments), "line: avrdude done\nExit code: 3",
-                           "end task", "not busy"}));
+                           "failed", "end task", "not busy"}));
     EXPECT_TRUE(m_ui.calls.empty());
 
     // What went to the library: the template with the board's values, the programmer's folder.

@@ -10,7 +10,7 @@
 
 // The open project as the uploads see it: settings and catalogue as given, everything the
 // project window would show recorded in order ("section: ...", "line: ...", "task: ...",
-// "end task", "busy", "not busy", "continue", "select port").
+// "item: ...", "ok", "failed", "end task", "busy", "not busy", "continue", "select port").
 class FakeUploadHost : public t_upload_host
 {
 public:
@@ -36,6 +36,11 @@ public:
     {
         events.append(QStringLiteral("task: %1 (%2)").arg(text).arg(step_count));
     }
+    void subtask_begin(const QString &text, int step_count) override
+    {
+        events.append(QStringLiteral("item: %1 (%2)").arg(text).arg(step_count));
+    }
+    void task_result(bool ok) override { events.append(ok ? QStringLiteral("ok") : QStringLiteral("failed")); }
     void task_end() override { events.append(QStringLiteral("end task")); }
     bool select_com_port(t_soap_target &target) override
     {

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-TEST(PortName, OnlyDeviceNamesAndTheirPathsPass)
+TEST(PortName, OnlyDeviceNamesAndPlainPathsUnderDevPass)
 {
     struct t_case
     {
@@ -28,6 +28,19 @@ TEST(PortName, OnlyDeviceNamesAndTheirPathsPass)
         {u"../ttyS0", false},
         {u"tty\u00e4", false},
         {u"COM3", true},
+        // Sub-folders of /dev: the system's links to a board and pseudo-terminals.
+        {u"/dev/serial/by-id/usb-Arduino__www.arduino.cc__0043_55736303831351A0E0E1-if00", true},
+        {u"/dev/serial/by-path/pci-0000:00:14.0-usb-0:2:1.0-port0", true},
+        {u"/dev/pts/3", true},
+        {u"/dev/serial/../../etc/passwd", false},
+        {u"/dev/./ttyS0", false},
+        {u"/dev//ttyS0", false},
+        {u"/dev/pts/", false},
+        {u"/dev", false},
+        {u"/devices/ttyS0", false},
+        {u"pts/3", false},
+        {u"/dev/pts/3 -C/tmp/x", false},
+        {u"/dev/serial/by-id/usb\x20board", false},
     };
     for (const t_case &c : cases) {
         const QString name = QString::fromUtf16(c.name);

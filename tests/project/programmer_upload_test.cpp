@@ -24,14 +24,18 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <pty.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <array>
 #include <functional>
 #include <typeinfo>
 
@@ -145,10 +149,10 @@ protected:
     }
 
     // The serial touches, each noted with whether the tool had run yet.
-    bool touched(const QString &what)
+    t_touch_result touched(const QString &what)
     {
         m_touches.append(what + (QFile::exists(m_log) ? QStringLiteral(" after") : QStringLiteral(" before")));
-        return true;
+        return t_touch_result::done;
     }
 
     QTemporaryDir m_dir;
@@ -232,7 +236,7 @@ TEST_F(ProgrammerUpload, EachToolRunsWithExactlyItsArgumentsAndTouches)
           "-Ueeprom:w:{cache}:i"},
          {"1200 /dev/ttyUSB1 before", "reopen /dev/ttyUSB1 after"}},
         {"BOSSAC_KEY", "DUE_LIKE", om_program, "ttyACM0", "bossac",
-         {"-i", "-d", "--port=/dev/ttyACM0", "-U", "false", "-e", "-w", "-v", "-b", "{cache}", "-R"}, serial_touch},
+         {"-i", "-d", "--port=/dev/ttyACM0", "--usb-port=false", "-e", "-w", "-v", "-b", "{cache}", "-R"}, serial_touch},
         {"DFUTIL_KEY", "MAPLE_LIKE", om_program, "ttyACM0", "dfu-util",
          {"-d", "1eaf:0003", "-a", "1", "-D", "{cache}", "-R"}, {"dtr /dev/ttyACM0 5YWC before"}},
         {"DFUTIL_KEY", "MAPLE_LIKE", om_program, "", "dfu-util", {"-d", "1eaf:0003", "-a", "1", "-D", "{cache}", "-R"}, {}},
@@ -290,6 +294,30 @@ TEST_F(ProgrammerUpload, EachToolRunsWithExactlyItsArgumentsAndTouches)
     }
 }
 
+TEST_F(ProgrammerUpload, DebiansBossacTakesTheDuesCommandLineAndLooksForTheBoardOnItsPort)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("bossac")).isEmpty())
+        GTEST_SKIP() << "bossac is not installed (scripts/install-deps.sh ide installs bossa-cli)";
+    // A port where no board answers: a pseudo-terminal whose other side stays silent.
+    int master = -1;
+    int slave = -1;
+    std::array<char, 128> name{};
+    ASSERT_EQ(::openpty(&master, &slave, name.data(), nullptr, nullptr), 0);
+    const QString port = QString::fromLocal8Bit(name.data());
+    m_upload.set_serial_touches(real_serial_touches());
+
+    std::unique_ptr<t_soap_target> due = target("DUE_LIKE", port);
+    upload(*due, "BOSSAC_KEY", om_program);
+    ::close(slave);
+    ::close(master);
+
+    const QStringList lines = m_host.filtered(QStringLiteral("line: "));
+    EXPECT_TRUE(lines.contains("No device found on " + port)) << lines.join('\n').toStdString();
+    EXPECT_EQ(lines.last(), QStringLiteral("Exit code: 1"));
+    ASSERT_GE(m_host.events.size(), 3);
+    EXPECT_EQ(m_host.events.at(m_host.events.size() - 3), QStringLiteral("failed"));
+}
+
 TEST_F(ProgrammerUpload, TheBoardValueFillsTheTextThePortAndFileFillTheirArguments)
 {
     // The catalogue's row and board value as in the example every programmer page gives.
@@ -303,9 +331,9 @@ TEST_F(ProgrammerUpload, TheBoardValueFillsTheTextThePortAndFileFillTheirArgumen
 
     const QStringList arguments{"-p", "m328p", "-P", "/dev/ttyACM0", "-U", "flash:w:" + cache_file() + ":i"};
     EXPECT_EQ(logged_arguments(m_log), arguments);
-    EXPECT_EQ(m_host.events, (QStringList{"busy", "task: Uploading Target : Uno (1)", "continue",
+    EXPECT_EQ(m_host.events, (QStringList{"busy", "task: Uploading Target : Uno (1)", "item: Uno (1)", "continue",
                                           "section: " + command_display_text(tool, arguments), "line: Exit code: 0",
-                                          "end task", "not busy"}));
+                                          "ok", "end task", "not busy"}));
     EXPECT_FALSE(m_upload.is_executing());
     EXPECT_EQ(m_upload.running_programmer(), nullptr);
 
@@ -467,8 +495,38 @@ TEST_F(ProgrammerUpload, RefusalsBeforeTheToolIsMade)
     t_programmer unknown;
     unknown.set_key(QStringLiteral("wiring_key"));
     m_upload.upload_with_programmer(*built, unknown, row("usb_asp_key", om_program, "UNO_LIKE"));
-    EXPECT_EQ(m_host.events, (QStringList{"busy", "task: Uploading Target : Uno (1)", "continue",
-                                          "line: No programmer tool for the key \"wiring_key\".", "end task", "not busy"}));
+    EXPECT_EQ(m_host.events, (QStringList{"busy", "task: Uploading Target : Uno (1)", "item: Uno (1)", "continue",
+                                          "line: No programmer tool for the key \"wiring_key\".", "failed", "end task",
+                                          "not busy"}));
+}
+
+TEST_F(ProgrammerUpload, AToolWhosePortIsNoSerialPortRunsNothingAndNoByteReachesThePort)
+{
+    // The real touches, on a file a project record names as the port: a file in /dev/shm,
+    // where every user may make one.
+    m_upload.set_serial_touches(real_serial_touches());
+    QTemporaryDir shm_dir(QStringLiteral("/dev/shm/qbx-port-XXXXXX"));
+    ASSERT_TRUE(shm_dir.isValid());
+    const QString port = shm_dir.filePath(QStringLiteral("ttyACM0"));
+    {
+        QFile made(port);
+        ASSERT_TRUE(made.open(QIODevice::WriteOnly));
+    }
+    const char *const tools[][2] = {{"WIRING_KEY", "UNO_LIKE"}, {"BOSSAC_KEY", "DUE_LIKE"}, {"DFUTIL_KEY", "MAPLE_LIKE"}};
+    for (const auto &[key, board] : tools) {
+        SCOPED_TRACE(key);
+        m_ui.clear();
+        m_host.events.clear();
+        write_logging_tool(folder_of(key), create_programmer(QString::fromLatin1(key))->get_exe_name(), m_log);
+        std::unique_ptr<t_soap_target> built = target(board, port);
+        upload(*built, key, om_program);
+
+        EXPECT_EQ(m_ui.texts(QStringLiteral("information")), QStringList{"Not a serial port name : " + port});
+        EXPECT_FALSE(QFile::exists(m_log)) << "the tool did not run";
+        EXPECT_EQ(QFileInfo(port).size(), 0);
+        ASSERT_GE(m_host.events.size(), 3);
+        EXPECT_EQ(m_host.events.at(m_host.events.size() - 3), QStringLiteral("failed"));
+    }
 }
 
 TEST_F(ProgrammerUpload, StopEndsTheRunningTool)
@@ -511,9 +569,10 @@ TEST_F(ProgrammerUpload, AProgramForThisPcRunsFromAFolderOfTheUsersOwn)
         built->array_target_output_content->get_item(0).content = bytes.join(QLatin1Char(','));
         upload(*built, key, om_program);
 
-        EXPECT_EQ(m_host.events, (QStringList{"busy", "task: Uploading Target : This PC (1)", "continue",
-                                              "section: " + command_display_text(cache_file(), {}),
-                                              "line: hello from the PC 0", "line: Exit code: 2", "end task", "not busy"}));
+        EXPECT_EQ(m_host.events, (QStringList{"busy", "task: Uploading Target : This PC (1)", "item: This PC (1)",
+                                              "continue", "section: " + command_display_text(cache_file(), {}),
+                                              "line: hello from the PC 0", "line: Exit code: 2", "failed", "end task",
+                                              "not busy"}));
         for (const QString &written : {cache_file(), cache_folder(m_host)}) {
             struct stat status
             {};

@@ -1,7 +1,8 @@
 // Compile, link and build against the stand-in on loopback: a PC project made from its
-// template, edited and built, its program run; an AVR project built into Intel hex; the build
-// loop's stops, its step counts, what it sends, its time-out repeats, and the busy project
-// refusing a second operation.
+// template, edited and built, its program run; an AVR project built into Intel hex; the
+// console program built for every board of the catalogue (or its missing compiler named); the
+// build loop's stops, its step counts, what it sends, its time-out repeats, and the busy
+// project refusing a second operation.
 #include "project_road.h"
 #include "run_program.h"
 
@@ -9,9 +10,13 @@
 #include "server/klient_class.h"
 #include "server/root_account_class.h"
 
+#include "model/catalogue/hardware_lists.h"
+
 #include "target_outputs.h"
 
 #include <QStandardPaths>
+
+#include <map>
 
 namespace {
 
@@ -115,6 +120,35 @@ TEST_F(ProjectRoad, AnAvrProjectBuildsIntoIntelHex)
     EXPECT_TRUE(hex.startsWith(':')) << hex.left(40).toStdString();
     EXPECT_TRUE(hex.endsWith(":00000001FF")) << hex.right(40).toStdString();
     EXPECT_FALSE(output_of(uno, om_eeprom).isEmpty()) << "the blink count is kept in EEPROM";
+}
+
+TEST_F(HelloProjectRoad, EveryBoardOfTheCatalogueBuildsTheConsoleProgramOrNamesTheMissingCompiler)
+{
+    // The program each architecture's compiler runs; a board builds where it is installed.
+    const std::map<QString, QString> compiler_programs{{"GCC_PC", "gcc"},
+                                                       {"AVR_GCC", "avr-gcc"},
+                                                       {"ARM_GCC", "arm-none-eabi-gcc"},
+                                                       {"MSP430_GCC", "msp430-gcc"}};
+    const t_list_board *boards = catalogue().boards();
+    ASSERT_GE(boards->count(), 8);
+    for (int i = 0; i < boards->count(); ++i) {
+        const QString key = boards->item(i)->key();
+        SCOPED_TRACE(key.toStdString());
+        t_soap_target &target = add_target(*project, key);
+        const auto program = compiler_programs.find(target.object_field_compiler->key);
+        ASSERT_NE(program, compiler_programs.end()) << target.object_field_compiler->key.toStdString();
+        window->calls.clear();
+        const bool built = project->build_target(target);
+        const QString shown = window->texts("show_target_result").join('\n');
+        if (QStandardPaths::findExecutable(program->second).isEmpty()) {
+            EXPECT_FALSE(built);
+            EXPECT_TRUE(shown.contains("compiler " + program->second + " is not installed on the server"))
+                << shown.toStdString();
+        } else {
+            EXPECT_TRUE(built) << shown.toStdString();
+            EXPECT_FALSE(output_of(target, om_program).isEmpty());
+        }
+    }
 }
 
 TEST_F(BuildRoad, StopDuringTheFirstOfThreeFilesFinishesItAndLinks)

@@ -208,7 +208,7 @@ TEST_F(AvrUploadRoad, StopEndsARunningToolAndNoBuildStartsWhileItRuns)
     EXPECT_TRUE(executing_meanwhile);
     EXPECT_FALSE(build_meanwhile);
     EXPECT_EQ(ui.texts("information"), QStringList{busy_text});
-    EXPECT_EQ(window->count("subtask_begin"), 0) << "the build never started";
+    EXPECT_EQ(window->count("subtask_begin"), 1) << "the upload's item only: the build never started";
     EXPECT_TRUE(blink->is_built_ok);
     const QStringList lines = window->texts("add_output_line");
     ASSERT_FALSE(lines.isEmpty());

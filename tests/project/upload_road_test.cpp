@@ -148,9 +148,9 @@ TEST_F(UploadRoad, AnAvrProgramReachesAvrdudeAndItsEepromTheBootloaderLibrary)
     std::vector<QString> touched;
     m_upload.set_serial_touches(t_serial_touches{[&touched](const QString &port) {
                                                      touched.push_back(port);
-                                                     return true;
+                                                     return t_touch_result::done;
                                                  },
-                                                 nullptr, [](const QString &) { return true; }});
+                                                 nullptr, [](const QString &) { return t_touch_result::done; }});
 
     // Run in the targets panel: the program memory through the programmer tool.
     m_upload.upload_with_programmer(*blink, programmer(QStringLiteral("WIRING_KEY")),

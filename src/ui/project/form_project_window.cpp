@@ -107,6 +107,11 @@ Tfrm_project_window::Tfrm_project_window(std::unique_ptr<t_project_client> proje
     m_source_pages = new Tfr_source_pages(pnl_main);
     pnl_main->layout()->addWidget(m_source_pages);
     m_source_pages->on_parse_start = [this] { begin_debug_output(); };
+    // Save File (Ctrl+S) and the page's "*" follow the first edit.
+    m_source_pages->on_modified = [this](t_soap_source &file) {
+        refresh_file_caption(&file);
+        update_actions();
+    };
     m_find_replace = new Tf_fr_find_replace(tab_search);
     tab_search->layout()->addWidget(m_find_replace);
     m_find_replace->on_search = [this](const QString &find, const QString &replace, t_search_options options) {

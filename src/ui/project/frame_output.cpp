@@ -233,6 +233,13 @@ void Tfr_output::finish()
 
 void Tfr_output::begin_section(const QString &text)
 {
+    // An upload's tool runs inside the upload's item.
+    if (m_current_item) {
+        m_current_section = new QTreeWidgetItem(m_current_item, QStringList{text});
+        m_current_item->setExpanded(true);
+        m_current_section->setExpanded(true);
+        return;
+    }
     m_current_section = append_top(text);
     trim_top_level();
 }

@@ -10,7 +10,8 @@ class t_soap_target;
 
 // The output panel of a project window: the tasks the project runs (one top-level node per
 // step, under it the execution records the server returned with their commands and output
-// lines, warnings and errors marked) and the live output of tools in sections.
+// lines, warnings and errors marked) and the live output of tools in sections (under the
+// step's node while one is open, as an upload's is).
 class Tfr_output : public QWidget
 {
     Q_OBJECT

@@ -340,12 +340,8 @@ void Tfr_project_target::run()
         ui_services().show_information(QStringLiteral("Please select a target before uploading.."));
         return;
     }
-    if (!target->is_built_ok) {
-        m_project->build_target(*target);
-        repaint_targets();
-        if (!target->is_built_ok)
-            return;
-    }
+    if (!build_when_needed(*target))
+        return;
     t_programmer *programmer = selected_programmer();
     if (!programmer) {
         ui_services().beep();
@@ -394,6 +390,19 @@ void Tfr_project_target::save_executable_locally()
 
 void Tfr_project_target::upload_eeprom()
 {
-    m_project->upload_memory(*selected_target(), QStringLiteral("EEPROM"));
+    t_soap_target &target = *selected_target();
+    if (!build_when_needed(target))
+        return;
+    m_project->upload_memory(target, QStringLiteral("EEPROM"));
     repaint_targets();
+}
+
+bool Tfr_project_target::build_when_needed(t_soap_target &target)
+{
+    if (!m_project->needs_build(target))
+        return true;
+    m_project->build_target(target);
+    repaint_targets();
+    // A failed build has shown its own output.
+    return target.is_built_ok;
 }

@@ -76,6 +76,9 @@ private:
     void refresh_programmer_chooser();
     void programmer_changed();
     bool not_busy() const;
+    // Run and Upload "EEPROM" build a target that is not built, or whose files changed since
+    // its build, first; false when that build failed.
+    bool build_when_needed(t_soap_target &target);
     bool has_live_target() const;
     bool has_live_file() const;
 

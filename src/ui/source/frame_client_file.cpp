@@ -29,6 +29,8 @@
 #include <Qsci/qscilexer.h>
 #include <Qsci/qsciscintilla.h>
 
+#include <utility>
+
 namespace {
 
 enum message_column { level_column, line_column, details_column, path_column };
@@ -187,7 +189,9 @@ void Tfr_client_file::apply_highlighter()
 void Tfr_client_file::editor_change()
 {
     m_file->text = m_editor->text();
-    m_file->is_modified = true;
+    if (std::exchange(m_file->is_modified, true) || !on_modified)
+        return;
+    on_modified(*m_file);
 }
 
 void Tfr_client_file::search_text(const QString &find, const QString &replace, t_search_options options)

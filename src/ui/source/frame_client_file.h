@@ -32,6 +32,8 @@ public:
     // Handed on from the page set: each message of a syntax check, and the start of a check.
     t_parser_message_event on_message;
     std::function<void()> on_parse_start;
+    // The first edit of an unmodified file: the window's commands and captions follow it.
+    std::function<void(t_soap_source &file)> on_modified;
 
     // Shows another file: a new editor filled with its text; edits count from then on.
     void set_file(t_soap_source &file);

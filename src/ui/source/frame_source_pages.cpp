@@ -41,6 +41,7 @@ void Tfr_source_pages::open_file_page(t_source_file_host &project, t_soap_source
         auto *created = new Tfr_client_file(file, &project);
         created->on_message = on_message;
         created->on_parse_start = on_parse_start;
+        created->on_modified = on_modified;
         index = pg_source_pages->addTab(created, source_file_part(file.name));
     }
     pg_source_pages->setCurrentIndex(index);

@@ -234,6 +234,31 @@ TEST_F(StandinBuild, AvrTargetGivesProgramAndEepromImages)
     EXPECT_GE(target->array_execution->length(), 3); // link and one step per image
 }
 
+TEST_F(StandinBuild, TheArmBoardsBuildAndLinkWithTheirCrossCompiler)
+{
+    for (const char *tool : {"arm-none-eabi-gcc", "arm-none-eabi-objcopy"}) {
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+            GTEST_SKIP() << tool << " is not installed (scripts/install-deps.sh installs gcc-arm-none-eabi)";
+    }
+    // A C program that uses the C library, as the console template's does.
+    write_source(QStringLiteral("main.c"), "#include <stdio.h>\n#include <stdlib.h>\n"
+                                           "int main(void) { printf(\"%ld\\n\", F_CPU); exit(0); }\n");
+    auto data = base_data();
+    for (const QString &board : {QStringLiteral("DUE_LIKE"), QStringLiteral("MAPLE_LIKE")}) {
+        SCOPED_TRACE(board.toStdString());
+        auto target = this->target(board, QStringLiteral("ARM_GCC"), QStringLiteral("ARM_GCC_SET"));
+        ASSERT_TRUE(service()->exec_compile_file(*data, *target, QStringLiteral("main.c")))
+            << error_lines(*target).join(u'\n').toStdString();
+        ASSERT_TRUE(service()->exec_link_target(*data, *target, *file_names({QStringLiteral("main.c")})))
+            << error_lines(*target).join(u'\n').toStdString();
+        EXPECT_FALSE(output_of(*target, om_program).isEmpty());
+        const QByteArray elf = output_of(*target, om_elf);
+        ASSERT_GE(elf.size(), 20);
+        EXPECT_TRUE(elf.startsWith("\x7f" "ELF"));
+        EXPECT_EQ(uchar(elf.at(18)) | uchar(elf.at(19)) << 8, 40) << "an ARM program";
+    }
+}
+
 TEST_F(StandinBuild, TheServersOwnBuildAndCleanWorkOnTheProject)
 {
     write_source(QStringLiteral("main.c"), pc_main);

@@ -181,11 +181,12 @@ TEST(ComPort, TheWizardWaitsForTheRepluggedBoardAndOkTakesOnlyPortNames)
         d.port_box()->setCurrentText(QStringLiteral("-C /tmp/evil"));
         d.accept();
         EXPECT_EQ(d.result(), QDialog::Rejected) << "refused";
-        d.port_box()->setCurrentText(QStringLiteral("/dev/ttyUSB9"));
+        // The system's lasting name of a board, in a sub-folder of /dev.
+        d.port_box()->setCurrentText(QStringLiteral("/dev/serial/by-id/usb-Arduino_Uno_7543-if00"));
         d.accept();
     };
     EXPECT_TRUE(dialog.execute(port));
-    EXPECT_EQ(port, QStringLiteral("/dev/ttyUSB9"));
+    EXPECT_EQ(port, QStringLiteral("/dev/serial/by-id/usb-Arduino_Uno_7543-if00"));
     EXPECT_EQ(ui.texts("information"), QStringList{"Not a serial port name : -C /tmp/evil"});
     user = [](Tfrm_select_com_port &d) {
         d.show(); // as running it modally would

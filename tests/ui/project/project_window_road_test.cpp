@@ -167,13 +167,18 @@ TEST_F(HelloWindow, TheCloseQueryRefusesWhileBusyOrExecutingAndOnCancel)
     // The program runs as a tool; the user tries to close the window meanwhile.
     bool closed = true;
     QList<QColor> blinks;
-    QTimer::singleShot(0, window, [this, &closed, &blinks] {
+    QTimer running;
+    QObject::connect(&running, &QTimer::timeout, window, [this, &running, &closed, &blinks] {
+        if (!project->is_executing())
+            return;
+        running.stop();
         for (int tick = 0; tick < 3; ++tick) {
             window->blink_tick();
             blinks.append(window->bottom_colour());
         }
         closed = window->close();
     });
+    running.start(0);
     trigger(*window, "ac_run");
     EXPECT_FALSE(closed);
     EXPECT_EQ(blinks, (QList<QColor>{QColor(0x80, 0x80, 0x80), QColor(0xC0, 0xC0, 0xC0), QColor(0x80, 0x80, 0x80)}))
