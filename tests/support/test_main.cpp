@@ -4,6 +4,20 @@
 
 #include <gtest/gtest.h>
 
+// The sanitizers' settings travel with every test binary, whichever way ctest starts it: the
+// leaks of system libraries that Qt loads (D-Bus, fontconfig) are not ours, and an undefined
+// behaviour report shows where it happened.
+extern "C" const char *__lsan_default_suppressions()
+{
+    return "leak:libdbus-1.so\n"
+           "leak:libfontconfig.so\n";
+}
+
+extern "C" const char *__ubsan_default_options()
+{
+    return "print_stacktrace=1";
+}
+
 // Every test binary runs with a QApplication (offscreen unless told otherwise) and with the XDG folders
 // pointed at a temporary folder, so no test ever touches the user's own files. Tests that
 // need a fresh folder of their own make another TempHome.
