@@ -93,9 +93,16 @@ t_catalogue_cache::t_outcome t_catalogue_cache::save_tables(const t_soap_array_d
         }
         QString reason;
         try {
-            t_buf_dataset_quorbix table;
-            load_table_from_xml_text(table, content.text);
-            if (!save_xml_scrambled(dataset_to_xml(table), incoming.path(), content.name, reason) && reason.isEmpty())
+            // The document goes into the cache as it came, once it loaded as a table within the
+            // table's memory budget: what the catalogue reads back is that same table, and the
+            // file is never larger than what the server sent (written out again, a table of
+            // empty rows would hold every column of every row).
+            const QByteArray document = content.text.toUtf8();
+            {
+                t_buf_dataset_quorbix table;
+                load_dataset_from_xml(table, document);
+            }
+            if (!save_xml_scrambled(document, incoming.path(), content.name, reason) && reason.isEmpty())
                 reason = QStringLiteral("it cannot be written");
         } catch (const t_error &e) {
             reason = e.text();

@@ -27,7 +27,9 @@ public:
     // cannot be written is logged and the rest are still written.
     void save_pictures(const t_soap_array_db_table_content &pictures) const;
     // Saves the tables into a temporary folder beside them and moves them in only when every
-    // one was saved. On failure `error` is "Error. Could not save data" and the log has why.
+    // one was saved; each is stored as the server sent it, once it loaded as a table (within
+    // the reader's memory budget). On failure `error` is "Error. Could not save data", the log
+    // has why and names the table, and the cache keeps its old tables.
     t_outcome save_tables(const t_soap_array_db_table_content &tables, QString &error) const;
 
     static bool is_table_name(const QString &name);
