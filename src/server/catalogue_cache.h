@@ -9,7 +9,8 @@ class t_soap_array_db_table_content;
 // One server's catalogue cache folder as a pull fills it: the tables the catalogue loads,
 // stored scrambled, and the board pictures in "images", stored as they came. A name the server
 // gives becomes part of a path only when it is one of the catalogue's table files, or for a
-// picture a plain file name; anything else is logged and skipped.
+// picture a plain file name; anything else is skipped, and the skipped names of one pull are
+// logged in one line.
 class t_catalogue_cache
 {
 public:
@@ -23,8 +24,8 @@ public:
 
     // Makes the "images" folder and every missing folder above it.
     bool ensure_image_dir() const;
-    // Writes each picture that the cache does not hold yet, each whole or not at all; one that
-    // cannot be written is logged and the rest are still written.
+    // Writes each picture that the cache does not hold yet, each whole or not at all; those
+    // that cannot be written are logged in one line and the rest are still written.
     void save_pictures(const t_soap_array_db_table_content &pictures) const;
     // Saves the tables into a temporary folder beside them and moves them in only when every
     // one was saved; each is stored as the server sent it, once it loaded as a table (within
