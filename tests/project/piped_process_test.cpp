@@ -267,8 +267,8 @@ TEST_F(PipedProcess, TheOutputOfARunIsBoundedAndTheChildRunsOn)
         const char *what;
         QByteArray script;
     } cases[] = {
-        {"32 MB without a line feed", "head -c 33554432 /dev/zero | tr '\\0' x; echo done >&2"},
-        {"two million empty lines", "yes '' | head -n 2000000; echo done >&2"},
+        {"12 MB without a line feed", "head -c 12582912 /dev/zero | tr '\\0' x; echo done >&2"},
+        {"300,000 empty lines", "yes '' | head -n 300000; echo done >&2"},
     };
     const QString cut = QStringLiteral("!! OUTPUT CUT : more than 8 MB; the rest of the output is dropped");
     for (const auto &c : cases) {

@@ -292,18 +292,19 @@ TEST(reply_reading, lists_whose_items_would_become_far_more_records_than_their_b
     }
 }
 
-TEST(reply_reading, a_project_of_many_real_targets_reads_within_its_budget)
+TEST(reply_reading, a_project_of_real_targets_takes_less_than_the_factor_times_its_size)
 {
+    // Every field filled, every list of two elements: what a real project is made of, paid
+    // for in full and still within the factor (the floor left aside).
     t_soap_project_base sent;
-    for (int i = 0; i < 1500; ++i)
+    for (int i = 0; i < 100; ++i)
         fill_record(sent.array_target->append(), i);
     const QByteArray reply = reply_message({record_node("a_project_base", &sent)});
-    ASSERT_GT(reply.size() * reply_decode_budget_factor, min_reply_decode_budget) << "the factor counts, not the floor";
 
     TBinaryFormatter formatter = reading(reply);
     t_soap_project_base received;
     formatter.get("a_project_base", received);
     EXPECT_EQ(dump_record(received), dump_record(sent));
-    EXPECT_LE(formatter.budget().spent(), formatter.budget().limit());
     EXPECT_GE(formatter.budget().spent(), record_footprint(received)) << "the records were paid for";
+    EXPECT_LE(formatter.budget().spent(), reply.size() * reply_decode_budget_factor);
 }

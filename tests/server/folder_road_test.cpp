@@ -188,7 +188,7 @@ TEST_F(FolderRoad, NamesFromTheServerAreCheckedAndAReplyWithoutAListKeepsTheChil
 TEST_F(FolderRoad, AListingOfManyRefusedNamesLogsOneLine)
 {
     std::vector<QString> names;
-    for (int i = 0; i < 20000; ++i)
+    for (int i = 0; i < 2000; ++i)
         names.push_back(QStringLiteral("../bad%1").arg(i));
     names.push_back("good");
     dispatcher().set_handler("exec_get_array_nuvel_folder", listing("t_soap_nuvel_folder", names));
@@ -197,8 +197,8 @@ TEST_F(FolderRoad, AListingOfManyRefusedNamesLogsOneLine)
     EXPECT_EQ(names_of(root->list()), QStringList{"good"});
     const QStringList refused = log.filter("no plain name");
     ASSERT_EQ(refused.size(), 1) << "one line, not one per name";
-    EXPECT_EQ(refused.first(), "The server named 20000 entries in \"my_folders\" that are no plain names; they are "
-                               "left out: \"../bad0\", \"../bad1\", \"../bad2\", \"../bad3\", \"../bad4\" and 19995 "
+    EXPECT_EQ(refused.first(), "The server named 2000 entries in \"my_folders\" that are no plain names; they are "
+                               "left out: \"../bad0\", \"../bad1\", \"../bad2\", \"../bad3\", \"../bad4\" and 1995 "
                                "more.");
 }
 

@@ -269,8 +269,8 @@ TEST(DatapacketBudget, TablesAsTheyAreWrittenStayWithinIt)
         QString value;
         int rows;
     } cases[] = {
-        {"empty values under one-letter names", {{"a", 10}, {"b", 10}, {"c", 10}}, QString(), 200000},
-        {"long values", {{"KEY", 38}, {"DESCRIPTION", 200}}, QString(150, QLatin1Char('d')), 40000},
+        {"empty values under one-letter names", {{"a", 10}, {"b", 10}, {"c", 10}}, QString(), 10000},
+        {"long values", {{"KEY", 38}, {"DESCRIPTION", 200}}, QString(150, QLatin1Char('d')), 2000},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);

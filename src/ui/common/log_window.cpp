@@ -94,6 +94,7 @@ Tfrm_log::Tfrm_log(QWidget *owner)
     lbl_version->setText(get_version_text());
     centre_on_screen(this);
 
+    m_time_format = log_time_format();
     m_batch_timer = new QTimer(this);
     m_batch_timer->setSingleShot(true);
     m_batch_timer->setInterval(batch_interval_ms);
@@ -105,8 +106,7 @@ void Tfrm_log::add_line(const QString &text)
     QString flat = text.size() > max_line_chars ? text.left(max_line_chars) + QStringLiteral("...") : text;
     flat.replace(QLatin1Char('\n'), QLatin1Char(' '));
     flat.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    m_waiting.append(QLocale::system().toString(QTime::currentTime(), log_time_format()) + QStringLiteral(" : ")
-                     + flat);
+    m_waiting.append(QLocale::system().toString(QTime::currentTime(), m_time_format) + QStringLiteral(" : ") + flat);
     if (m_waiting.size() > max_lines)
         m_waiting.removeFirst();
 

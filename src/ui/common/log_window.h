@@ -53,6 +53,7 @@ private:
     QTreeWidget *TreeView1 = nullptr;
     QTimer *m_batch_timer = nullptr;
     QElapsedTimer m_since_batch;
+    QString m_time_format;
     mutable QStringList m_waiting;
 };
 
