@@ -15,9 +15,14 @@ std::string quoted(std::string_view text)
     return result;
 }
 
+// A message may break the shape at every node; its fault names the first departure, so only
+// the first few are kept.
+constexpr std::size_t max_violations_per_message = 100;
+
 void add(std::vector<std::string> &violations, const std::string &path, const std::string &what)
 {
-    violations.push_back(path + ": " + what);
+    if (violations.size() < max_violations_per_message)
+        violations.push_back(path + ": " + what);
 }
 
 bool check_code(const t_wire_node &node, std::int32_t code, const std::string &path,

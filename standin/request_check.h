@@ -24,7 +24,8 @@ struct t_call
 
 // Checks a decoded request against the service table: ROOT, Body, the target and one known
 // operation; every sent parameter by name, order and type code; every record field, base
-// fields first; list items by node name. Each departure is appended to violations. Answers
+// fields first; list items by node name. Each departure is appended to violations, up to the
+// first hundred (a message may break the shape at every node; its fault names the first). Answers
 // the operation the request calls, or null when that cannot be told; operation_node is set
 // whenever the operation is known.
 const t_operation_def *check_request(const t_wire_node &root, std::vector<std::string> &violations,

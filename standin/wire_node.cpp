@@ -41,8 +41,10 @@ int fixed_value_size(std::int32_t code)
 // The smallest node on the wire: a type code and an empty name.
 constexpr std::size_t min_node_size = 8;
 
-// Strings up to this length live inside the node; longer ones cost their bytes besides.
+// Strings up to this length live inside the node; longer ones cost their bytes, their end and
+// what the heap takes for a block besides.
 constexpr std::size_t inline_text_bytes = 15;
+constexpr std::size_t heap_block_overhead = 16;
 
 class t_decoder
 {
@@ -155,7 +157,7 @@ private:
     {
         if (count > left())
             return fail("message ends inside a node");
-        if (count > inline_text_bytes && !spend(count))
+        if (count > inline_text_bytes && !spend(count + 1 + heap_block_overhead))
             return false;
         out.assign(m_bytes.substr(m_pos, count));
         m_pos += count;

@@ -58,33 +58,116 @@ int above_standard_streams(int fd)
     return copy;
 }
 
+// What one run passes on or keeps of the child's output, both streams together: every line
+// counts its bytes and a little for being a line. Past the limit the rest is read and dropped
+// (so the child never blocks on a full pipe), after one notice.
+class t_output_budget
+{
+public:
+    explicit t_output_budget(qint64 bytes)
+        : m_left(bytes)
+    {}
+
+    // Whether a line of that many bytes may still be passed on.
+    bool take_line(qsizetype bytes) { return take(bytes + TPipedProcess::line_overhead_bytes); }
+    // How many of the bytes, from the first, may still be kept; each line end among them
+    // counts as a line.
+    qsizetype take_bytes(const QByteArray &bytes)
+    {
+        qsizetype kept = 0;
+        for (const char byte : bytes) {
+            const bool line_end = byte == '\n' || byte == '\r';
+            if (!take(line_end ? 1 + TPipedProcess::line_overhead_bytes : 1))
+                break;
+            ++kept;
+        }
+        return kept;
+    }
+    bool cut() const { return m_cut; }
+
+private:
+    bool take(qint64 bytes)
+    {
+        if (bytes <= m_left) {
+            m_left -= bytes;
+            return true;
+        }
+        m_left = 0;
+        m_cut = true;
+        return false;
+    }
+
+    qint64 m_left;
+    bool m_cut = false;
+};
+
+QString output_cut_notice()
+{
+    return QStringLiteral("!! OUTPUT CUT : more than %1 MB; the rest of the output is dropped")
+        .arg(TPipedProcess::max_run_output_bytes / (1024 * 1024));
+}
+
+bool is_continuation_byte(char byte)
+{
+    return (quint8(byte) & 0xC0) == 0x80;
+}
+
+// How many bytes of a line of UTF-8, longer than `limit`, make a piece of at most `limit`
+// bytes that ends between two characters: the byte after the piece starts a character. Bytes
+// that are no UTF-8 are cut at the limit.
+qsizetype piece_length(const QByteArray &line, qsizetype limit)
+{
+    qsizetype end = limit;
+    while (end > limit - 3 && is_continuation_byte(line.at(end)))
+        --end;
+    return is_continuation_byte(line.at(end)) ? limit : end;
+}
+
 // Bytes of one stream cut into lines at line feeds; carriage returns are dropped. Each line is
-// decoded as UTF-8 once it is whole, so a character split across two reads stays whole.
+// decoded as UTF-8 once it is whole, so a character split across two reads stays whole. A line
+// longer than max_line_bytes is passed on in pieces of at most that many bytes, each ending
+// between two characters.
 class t_line_splitter
 {
 public:
-    void take(const QByteArray &bytes, const TPipedProcess::t_text_callback &pass_on)
+    void take(const QByteArray &bytes, t_output_budget &budget, const TPipedProcess::t_text_callback &pass_on)
     {
         for (const char byte : bytes) {
             if (byte == '\n') {
-                pass_on(QString::fromUtf8(m_line));
+                deliver(m_line, budget, pass_on);
                 m_line.clear();
-            } else if (byte != '\r') {
-                m_line.append(byte);
+                continue;
+            }
+            if (byte == '\r')
+                continue;
+            m_line.append(byte);
+            if (m_line.size() > TPipedProcess::max_line_bytes) {
+                const qsizetype length = piece_length(m_line, TPipedProcess::max_line_bytes);
+                deliver(m_line.left(length), budget, pass_on);
+                m_line.remove(0, length);
             }
         }
     }
 
     // A last line without a line feed.
-    void finish(const TPipedProcess::t_text_callback &pass_on)
+    void finish(t_output_budget &budget, const TPipedProcess::t_text_callback &pass_on)
     {
         if (m_line.isEmpty())
             return;
-        pass_on(QString::fromUtf8(m_line));
+        deliver(m_line, budget, pass_on);
         m_line.clear();
     }
 
 private:
+    static void deliver(const QByteArray &line, t_output_budget &budget, const TPipedProcess::t_text_callback &pass_on)
+    {
+        const bool was_cut = budget.cut();
+        if (budget.take_line(line.size()))
+            pass_on(QString::fromUtf8(line));
+        else if (!was_cut)
+            pass_on(output_cut_notice());
+    }
+
     QByteArray m_line;
 };
 
@@ -108,8 +191,9 @@ public:
     int read_end() const { return m_read.get(); }
 
     // Reads what the pipe holds, up to one block; true when bytes came. The bytes go through
-    // `pass_on` line by line when it is set, else into the stream's whole output.
-    bool read_block(const TPipedProcess::t_text_callback &pass_on)
+    // `pass_on` line by line when it is set, else into the stream's whole output, as far as the
+    // run's output budget goes.
+    bool read_block(t_output_budget &budget, const TPipedProcess::t_text_callback &pass_on)
     {
         if (!m_read.valid())
             return false;
@@ -126,16 +210,16 @@ public:
         }
         block.truncate(count);
         if (pass_on)
-            m_splitter.take(block, pass_on);
+            m_splitter.take(block, budget, pass_on);
         else
-            m_all.append(block);
+            m_all.append(block.left(budget.take_bytes(block)));
         return true;
     }
 
-    void finish(const TPipedProcess::t_text_callback &pass_on)
+    void finish(t_output_budget &budget, const TPipedProcess::t_text_callback &pass_on)
     {
         if (pass_on)
-            m_splitter.finish(pass_on);
+            m_splitter.finish(budget, pass_on);
     }
 
     const QByteArray &all() const { return m_all; }
@@ -270,6 +354,7 @@ void TPipedProcess::execute_piped(const QString &program, const QStringList &arg
     run.started();
 
     const t_text_callback pass_on = m_on_line;
+    t_output_budget budget(max_run_output_bytes);
     for (bool ended = false; !ended;) {
         if (m_on_idle)
             m_on_idle();
@@ -281,8 +366,8 @@ void TPipedProcess::execute_piped(const QString &program, const QStringList &arg
             run.kill_group();
             break;
         }
-        const bool got_out = out.read_block(pass_on);
-        const bool got_err = err.read_block(pass_on);
+        const bool got_out = out.read_block(budget, pass_on);
+        const bool got_err = err.read_block(budget, pass_on);
         if (!got_out && !got_err)
             pause_for_output(process, out, err);
         ended = process.state() == QProcess::NotRunning || process.waitForFinished(0);
@@ -293,16 +378,18 @@ void TPipedProcess::execute_piped(const QString &program, const QStringList &arg
     QElapsedTimer draining;
     draining.start();
     while (draining.elapsed() < drain_limit_ms) {
-        const bool got_err = err.read_block(pass_on);
-        const bool got_out = out.read_block(pass_on);
+        const bool got_err = err.read_block(budget, pass_on);
+        const bool got_out = out.read_block(budget, pass_on);
         if (!got_err && !got_out)
             break;
     }
-    out.finish(pass_on);
-    err.finish(pass_on);
+    out.finish(budget, pass_on);
+    err.finish(budget, pass_on);
     if (!pass_on) {
         m_output_lines = split_lines(QString::fromUtf8(out.all()));
         m_error_lines = split_lines(QString::fromUtf8(err.all()));
+        if (budget.cut())
+            m_error_lines.append(output_cut_notice());
     }
     const bool normal_end = !run.terminated && process.exitStatus() == QProcess::NormalExit;
     m_exit_code = normal_end ? process.exitCode() : -1;

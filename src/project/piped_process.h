@@ -21,6 +21,14 @@ public:
     using t_idle_callback = std::function<void()>;
 
     static constexpr int default_time_limit_seconds = 120;
+    // A line longer than this many bytes is passed on in pieces of at most this many.
+    static constexpr qsizetype max_line_bytes = 64 * 1024;
+    // What one run passes on or keeps of the output, both streams together: each line counts
+    // its bytes and line_overhead_bytes (so that a flood of empty lines counts too). The rest is
+    // read and dropped after the line "!! OUTPUT CUT : more than 8 MB; the rest of the output
+    // is dropped"; the child runs on.
+    static constexpr qint64 max_run_output_bytes = qint64(8) * 1024 * 1024;
+    static constexpr qint64 line_overhead_bytes = 64;
 
     TPipedProcess();
     ~TPipedProcess();
@@ -32,9 +40,10 @@ public:
     //
     // With a line callback, each line of standard output and standard error goes to it (a line
     // ends at a line feed; carriage returns are dropped; a last line without a line feed is
-    // passed on too), then the closing line "Exit code: N"; the two line lists stay empty.
-    // Without one, output_lines() and error_lines() hold the whole output. A failed start puts
-    // "Execute Error: " and the reason into error_lines() and the line callback.
+    // passed on too; a line longer than max_line_bytes comes in pieces), then the closing line
+    // "Exit code: N"; the two line lists stay empty. Without one, output_lines() and
+    // error_lines() hold the output. Either way at most max_run_output_bytes of it. A failed
+    // start puts "Execute Error: " and the reason into error_lines() and the line callback.
     void execute_piped(const QString &program, const QStringList &arguments);
 
     // Ends the running child and its whole process group (from the idle callback); the run then

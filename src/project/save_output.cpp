@@ -1,5 +1,6 @@
 #include "save_output.h"
 
+#include "source_display_name.h"
 #include "target_output.h"
 #include "upload_host.h"
 
@@ -8,6 +9,7 @@
 #include "model/catalogue/installed_data.h"
 #include "tables/byte_list.h"
 #include "tables/quorbix_error.h"
+#include "tables/utility_routines.h"
 #include "model/ui_services.h"
 #include "protocol/soap_records.h"
 
@@ -32,6 +34,19 @@ bool save_output_locally(const t_soap_target &target, const QString &file_name)
     return saved;
 }
 
+QString proposed_output_name(const QString &document, const QString &extension)
+{
+    // The extension comes with or without its dot; one that would be more than a plain file
+    // name's end is left out.
+    const QString bare_extension = extension.startsWith(QLatin1Char('.')) ? extension.mid(1) : extension;
+    const QString ending = is_plain_file_name(bare_extension) ? QLatin1Char('.') + bare_extension : QString();
+    const QString base = QFileInfo(source_file_part(document)).completeBaseName();
+    const QString name = base + ending;
+    return is_plain_file_name(name) && !base.isEmpty() && base != QLatin1String(".")
+               ? name
+               : QStringLiteral("program") + ending;
+}
+
 bool save_output_with_dialog(const t_upload_host &host, const t_soap_target &target)
 {
     const t_installed_data *catalogue = host.catalogue();
@@ -44,11 +59,7 @@ bool save_output_with_dialog(const t_upload_host &host, const t_soap_target &tar
         ui_services().show_exception(error.text());
         return false;
     }
-    // The extension comes with or without its dot.
-    QString extension = compiler->elf_ext();
-    if (!extension.isEmpty() && !extension.startsWith(QLatin1Char('.')))
-        extension.prepend(QLatin1Char('.'));
-    const QString proposed = QFileInfo(host.cache_key().document).completeBaseName() + extension;
+    const QString proposed = proposed_output_name(host.cache_key().document, compiler->elf_ext());
     const QString file_name = ui_services().choose_file_to_save(proposed, QStringLiteral("elf"));
     if (file_name.isEmpty())
         return false;

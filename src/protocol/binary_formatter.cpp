@@ -173,6 +173,7 @@ void TBinaryFormatter::clear()
 {
     m_root = t_binary_node::make_object(root_name);
     m_scopes.assign(1, m_root.get());
+    m_budget = t_decode_budget();
 }
 
 // ---- Request ----
@@ -248,9 +249,16 @@ QByteArray TBinaryFormatter::save_to_stream() const
 
 void TBinaryFormatter::load_from_stream(const QByteArray &bytes)
 {
-    std::unique_ptr<t_binary_node> root = decode_binary_message(bytes);
+    load_from_stream(bytes, t_decode_budget(bytes.size()));
+}
+
+void TBinaryFormatter::load_from_stream(const QByteArray &bytes, const t_decode_budget &budget)
+{
+    t_decode_budget reply_budget = budget;
+    std::unique_ptr<t_binary_node> root = decode_binary_message(bytes, reply_budget);
     m_root = std::move(root);
     m_scopes.assign(1, m_root.get());
+    m_budget = reply_budget;
 }
 
 void TBinaryFormatter::open_reply_scope(const QByteArray &name)
@@ -305,6 +313,7 @@ bool TBinaryFormatter::get(const QByteArray &name, QString &value)
     const t_binary_node *node = find_value(name, accepts_text);
     if (!node)
         return false;
+    m_budget.spend_text(node->text_units());
     value = node->text_value();
     return true;
 }
@@ -346,7 +355,10 @@ void TBinaryFormatter::get(const QByteArray &name, t_record_slot &slot)
         throw_malformed("a record is not an object");
     if (node->is_nil())
         return;
+    const bool made = slot.get() == nullptr;
     t_soap_record &record = slot.ensure();
+    if (made)
+        m_budget.spend(record_footprint(record));
     scope_guard scope(*this, *node);
     record_reader reader(*this);
     record.visit_fields(reader);
@@ -368,7 +380,14 @@ bool TBinaryFormatter::get(const QByteArray &name, t_list_slot &slot)
     }
     if (!node->is_array())
         throw_malformed("a list is not an array");
+    const bool made = slot.get() == nullptr;
     t_soap_list &list = slot.ensure();
+    if (made)
+        m_budget.spend(list_footprint(list));
+    // Every element the list gains is a whole record (or a text), however little its item
+    // took on the wire: paid for before any is made.
+    if (node->count() > list.length())
+        m_budget.spend(qint64(node->count() - list.length()) * list.element_footprint());
     list.set_length(node->count());
     record_reader reader(*this);
     for (int i = 0; i < node->count(); ++i) {
@@ -376,6 +395,7 @@ bool TBinaryFormatter::get(const QByteArray &name, t_list_slot &slot)
         if (!list.holds_records()) {
             if (!item.is_text())
                 throw_malformed("a list item has the wrong type");
+            m_budget.spend_text(item.text_units());
             list.set_text_at(i, item.text_value());
             continue;
         }

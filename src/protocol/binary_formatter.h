@@ -38,7 +38,11 @@ public:
 
     // ---- Reply ----
     // Replaces the tree by the decoded reply (see decode_binary_message for its failures).
+    // The reply's decoding budget then also pays for what the reads below make: the texts, and
+    // the records and list elements they create; a read that passes it fails with the
+    // malformed-reply text and leaves what it read so far.
     void load_from_stream(const QByteArray &bytes);
+    void load_from_stream(const QByteArray &bytes, const t_decode_budget &budget);
     // Raises EBinaryException for a fault, otherwise opens Body, target and operation.
     void begin_call_read();
     // Simple values: false and the value untouched when the name is missing.
@@ -58,6 +62,7 @@ public:
     void clear();
 
     const t_binary_node &root() const { return *m_root; }
+    const t_decode_budget &budget() const { return m_budget; }
 
     // The scope stack, for callers that walk their own node trees.
     t_binary_node &current_scope() const { return *m_scopes.back(); }
@@ -71,4 +76,5 @@ private:
 
     std::unique_ptr<t_binary_node> m_root;
     std::vector<t_binary_node *> m_scopes;
+    t_decode_budget m_budget;
 };

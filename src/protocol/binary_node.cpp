@@ -214,10 +214,6 @@ namespace {
 
 // The smallest node on the wire: a type code and an empty name.
 constexpr qint64 min_node_bytes = 8;
-// What the heap takes for one allocation besides the bytes asked for, and what a byte array
-// or string keeps in front of its characters.
-constexpr qint64 allocation_overhead = 16;
-constexpr qint64 array_header_bytes = 16;
 // What one node costs before its name and value: the node and its slot in its parent.
 constexpr qint64 node_cost = qint64(sizeof(t_binary_node)) + allocation_overhead
     + qint64(sizeof(std::unique_ptr<t_binary_node>));
@@ -225,10 +221,10 @@ constexpr qint64 node_cost = qint64(sizeof(t_binary_node)) + allocation_overhead
 class reply_reader
 {
 public:
-    explicit reply_reader(const QByteArray &bytes)
+    reply_reader(const QByteArray &bytes, t_decode_budget &budget)
         : m_data(reinterpret_cast<const uchar *>(bytes.constData()))
         , m_size(bytes.size())
-        , m_budget(qMax(min_reply_decode_budget, m_size * reply_decode_budget_factor))
+        , m_budget(budget)
     {}
 
     // Reads a node whose cost was paid already (see spend_nodes).
@@ -264,15 +260,7 @@ public:
         return node;
     }
 
-    // Counts memory the tree is about to take; refuses the reply once the budget is spent.
-    void spend(qint64 bytes)
-    {
-        m_spent += bytes;
-        if (m_spent > m_budget)
-            throw EBinaryFormatterException(malformed_reply_text("decoding needs more memory than the reply may take"));
-    }
-
-    void spend_nodes(qint64 count) { spend(count * node_cost); }
+    void spend_nodes(qint64 count) { m_budget.spend(count * node_cost); }
 
 private:
     void read_object(t_binary_node &node, int depth)
@@ -324,17 +312,11 @@ private:
         return value;
     }
 
-    // A byte array or string of that many bytes, paid for before it is made.
-    void spend_array(qint64 bytes)
-    {
-        if (bytes > 0)
-            spend(bytes + array_header_bytes + allocation_overhead);
-    }
-
+    // Byte arrays and strings are paid for before they are made.
     QByteArray take(qint64 size)
     {
         need(size);
-        spend_array(size);
+        m_budget.spend_array(size);
         QByteArray bytes(reinterpret_cast<const char *>(m_data + m_pos), size);
         m_pos += size;
         return bytes;
@@ -346,7 +328,7 @@ private:
     {
         const qint64 units = read_count();
         need(units * 2);
-        spend_array(units * 2);
+        m_budget.spend_text(units);
         QString text(units, Qt::Uninitialized);
         for (qint64 i = 0; i < units; ++i)
             text[i] = QChar(static_cast<char16_t>(read_be(2)));
@@ -356,19 +338,24 @@ private:
     const uchar *m_data;
     qint64 m_size;
     qint64 m_pos = 0;
-    qint64 m_budget;
-    qint64 m_spent = 0;
+    t_decode_budget &m_budget;
 };
 
 } // namespace
 
 std::unique_ptr<t_binary_node> decode_binary_message(const QByteArray &bytes)
 {
+    t_decode_budget budget(bytes.size());
+    return decode_binary_message(bytes, budget);
+}
+
+std::unique_ptr<t_binary_node> decode_binary_message(const QByteArray &bytes, t_decode_budget &budget)
+{
     if (bytes.isEmpty())
         throw EBinaryFormatterException(malformed_reply_text("empty reply"));
     if (bytes.size() > max_reply_bytes)
         throw EBinaryFormatterException(malformed_reply_text("reply too large"));
-    reply_reader reader(bytes);
+    reply_reader reader(bytes, budget);
     reader.spend_nodes(1);
     std::unique_ptr<t_binary_node> root = reader.read_node(1);
     if (!root->is_object())

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "protocol/decode_budget.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -69,6 +71,8 @@ public:
     void set_wide(const QString &wide) { m_wide = wide; }
     // The text of a code 17, 18 or 19 node (8-bit text read as UTF-8).
     QString text_value() const;
+    // The most UTF-16 units that text may have.
+    qsizetype text_units() const { return kind() == t_node_type::ansi_string ? m_bytes.size() : m_wide.size(); }
 
     // Objects.
     bool is_nil() const { return m_nil; }
@@ -100,12 +104,6 @@ private:
 // Limits of a reply, refused as malformed before anything is allocated for them.
 inline constexpr int max_node_depth = 64; // levels, the root being the first
 inline constexpr qint64 max_reply_bytes = qint64(256) * 1024 * 1024;
-// A decoded tree is larger than its reply: every node is an object of its own, however few
-// bytes it took on the wire. Decoding counts the nodes and the bytes they hold as it makes
-// them and refuses a reply whose tree would need more than this many times the reply's
-// size; the floor keeps small replies of many short fields in.
-inline constexpr qint64 reply_decode_budget_factor = 12;
-inline constexpr qint64 min_reply_decode_budget = qint64(16) * 1024 * 1024;
 
 // Writes a node and everything below it, depth first, big-endian.
 void encode_binary_node(const t_binary_node &node, QByteArray &out);
@@ -117,6 +115,9 @@ QByteArray encode_binary_node(const t_binary_node &node);
 // than max_node_depth, an empty or oversized reply, a tree over the decoding budget, or a
 // root that is not an object.
 std::unique_ptr<t_binary_node> decode_binary_message(const QByteArray &bytes);
+// The same paying from the given budget, which then goes on paying for what is read out of
+// the tree.
+std::unique_ptr<t_binary_node> decode_binary_message(const QByteArray &bytes, t_decode_budget &budget);
 
 // The text of a malformed-reply failure; never contains " time".
 QString malformed_reply_text(const char *detail);

@@ -19,6 +19,10 @@ public:
     virtual ~t_soap_list() = default;
 
     virtual const char *type_name() const = 0;
+    // What the list object itself takes (sizeof its type).
+    virtual std::size_t object_size() const = 0;
+    // What one more element takes, made as set_length makes it (a record with its defaults).
+    virtual qint64 element_footprint() const = 0;
     // A new, empty list of the same type.
     virtual std::unique_ptr<t_soap_list> create_empty() const = 0;
     std::unique_ptr<t_soap_list> clone() const;
@@ -97,6 +101,11 @@ public:
 
     bool holds_records() const override { return true; }
     t_soap_record &record_at(int index) const override { return get_item(index); }
+    qint64 element_footprint() const override
+    {
+        const T fresh;
+        return qint64(sizeof(std::unique_ptr<T>)) + record_footprint(fresh);
+    }
 
 private:
     static void check_length(int count);
@@ -127,6 +136,7 @@ public:
 
     void assign(const t_soap_list *source) override;
     bool holds_records() const override { return false; }
+    qint64 element_footprint() const override { return qint64(sizeof(QString)); }
     const QString &text_at(int index) const override { return get_item(index); }
     void set_text_at(int index, const QString &value) override { set_item(index, value); }
 

@@ -1,5 +1,6 @@
 #include "protocol/soap_record.h"
 
+#include "protocol/decode_budget.h"
 #include "protocol/soap_list.h"
 
 #include <cstring>
@@ -135,7 +136,56 @@ public:
     }
 };
 
+// Adds up what a record's fields take beyond the record object.
+class footprint_counter final : public t_field_visitor
+{
+public:
+    qint64 bytes = 0;
+
+    void text(const char *, QString &value) override { bytes += text_footprint(value); }
+    void integer(const char *, qint32 &) override {}
+    void boolean(const char *, bool &) override {}
+    void enumeration(const char *, qint32 &) override {}
+    void record(const char *, t_record_slot &slot) override
+    {
+        if (const t_soap_record *nested = slot.get())
+            bytes += record_footprint(*nested);
+    }
+    void list(const char *, t_list_slot &slot) override
+    {
+        if (const t_soap_list *nested = slot.get())
+            bytes += list_footprint(*nested);
+    }
+
+    static qint64 text_footprint(const QString &value)
+    {
+        return value.isEmpty() ? 0 : qint64(value.size() + 1) * 2 + array_header_bytes + allocation_overhead;
+    }
+};
+
 } // namespace
+
+qint64 record_footprint(const t_soap_record &record)
+{
+    // Counting only reads the fields.
+    footprint_counter counter;
+    const_cast<t_soap_record &>(record).visit_fields(counter);
+    return qint64(record.object_size()) + allocation_overhead + counter.bytes;
+}
+
+qint64 list_footprint(const t_soap_list &list)
+{
+    qint64 bytes = qint64(list.object_size()) + allocation_overhead;
+    if (list.length() > 0)
+        bytes += array_header_bytes + allocation_overhead;
+    for (int i = 0; i < list.length(); ++i) {
+        if (list.holds_records())
+            bytes += qint64(sizeof(std::unique_ptr<t_soap_record>)) + record_footprint(list.record_at(i));
+        else
+            bytes += qint64(sizeof(QString)) + footprint_counter::text_footprint(list.text_at(i));
+    }
+    return bytes;
+}
 
 void fill_missing_parts(t_soap_record &record)
 {

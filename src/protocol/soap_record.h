@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <memory>
 
 class t_soap_record;
@@ -77,6 +78,8 @@ public:
     virtual ~t_soap_record() = default;
 
     virtual const char *type_name() const = 0;
+    // What the record object itself takes (sizeof its type).
+    virtual std::size_t object_size() const = 0;
     // A new record of the same type with every field at its default.
     virtual std::unique_ptr<t_soap_record> create_empty() const = 0;
     // The field description: visits every field in wire order.
@@ -112,10 +115,16 @@ protected:
 // way down (the records of lists included), so that code reading the record meets no gap.
 void fill_missing_parts(t_soap_record &record);
 
+// What a record takes in memory with everything it owns: its nested records and lists and the
+// characters of its texts, as the reading of a reply counts it against the reply's budget.
+qint64 record_footprint(const t_soap_record &record);
+qint64 list_footprint(const t_soap_list &list);
+
 // Declares what every concrete record overrides; its field description is written out in
 // soap_records.cpp.
 #define QUORBIX_SOAP_RECORD(type)                                                           \
     const char *type_name() const override { return #type; }                               \
+    std::size_t object_size() const override { return sizeof(type); }                      \
     std::unique_ptr<t_soap_record> create_empty() const override                           \
     {                                                                                      \
         return std::make_unique<type>();                                                   \

@@ -14,6 +14,7 @@
 
 #define QUORBIX_SOAP_LIST(type)                                                             \
     const char *type_name() const override { return #type; }                               \
+    std::size_t object_size() const override { return sizeof(type); }                      \
     std::unique_ptr<t_soap_list> create_empty() const override                             \
     {                                                                                      \
         return std::make_unique<type>();                                                   \

@@ -1,5 +1,7 @@
 #include "catalogue_cache.h"
 
+#include "refused_names.h"
+
 #include "model/catalogue/data_module_wiring.h"
 #include "tables/buf_utils.h"
 #include "tables/byte_list.h"
@@ -56,23 +58,40 @@ bool t_catalogue_cache::ensure_image_dir() const
 
 void t_catalogue_cache::save_pictures(const t_soap_array_db_table_content &pictures) const
 {
+    t_refused_names refused;
+    t_refused_names unwritten;
+    QString first_reason;
     for (int i = 0; i < pictures.length(); ++i) {
         const t_soap_db_table_content &picture = pictures.get_item(i);
         if (!is_plain_file_name(picture.name)) {
-            log(QStringLiteral("The picture name \"%1\" is no plain file name; the picture is skipped.").arg(picture.name));
+            refused.add(picture.name);
             continue;
         }
         const QString file = m_folder + images_folder + picture.name;
         if (QFileInfo::exists(file))
             continue; // pictures in the cache are kept as they are
         ui_services().show_busy_message(QStringLiteral("saving image : ") + picture.name);
+        QString reason;
         try {
             if (!save_byte_list_to_file(picture.text, file))
-                log(QStringLiteral("The picture \"%1\" could not be written.").arg(picture.name));
+                reason = QStringLiteral("it could not be written");
         } catch (const t_error &e) {
-            log(QStringLiteral("The picture \"%1\" is skipped: %2").arg(picture.name, e.text()));
+            reason = e.text();
         }
+        if (reason.isEmpty())
+            continue;
+        unwritten.add(picture.name);
+        if (first_reason.isEmpty())
+            first_reason = reason;
     }
+    if (!refused.empty())
+        log(QStringLiteral("Pictures whose names are no plain file names are skipped (%1): %2.")
+                .arg(refused.count())
+                .arg(refused.names_text()));
+    if (!unwritten.empty())
+        log(QStringLiteral("Pictures that could not be saved are skipped (%1): %2; the first because %3")
+                .arg(unwritten.count())
+                .arg(unwritten.names_text(), first_reason));
 }
 
 t_catalogue_cache::t_outcome t_catalogue_cache::save_tables(const t_soap_array_db_table_content &tables,
@@ -84,18 +103,32 @@ t_catalogue_cache::t_outcome t_catalogue_cache::save_tables(const t_soap_array_d
         log(error + QStringLiteral(" : ") + incoming.errorString());
         return t_outcome::failed;
     }
+    t_refused_names refused;
+    for (int i = 0; i < tables.length(); ++i) {
+        if (!is_table_name(tables.get_item(i).name))
+            refused.add(tables.get_item(i).name);
+    }
+    if (!refused.empty())
+        log(QStringLiteral("Tables that are no tables of the catalogue are skipped (%1): %2.")
+                .arg(refused.count())
+                .arg(refused.names_text()));
     std::vector<QString> saved;
     for (int i = 0; i < tables.length(); ++i) {
         const t_soap_db_table_content &content = tables.get_item(i);
-        if (!is_table_name(content.name)) {
-            log(QStringLiteral("The table \"%1\" is no table of the catalogue; it is skipped.").arg(content.name));
+        if (!is_table_name(content.name))
             continue;
-        }
         QString reason;
         try {
-            t_buf_dataset_quorbix table;
-            load_table_from_xml_text(table, content.text);
-            if (!save_xml_scrambled(dataset_to_xml(table), incoming.path(), content.name, reason) && reason.isEmpty())
+            // The document goes into the cache as it came, once it loaded as a table within the
+            // table's memory budget: what the catalogue reads back is that same table, and the
+            // file is never larger than what the server sent (written out again, a table of
+            // empty rows would hold every column of every row).
+            const QByteArray document = content.text.toUtf8();
+            {
+                t_buf_dataset_quorbix table;
+                load_dataset_from_xml(table, document);
+            }
+            if (!save_xml_scrambled(document, incoming.path(), content.name, reason) && reason.isEmpty())
                 reason = QStringLiteral("it cannot be written");
         } catch (const t_error &e) {
             reason = e.text();

@@ -1,6 +1,7 @@
 #include "directory_class.h"
 
 #include "document_class.h"
+#include "refused_names.h"
 #include "root_account_class.h"
 #include "server_class.h"
 
@@ -16,15 +17,20 @@
 
 namespace {
 
-// A name the server gave for an entry of `folder`; one that is no plain name would reach
-// outside the folder once joined to a path, so it is logged and left out.
-bool accept_server_name(const t_directory &folder, const QString &name)
+// The names the server gave for entries of `folder` that are no plain names (they would reach
+// outside the folder once joined to a path): left out, and logged in one line.
+void log_refused_names(const t_directory &folder, const t_refused_names &refused)
 {
-    if (is_plain_file_name(name))
-        return true;
-    folder.log(QStringLiteral("The server named an entry \"%1\" in \"%2\"; it is no plain name and is left out.")
-                   .arg(name, folder.name()));
-    return false;
+    if (refused.empty())
+        return;
+    if (refused.count() == 1) {
+        folder.log(QStringLiteral("The server named an entry %1 in \"%2\"; it is no plain name and is left out.")
+                       .arg(refused.names_text(), folder.name()));
+        return;
+    }
+    folder.log(QStringLiteral("The server named %1 entries in \"%2\" that are no plain names; they are left out: %3.")
+                   .arg(refused.count())
+                   .arg(folder.name(), refused.names_text()));
 }
 
 bool rename_folder_operation(t_list_able *item, t_list_of_nodes *list)
@@ -138,10 +144,14 @@ void read_entries(t_directory &folder, bool &read_flag,
             throw t_error(QStringLiteral("The server sent no %1 list for \"%2\".")
                               .arg(reads_folders ? QStringLiteral("folder") : QStringLiteral("document"), path));
         folder.list()->remove_names_not_in(*listing, may_go);
+        t_refused_names refused;
         for (int i = 0; i < listing->length(); ++i) {
-            if (accept_server_name(folder, listing->get_item(i).name))
+            if (is_plain_file_name(listing->get_item(i).name))
                 add(listing->get_item(i));
+            else
+                refused.add(listing->get_item(i).name);
         }
+        log_refused_names(folder, refused);
     } catch (const std::exception &e) {
         account->klient_server()->log(QString::fromUtf8(e.what()));
     }

@@ -1,6 +1,7 @@
 #include "root_account_class.h"
 
 #include "directory_class.h"
+#include "password_redaction.h"
 #include "project_roads.h"
 #include "server_class.h"
 
@@ -106,25 +107,28 @@ void t_root_account::new_project()
     ui_services().show_error(error);
 }
 
-bool t_root_account::session_call(const std::function<bool(INuvel &service, t_soap_session &session)> &call)
+bool t_root_account::session_call(const std::function<bool(INuvel &service, t_soap_session &session)> &call,
+                                  const QString &password)
 {
     bool accepted = false;
     try {
         accepted = call(*klient_server()->new_service(), *session());
     } catch (const std::exception &e) {
-        ui_services().show_information(QString::fromUtf8(e.what()));
+        ui_services().show_information(redact_password(QString::fromUtf8(e.what()), password));
         return false;
     }
     if (!accepted)
-        ui_services().show_information(session()->error_message);
+        ui_services().show_information(redact_password(session()->error_message, password));
     return accepted;
 }
 
 bool t_root_account::modify_password(const QString &password, const QString &confirm)
 {
-    return session_call([&](INuvel &service, t_soap_session &session) {
-        return service.exec_modify_password(session, password, confirm);
-    });
+    return session_call(
+        [&](INuvel &service, t_soap_session &session) {
+            return service.exec_modify_password(session, password, confirm);
+        },
+        password);
 }
 
 bool t_root_account::modify_email_address(const QString &email, const QString &confirm)

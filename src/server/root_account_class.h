@@ -68,8 +68,10 @@ public:
     void drop_edited_member();
 
     // One call that changes the account on the server: the service and the session go to
-    // `call`; false shows the session's error_message, a failure the failure's own text.
-    bool session_call(const std::function<bool(INuvel &service, t_soap_session &session)> &call);
+    // `call`; false shows the session's error_message, a failure the failure's own text, with
+    // the password the call sends (if any) masked in either.
+    bool session_call(const std::function<bool(INuvel &service, t_soap_session &session)> &call,
+                      const QString &password = QString());
 
 private:
     QPointer<t_directory> m_my_folders; // owned through the child list

@@ -1,6 +1,7 @@
 #include "server_class.h"
 
 #include "catalogue_cache.h"
+#include "password_redaction.h"
 #include "client_installed_data_class.h"
 #include "directory_class.h"
 #include "document_class.h"
@@ -289,12 +290,14 @@ bool t_server::login(QString &error, t_base_account *&account, const QString &us
         if (!reply)
             throw t_error(QStringLiteral("The server's reply holds no login record."));
     } catch (const std::exception &e) {
-        error = failure_text(e);
+        error = redact_password(failure_text(e), password);
         log(error);
         ui_services().show_error(QStringLiteral("Error during login : \r\n") + error);
         release_local_server();
         return false;
     }
+    if (reply->member) // what the account shows of its member
+        redact_password(*reply->member, password);
     if (reply->message_number != 0 && reply->message_number != 6) {
         error = login_message(reply->message_number);
         ui_services().show_information(error);

@@ -210,6 +210,36 @@ void t_buf_dataset_quorbix::clear()
     define_columns({});
 }
 
+namespace {
+
+// What the heap takes for one block besides the bytes asked for, and what a list or string
+// keeps in front of its elements.
+constexpr qint64 allocation_overhead = 16;
+constexpr qint64 array_header_bytes = 16;
+
+} // namespace
+
+qint64 t_buf_dataset_quorbix::row_footprint(qsizetype columns)
+{
+    return qint64(sizeof(QStringList)) + array_header_bytes + allocation_overhead + qint64(columns) * qint64(sizeof(QString));
+}
+
+qint64 t_buf_dataset_quorbix::value_footprint(qsizetype characters)
+{
+    return characters == 0 ? 0 : qint64(characters + 1) * qint64(sizeof(QChar)) + array_header_bytes + allocation_overhead;
+}
+
+qint64 t_buf_dataset_quorbix::footprint() const
+{
+    qint64 bytes = 0;
+    for (const QStringList &row : m_rows) {
+        bytes += row_footprint(row.size());
+        for (const QString &value : row)
+            bytes += value_footprint(value.size());
+    }
+    return bytes;
+}
+
 void require_columns(const t_buf_dataset_quorbix &table, const QStringList &columns, const QString &table_name)
 {
     for (const QString &column : columns) {

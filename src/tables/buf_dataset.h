@@ -72,6 +72,13 @@ public:
     // Drops every column and row.
     void clear();
 
+    // What a table takes in memory as the datapacket reader counts it against its budget: each
+    // row a string per column, whatever it holds, and each value that is not empty its
+    // characters besides.
+    static qint64 row_footprint(qsizetype columns);
+    static qint64 value_footprint(qsizetype characters);
+    qint64 footprint() const;
+
 private:
     QList<t_field_def> m_columns;
     QHash<QString, int> m_column_index;       // by exact name

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QRegularExpression>
+#include <QSet>
 #include <QXmlStreamReader>
 
 #include <algorithm>
@@ -116,12 +117,19 @@ t_field_def read_field(const QXmlStreamAttributes &attributes)
     return field;
 }
 
+// What a column takes: its definition in the table and in its two indexes by name.
+qint64 column_footprint(const QString &name)
+{
+    return 256 + 4 * qint64(name.size());
+}
+
 class t_datapacket_reader
 {
 public:
-    t_datapacket_reader(t_buf_dataset_quorbix &table, const QByteArray &document)
+    t_datapacket_reader(t_buf_dataset_quorbix &table, const QByteArray &document, qint64 memory_budget)
         : m_table(table)
         , m_xml(document)
+        , m_budget(memory_budget)
     {}
 
     void read()
@@ -137,8 +145,10 @@ public:
                 throw t_error(QStringLiteral("entity references are not allowed"));
             case QXmlStreamReader::StartElement:
                 ++depth;
-                if (fields_depth >= 0 && depth == fields_depth + 1)
+                if (fields_depth >= 0 && depth == fields_depth + 1) {
                     m_fields.append(read_field(m_xml.attributes()));
+                    spend(column_footprint(m_fields.constLast().name));
+                }
                 if (m_xml.name() == QLatin1String("FIELDS")) {
                     fields_depth = depth;
                     m_fields.clear();
@@ -170,9 +180,11 @@ private:
     void define_columns()
     {
         QList<t_field_def> fields = m_fields;
+        QSet<QString> names;
         for (const t_field_def &f : std::as_const(m_fields)) {
-            if (std::count_if(fields.begin(), fields.end(), [&f](const t_field_def &g) { return g.name == f.name; }) > 1)
+            if (names.contains(f.name))
                 throw t_error(QStringLiteral("The column '%1' is defined twice").arg(f.name));
+            names.insert(f.name);
         }
         fields.append({field_deleted_column, 1});
         m_table.define_columns(fields);
@@ -183,18 +195,33 @@ private:
     {
         if (m_table.tag == t_buf_dataset_quorbix::read_columns_only)
             return;
-        m_table.append();
         const auto &columns = m_table.columns();
+        spend(t_buf_dataset_quorbix::row_footprint(columns.size()));
+        m_table.append();
         const QXmlStreamAttributes attributes = m_xml.attributes();
         for (const auto &a : attributes) {
             const int c = m_table.exact_column_index(a.qualifiedName().toString());
-            if (c >= 0 && columns.at(c).name != field_deleted_column)
-                m_table.set_value(c, a.value().toString());
+            if (c < 0 || columns.at(c).name == field_deleted_column)
+                continue;
+            spend(t_buf_dataset_quorbix::value_footprint(qMin(a.value().size(), qsizetype(columns.at(c).width))));
+            m_table.set_value(c, a.value().toString());
         }
+    }
+
+    // Counts what the table is about to take; refuses the table once its budget is spent.
+    void spend(qint64 bytes)
+    {
+        m_spent += bytes;
+        if (m_spent > m_budget)
+            throw t_error(QStringLiteral("the table would take more memory than its file may (%1 columns, %2 rows read)")
+                              .arg(m_fields.size())
+                              .arg(m_table.row_count()));
     }
 
     t_buf_dataset_quorbix &m_table;
     QXmlStreamReader m_xml;
+    qint64 m_budget;
+    qint64 m_spent = 0;
     QList<t_field_def> m_fields;
     bool m_defined = false;
 };
@@ -261,11 +288,21 @@ QByteArray dataset_to_xml(t_buf_dataset_quorbix &table)
     return out.toUtf8();
 }
 
+qint64 table_memory_budget(qsizetype document_bytes)
+{
+    return qMax(min_table_memory_budget, qint64(document_bytes) * table_memory_factor);
+}
+
 void load_dataset_from_xml(t_buf_dataset_quorbix &table, const QByteArray &document)
+{
+    load_dataset_from_xml(table, document, table_memory_budget(document.size()));
+}
+
+void load_dataset_from_xml(t_buf_dataset_quorbix &table, const QByteArray &document, qint64 memory_budget)
 {
     t_buf_dataset_quorbix loaded;
     loaded.tag = table.tag;
-    t_datapacket_reader(loaded, document).read();
+    t_datapacket_reader(loaded, document, memory_budget).read();
     if (loaded.row_count() > 0)
         loaded.go_to(loaded.row_count() - 1);
     table = std::move(loaded);

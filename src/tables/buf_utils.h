@@ -27,9 +27,22 @@ bool create_table(const QString &folder, const QString &file_name, const QString
 bool append_row_to_table(const QString &folder, const QString &file_name, const QStringList &column_names,
                          const QStringList &values, QString &error_text);
 
+// A table in memory is larger than its file: each row holds a string per column, however few
+// bytes the row took in the file (an empty ROW element, or one that leaves attributes out).
+// The reader counts the footprint of the rows as it makes them (t_buf_dataset_quorbix::
+// footprint) and refuses a table that would need more than this many times the size of its
+// document; the floor keeps small tables of many columns in. A table the IDE or a server
+// writes, every attribute written, takes about five times its file.
+inline constexpr qint64 table_memory_factor = 16;
+inline constexpr qint64 min_table_memory_budget = qint64(4) * 1024 * 1024;
+qint64 table_memory_budget(qsizetype document_bytes);
+
 // The document: its serialised bytes (XML 1.0, UTF-8).
 QByteArray dataset_to_xml(t_buf_dataset_quorbix &table);
+// Raises t_error for a document that is no datapacket and for a table over its budget
+// (table_memory_budget of the document's size unless one is given).
 void load_dataset_from_xml(t_buf_dataset_quorbix &table, const QByteArray &document);
+void load_dataset_from_xml(t_buf_dataset_quorbix &table, const QByteArray &document, qint64 memory_budget);
 
 bool save_xml_scrambled(const QByteArray &document, const QString &folder, const QString &file_name,
                         QString &error_text);

@@ -8,10 +8,13 @@
 #include "project/save_output.h"
 #include "project/upload_class.h"
 
+#include "model/catalogue/architecture_lists.h"
+#include "model/catalogue/architectures.h"
 #include "model/catalogue/hardware.h"
 #include "model/catalogue/installed_data.h"
 #include "model/catalogue/programmer_lists.h"
 #include "model/catalogue/programmers.h"
+#include "tables/utility_routines.h"
 
 #include "fake_tool.h"
 #include "fake_ui_services.h"
@@ -165,6 +168,42 @@ TEST_F(BootloaderUpload, AnOutputIsPresentByItsMemoryName)
     EXPECT_TRUE(has_output_memory(*program_only, QStringLiteral("PROGRAM")));
     EXPECT_FALSE(has_output_memory(*program_only, QStringLiteral("EEPROM")));
     EXPECT_FALSE(has_output_memory(*program_only, QStringLiteral("ELF"))) << "any other name asks for EEPROM";
+}
+
+TEST_F(BootloaderUpload, SaveHexProposesAPlainFileNameWhateverTheServerNamedThings)
+{
+    const struct
+    {
+        const char *document;
+        const char *extension;
+        const char *proposed;
+    } cases[] = {
+        {"blink.project", "elf", "blink.elf"},
+        {"blink.project", ".hex", "blink.hex"},
+        {"..\\..\\.bashrc.project", "elf", ".bashrc.elf"},
+        {"../../evil.project", ".elf", "evil.elf"},
+        {"blink.project", "/../../../.profile", "blink"},
+        {"blink.project", ".\\..\\x", "blink"},
+        {"blink.project", "..", "blink"},
+        {"..", "elf", "program.elf"},
+        {"a/..", "", "program"},
+        {"", ":elf", "program"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.document) + " + " + c.extension);
+        const QString proposed = proposed_output_name(QString::fromUtf8(c.document), QString::fromUtf8(c.extension));
+        EXPECT_EQ(proposed, QString::fromUtf8(c.proposed));
+        EXPECT_TRUE(is_plain_file_name(proposed));
+    }
+
+    // Through the dialog, with the catalogue's extension.
+    m_host.key.document = QStringLiteral("..\\..\\blink.project");
+    auto *compiler = static_cast<t_compiler *>(m_catalogue->compilers()->find_key(QStringLiteral("AVR_GCC")));
+    ASSERT_NE(compiler, nullptr);
+    compiler->set_elf_ext(QStringLiteral("/../../x"));
+    std::unique_ptr<t_soap_target> uno = target(QStringLiteral("UNO_LIKE"), QString());
+    EXPECT_FALSE(save_output_with_dialog(m_host, *uno)) << "cancelled";
+    EXPECT_EQ(m_ui.texts(QStringLiteral("save_file")), QStringList{"blink|elf"});
 }
 
 TEST_F(BootloaderUpload, SaveHexWritesTheProgramOutput)

@@ -3,6 +3,8 @@
 #include "project/piped_process.h"
 
 #include "fake_tool.h"
+#include "heap_watch.h"
+#include "qt_printers.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -224,5 +226,79 @@ TEST_F(PipedProcess, EndingTheChildEndsEverythingItStarted)
         EXPECT_EQ(m_process.exit_code(), -1);
         EXPECT_EQ(lines.last(), exit_failed);
         EXPECT_FALSE(m_process.is_running());
+    }
+}
+
+TEST_F(PipedProcess, ALongLineComesInPiecesThatEndBetweenCharacters)
+{
+    // 200 KB of one line, then a short one; the second of the same with a character of two
+    // bytes, so that a cut at the piece size would fall inside one.
+    const struct
+    {
+        const char *what;
+        QString character;
+    } cases[] = {{"one-byte characters", QStringLiteral("a")}, {"two-byte characters", QStringLiteral("\u00e4")}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString long_line = c.character.repeated(200 * 1024 / int(c.character.toUtf8().size()));
+        const QString program =
+            tool(QStringLiteral("long_line"), "head -c " + QByteArray::number(long_line.size())
+                                                  + " /dev/zero | tr '\\0' '\\1' | sed 's/\\x01/" + c.character.toUtf8()
+                                                  + "/g'; echo; echo short");
+        const QStringList lines = run_lines(program);
+        ASSERT_GE(lines.size(), 6);
+        EXPECT_EQ(lines.mid(lines.size() - 2), (QStringList{"short", exit_zero}));
+        const QStringList pieces = lines.mid(0, lines.size() - 2);
+        EXPECT_GT(pieces.size(), 3);
+        for (const QString &piece : pieces) {
+            EXPECT_LE(piece.toUtf8().size(), TPipedProcess::max_line_bytes);
+            EXPECT_FALSE(piece.contains(QChar::ReplacementCharacter));
+        }
+        EXPECT_EQ(pieces.join(QString()), long_line);
+    }
+}
+
+TEST_F(PipedProcess, TheOutputOfARunIsBoundedAndTheChildRunsOn)
+{
+    // Output that never ends a line, and a flood of empty lines: each far beyond what a run
+    // keeps. The child still runs to its end; its exit status is its own.
+    const struct
+    {
+        const char *what;
+        QByteArray script;
+    } cases[] = {
+        {"12 MB without a line feed", "head -c 12582912 /dev/zero | tr '\\0' x; echo done >&2"},
+        {"300,000 empty lines", "yes '' | head -n 300000; echo done >&2"},
+    };
+    const QString cut = QStringLiteral("!! OUTPUT CUT : more than 8 MB; the rest of the output is dropped");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString program = tool(QStringLiteral("flood"), c.script);
+        qint64 bytes = 0;
+        int lines = 0;
+        QStringList notices;
+        m_process.set_on_line([&](const QString &line) {
+            ++lines;
+            bytes += line.toUtf8().size() + TPipedProcess::line_overhead_bytes;
+            if (line.startsWith(QStringLiteral("!! ")) || line.startsWith(QStringLiteral("Exit code")))
+                notices.append(line);
+        });
+        const HeapWatch heap;
+        m_process.execute_piped(program, QStringList());
+        const qint64 growth = heap.peak_growth();
+        EXPECT_EQ(notices, (QStringList{cut, exit_zero}));
+        EXPECT_LE(bytes, TPipedProcess::max_run_output_bytes + 2 * 128);
+        EXPECT_EQ(m_process.exit_code(), 0);
+        if (HeapWatch::counting())
+            EXPECT_LT(growth, 4 * 1024 * 1024) << growth;
+
+        // Without a line callback the lists keep as much, and say where they were cut.
+        m_process.set_on_line(nullptr);
+        m_process.execute_piped(program, QStringList());
+        qint64 kept = 0;
+        for (const QString &line : m_process.output_lines())
+            kept += line.toUtf8().size();
+        EXPECT_LE(kept, TPipedProcess::max_run_output_bytes);
+        EXPECT_EQ(m_process.error_lines(), QStringList{cut}) << "the child's own \"done\" came after the cut";
     }
 }

@@ -6,6 +6,7 @@
 #include "project_road.h"
 
 #include "project/bootloader_library.h"
+#include "project/piped_process.h"
 
 #include "model/catalogue/hardware.h"
 #include "model/catalogue/hardware_lists.h"
@@ -15,9 +16,11 @@
 #include "server/root_account_class.h"
 
 #include "fake_tool.h"
+#include "heap_watch.h"
 #include "target_outputs.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QStandardPaths>
 #include <QTimer>
 
@@ -247,4 +250,64 @@ TEST_F(UploadRoad, NoUploadStartsWhileABuildRuns)
     EXPECT_FALSE(QFile::exists(project->get_cache_file_path()));
     EXPECT_TRUE(hello->is_built_ok);
     EXPECT_FALSE(project->is_busy());
+}
+
+namespace {
+
+// A program for this PC that writes without end and never ends a line.
+const QString flooding_program = QStringLiteral("#include <stdio.h>\n"
+                                                "#include <string.h>\n"
+                                                "int main(void)\n"
+                                                "{\n"
+                                                "    static char chunk[4096];\n"
+                                                "    memset(chunk, 'x', sizeof chunk);\n"
+                                                "    for (;;)\n"
+                                                "        fwrite(chunk, 1, sizeof chunk, stdout);\n"
+                                                "}\n");
+
+} // namespace
+
+TEST_F(UploadRoad, AProgramForThisPcThatFloodsItsOutputStaysBoundedAndStops)
+{
+    window = new_project(QStringLiteral("C_PC_HELLO"), QStringLiteral("flood"));
+    ASSERT_NE(window, nullptr) << ui.texts("error").join('\n').toStdString();
+    project = &window->project();
+    t_soap_target &target = add_target(*project, QStringLiteral("PC_HOST"));
+    t_soap_source &main_file = file_named(*project, QStringLiteral("main.c"));
+    project->open_file_page(main_file);
+    main_file.text = flooding_program;
+    main_file.is_modified = true;
+    ASSERT_TRUE(project->build_target(target)) << window->texts("show_target_result").join('\n').toStdString();
+    window->calls.clear();
+
+    // The user presses Stop once the output was cut (or, should it never be, after a while).
+    const QString cut = QStringLiteral("!! OUTPUT CUT : more than 8 MB; the rest of the output is dropped");
+    QElapsedTimer running;
+    QTimer stop;
+    QObject::connect(&stop, &QTimer::timeout, [&] {
+        if (window->texts("add_output_line").contains(cut) || running.elapsed() > 60000)
+            project->stop_execution();
+    });
+    running.start();
+    stop.start(50);
+    const HeapWatch heap;
+    upload(target, QStringLiteral("IDE_CONSOLE_KEY"));
+    const qint64 growth = heap.peak_growth();
+    stop.stop();
+
+    const QStringList lines = window->texts("add_output_line");
+    ASSERT_GE(lines.size(), 3);
+    EXPECT_EQ(lines.count(cut), 1);
+    EXPECT_EQ(lines.back(), "Exit code: -1") << "Stop ended the program";
+    qint64 shown = 0;
+    for (const QString &line : lines.mid(0, lines.indexOf(cut))) {
+        EXPECT_LE(line.size(), TPipedProcess::max_line_bytes);
+        EXPECT_EQ(line, QString(line.size(), QLatin1Char('x')));
+        shown += line.size() + TPipedProcess::line_overhead_bytes;
+    }
+    EXPECT_LE(shown, TPipedProcess::max_run_output_bytes);
+    EXPECT_FALSE(project->is_executing());
+    EXPECT_EQ(project->running_programmer(), nullptr);
+    if (HeapWatch::counting())
+        EXPECT_LT(growth, 96 * 1024 * 1024) << growth;
 }

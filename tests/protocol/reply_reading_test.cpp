@@ -3,8 +3,11 @@
 #include "protocol/soap_records.h"
 
 #include "failure_text.h"
+#include "heap_watch.h"
 #include "record_samples.h"
 #include "test_bytes.h"
+
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -235,4 +238,73 @@ TEST(reply_reading, nil_records_and_lists_follow_the_reading_rules)
     t_list_slot_of<t_soap_array_member> list_slot(members);
     EXPECT_FALSE(nothing.get("a_members", list_slot));
     EXPECT_FALSE(members);
+}
+
+// ---- What a reply makes ----
+
+namespace {
+
+void put_count(QByteArray &out, qint32 value)
+{
+    char bytes[4];
+    qToBigEndian(value, bytes);
+    out.append(bytes, 4);
+}
+
+// A reply that answers a project with one target, whose item is replaced by `count` copies
+// of `item`.
+QByteArray project_with_target_items(qint32 count, const QByteArray &item)
+{
+    t_soap_project_base project;
+    project.array_target->append();
+    const QByteArray single = reply_message({record_node("a_project_base", &project)});
+    TBinaryFormatter item_writer;
+    item_writer.put("item", &project.array_target->get_item(0));
+    const QByteArray one = encode_binary_node(*item_writer.root().child(0));
+    const qsizetype at = single.indexOf(one);
+    QByteArray reply = single.left(at - 4);
+    put_count(reply, count);
+    return reply + item.repeated(count) + single.mid(at + one.size());
+}
+
+} // namespace
+
+TEST(reply_reading, lists_whose_items_would_become_far_more_records_than_their_bytes_are_refused)
+{
+    // Each item takes 13 or 18 bytes on the wire; each would become a whole target record.
+    const struct
+    {
+        const char *what;
+        QByteArray item;
+    } cases[] = {
+        {"nil target items", hex_bytes("0000001e 00000004 6974656d 01")},
+        {"target items that are empty objects", hex_bytes("0000001e 00000004 6974656d 00 00000000 00")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QByteArray reply = project_with_target_items(150000, c.item);
+        const HeapWatch heap;
+        t_soap_project_base received;
+        EXPECT_EQ(failure_text([&] { reading(reply).get("a_project_base", received); }),
+                  QStringLiteral("Malformed reply: decoding needs more memory than the reply may take."));
+        if (HeapWatch::counting())
+            EXPECT_LT(heap.peak_growth(), 2 * t_decode_budget(reply.size()).limit()) << heap.peak_growth();
+    }
+}
+
+TEST(reply_reading, a_project_of_real_targets_takes_less_than_the_factor_times_its_size)
+{
+    // Every field filled, every list of two elements: what a real project is made of, paid
+    // for in full and still within the factor (the floor left aside).
+    t_soap_project_base sent;
+    for (int i = 0; i < 100; ++i)
+        fill_record(sent.array_target->append(), i);
+    const QByteArray reply = reply_message({record_node("a_project_base", &sent)});
+
+    TBinaryFormatter formatter = reading(reply);
+    t_soap_project_base received;
+    formatter.get("a_project_base", received);
+    EXPECT_EQ(dump_record(received), dump_record(sent));
+    EXPECT_GE(formatter.budget().spent(), record_footprint(received)) << "the records were paid for";
+    EXPECT_LE(formatter.budget().spent(), reply.size() * reply_decode_budget_factor);
 }

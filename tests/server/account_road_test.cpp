@@ -211,6 +211,32 @@ TEST_F(AccountRoad, AccountChangesCommitOnlyWhatTheServerAccepted)
     expect_never_shown("Changed_pw_2");
 }
 
+TEST_F(AccountRoad, ANewPasswordTheServerSendsBackIsNeverShown)
+{
+    add_member("alice");
+    t_root_account *alice = log_in("alice");
+    ASSERT_NE(alice, nullptr);
+    const QString chosen = "Chosen_secret_9";
+    ui.password_answer = [chosen](QString &password) {
+        password = chosen;
+        return true;
+    };
+
+    // Refused with a reason that quotes it, then failed with a fault that does.
+    dispatcher().set_handler("exec_modify_password", [chosen](const standin::t_call &call) {
+        standin::t_wire_node session = standin::record_or_blank(call.param("a_session"), "t_soap_session", "a_session");
+        standin::set_text_field(session, "error_message", "\"" + chosen + "\" is too weak");
+        return standin::result_reply(false, {std::move(session)});
+    });
+    EXPECT_FALSE(alice->change_password());
+    standin.service->server().faults().add("exec_modify_password",
+                                           standin::t_fault::fault("Server", "cannot take " + chosen.toStdString()));
+    EXPECT_FALSE(alice->change_password());
+    EXPECT_EQ(ui.texts("information"),
+              (QStringList{"\"********\" is too weak", "Server : \"cannot take ********\""}));
+    expect_never_shown(chosen);
+}
+
 TEST_F(AccountRoad, PropertiesOfAnAccountOpenTheUserEditor)
 {
     add_member("alice");

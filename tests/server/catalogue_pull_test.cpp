@@ -10,6 +10,9 @@
 #include "protocol/soap_records.h"
 #include "standin/catalogue/fixture_catalogue.h"
 #include "standin/fault_plan.h"
+#include "tables/buf_utils.h"
+
+#include "heap_watch.h"
 
 #include <QDirIterator>
 #include <QMap>
@@ -123,6 +126,50 @@ TEST_F(CataloguePull, HostileNamesAreSkippedAndAHalfFailedPullLeavesTheOldCacheW
     EXPECT_EQ(server->catalogue()->get_data_version(), 2);
     EXPECT_FALSE(QFile::exists(cache + "notes.xml"));
     EXPECT_EQ(ui.count("information") + ui.count("error"), 0);
+}
+
+TEST_F(CataloguePull, ATableThatWouldFarOutgrowItsBytesIsRefusedAndTheCacheStays)
+{
+    const QMap<QString, QByteArray> before = files_below(cache);
+    // 400 columns and 20,000 empty rows: 140 KB that would hold a string for every cell.
+    QString fields;
+    for (int c = 0; c < 400; ++c)
+        fields += QStringLiteral("<FIELD WIDTH=\"20\" attrname=\"c%1\" fieldtype=\"string\"/>").arg(c);
+    const QString hostile = QStringLiteral("<?xml version=\"1.0\"?><DATAPACKET><METADATA><FIELDS>") + fields
+                            + QStringLiteral("</FIELDS></METADATA><ROWDATA>") + QStringLiteral("<ROW/>").repeated(20000)
+                            + QStringLiteral("</ROWDATA></DATAPACKET>");
+    std::vector<std::pair<QString, QString>> tables = tables_after({});
+    for (auto &[name, text] : tables) {
+        if (name == "board_summary.xml")
+            text = hostile;
+    }
+    dispatcher().set_handler("exec_pull_system_data", scripted_contents("a_array_db_table_content", tables));
+    QString error;
+    const HeapWatch heap;
+    EXPECT_FALSE(server->pull_server_data(error));
+    const qint64 growth = heap.peak_growth();
+    EXPECT_EQ(error, "Error. Could not save data");
+    EXPECT_EQ(log.filter("Error. Could not save data : board_summary.xml : the table would take more memory than "
+                         "its file may")
+                  .size(),
+              1)
+        << log.join('\n').toStdString();
+    EXPECT_EQ(tables_of(files_below(cache)), tables_of(before)) << "the old cache stays";
+    ASSERT_NE(server->catalogue(), nullptr) << "rebuilt from the old cache";
+    EXPECT_NE(server->catalogue()->boards()->find_key("UNO_LIKE"), nullptr);
+    if (HeapWatch::counting())
+        EXPECT_LT(growth, 64 * 1024 * 1024) << growth;
+
+    // What a pull stores is the table as the server sent it, never more.
+    dispatcher().set_handler("exec_pull_system_data", scripted_contents("a_array_db_table_content", tables_after({})));
+    ASSERT_TRUE(server->pull_server_data(error)) << error.toStdString();
+    for (const auto &[name, text] : tables_after({})) {
+        QFile file(cache + name);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name.toStdString();
+        QByteArray stored = file.readAll();
+        scramble_bytes(stored);
+        EXPECT_EQ(stored, text.toUtf8()) << name.toStdString();
+    }
 }
 
 TEST_F(CataloguePull, PullsThatBringNothingChangeNothing)

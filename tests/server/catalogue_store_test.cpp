@@ -18,6 +18,7 @@
 #include "model/libraries/library_containers.h"
 #include "protocol/soap_records.h"
 #include "standin/catalogue/fixture_catalogue.h"
+#include "tables/buf_utils.h"
 
 #include "fake_ui_services.h"
 #include "service/service_fixture.h"
@@ -25,6 +26,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -252,6 +254,29 @@ TEST_F(CatalogueStore, AServerWithoutALoadableCacheHasNoCatalogue)
     EXPECT_FALSE(failed.load_all(error));
     EXPECT_EQ(names_of(failed.subs()), QStringList{"system_libraries"});
     EXPECT_EQ(ui.busy_count, 0);
+}
+
+TEST_F(CatalogueStore, ACachedTableOverItsMemoryBudgetIsRefusedAndLeftAsItIs)
+{
+    t_server &server = add_server();
+    pull(server);
+    // A board table of 400 columns and 20,000 empty rows, as a hostile server might have left
+    // it in the cache.
+    QByteArray hostile = "<?xml version=\"1.0\"?><DATAPACKET><METADATA><FIELDS>";
+    for (int c = 0; c < 400; ++c)
+        hostile += "<FIELD WIDTH=\"20\" attrname=\"c" + QByteArray::number(c) + "\" fieldtype=\"string\"/>";
+    hostile += "</FIELDS></METADATA><ROWDATA>" + QByteArray("<ROW/>").repeated(20000) + "</ROWDATA></DATAPACKET>";
+    QString error;
+    ASSERT_TRUE(save_xml_scrambled(hostile, server.get_cache_dir(), "board_summary.xml", error)) << error.toStdString();
+    const QString cached = server.get_cache_dir() + "board_summary.xml";
+    const qint64 size = QFileInfo(cached).size();
+
+    server.set_address("127.0.0.1", standin.service->port(), true);
+    EXPECT_EQ(server.catalogue(), nullptr);
+    ASSERT_FALSE(log.isEmpty());
+    EXPECT_TRUE(log.last().contains(cached + ": the table would take more memory than its file may"))
+        << log.last().toStdString();
+    EXPECT_EQ(QFileInfo(cached).size(), size) << "the load leaves the cache as it is";
 }
 
 TEST_F(CatalogueStore, RefreshingTheCataloguePullsItAgain)

@@ -169,7 +169,12 @@ TEST_F(FolderRoad, NamesFromTheServerAreCheckedAndAReplyWithoutAListKeepsTheChil
                              listing("t_soap_nuvel_document", {"../escape.c", "main.c"}));
     root->read_subs();
     EXPECT_EQ(names_of(root->list()), (QStringList{"good", "main.c"}));
-    EXPECT_EQ(log.filter("no plain name").size(), 6) << log.join('\n').toStdString();
+    // One line for each listing, naming what it left out.
+    EXPECT_EQ(log.filter("no plain name").size(), 2) << log.join('\n').toStdString();
+    EXPECT_TRUE(log.contains("The server named 5 entries in \"my_folders\" that are no plain names; they are left "
+                             "out: \"..\", \"a\\b\", \"c/d\", \"e:\", \"\".")) << log.join('\n').toStdString();
+    EXPECT_TRUE(log.contains("The server named an entry \"../escape.c\" in \"my_folders\"; it is no plain name and "
+                             "is left out.")) << log.join('\n').toStdString();
 
     dispatcher().set_handler("exec_get_array_nuvel_folder", listing("t_soap_nuvel_folder", {}, false));
     dispatcher().set_handler("exec_get_array_nuvel_document", listing("t_soap_nuvel_document", {}, false));
@@ -178,6 +183,23 @@ TEST_F(FolderRoad, NamesFromTheServerAreCheckedAndAReplyWithoutAListKeepsTheChil
     EXPECT_TRUE(log.contains("The server sent no folder list for \"\"."));
     EXPECT_TRUE(log.contains("The server sent no document list for \"\"."));
     EXPECT_EQ(ui.count("information") + ui.count("error"), 0);
+}
+
+TEST_F(FolderRoad, AListingOfManyRefusedNamesLogsOneLine)
+{
+    std::vector<QString> names;
+    for (int i = 0; i < 2000; ++i)
+        names.push_back(QStringLiteral("../bad%1").arg(i));
+    names.push_back("good");
+    dispatcher().set_handler("exec_get_array_nuvel_folder", listing("t_soap_nuvel_folder", names));
+    log.clear();
+    root->read_subs();
+    EXPECT_EQ(names_of(root->list()), QStringList{"good"});
+    const QStringList refused = log.filter("no plain name");
+    ASSERT_EQ(refused.size(), 1) << "one line, not one per name";
+    EXPECT_EQ(refused.first(), "The server named 2000 entries in \"my_folders\" that are no plain names; they are "
+                               "left out: \"../bad0\", \"../bad1\", \"../bad2\", \"../bad3\", \"../bad4\" and 1995 "
+                               "more.");
 }
 
 TEST_F(FolderRoad, ADocumentInUseOutlivesRefreshesAndKeepsItsName)

@@ -203,4 +203,37 @@ TEST_F(LoginRoad, TheLoginWindowOpensOnceTheServerAnswers)
     EXPECT_TRUE(ui.texts("information").last().startsWith("Could not open connection to the server:\r\n127.0.0.1_1"));
 }
 
+TEST_F(LoginRoad, APasswordTheServerSendsBackIsNeverShownNorLogged)
+{
+    add_member("alice");
+    const QString typed = "Typed_secret_7";
+
+    // A fault that quotes the password.
+    standin.service->server().faults().add(
+        "exec_login", standin::t_fault::fault("Server", "the password \"" + typed.toStdString() + "\" is wrong"));
+    EXPECT_EQ(log_in(*server, "alice", typed), nullptr);
+    EXPECT_EQ(ui.texts("error"), QStringList{"Error during login : \r\nServer : \"the password \"********\" is wrong\""});
+    EXPECT_TRUE(log.last().contains("********")) << log.last().toStdString();
+
+    // A login whose member record carries it in its texts.
+    dispatcher().set_handler("exec_login", [typed](const standin::t_call &) {
+        using namespace standin;
+        t_wire_node result = t_wire_node::object("result");
+        result.add(t_wire_node::int32("message_number", 0));
+        result.add(t_wire_node::text("session_id", "scripted-session"));
+        t_wire_node member = empty_value("t_soap_member", "member", t_empty_lists::kept);
+        for (const char *field : {"name", "description", "first_name", "email_address"})
+            set_text_field(member, field, "echo " + typed);
+        result.add(std::move(member));
+        t_reply reply;
+        reply.values.push_back(std::move(result));
+        return reply;
+    });
+    t_root_account *alice = log_in(*server, "alice", typed);
+    ASSERT_NE(alice, nullptr);
+    EXPECT_EQ(alice->first_name(), "echo ********");
+    EXPECT_EQ(alice->email(), "echo ********");
+    expect_never_shown(typed);
+}
+
 } // namespace

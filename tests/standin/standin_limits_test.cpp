@@ -1,5 +1,7 @@
+#include "heap_watch.h"
 #include "raw_client.h"
 
+#include "standin/request_processor.h"
 #include "standin/standin_server.h"
 #include "standin/tcp_frame.h"
 #include "standin/wire_node.h"
@@ -135,6 +137,44 @@ TEST(StandinRequestLimit, OversizedAndAmplifyingRequestsAreRefused)
         << fault->text_field("faultstring");
     // The connection goes on serving.
     EXPECT_TRUE(ping_answered(amplifying));
+}
+
+TEST(StandinRequestLimit, ARequestThatBreaksTheShapeAtEveryItemStaysWithinItsBudget)
+{
+    // 40,000 items of 23 bytes, each breaking the shape twice (its name and its type code): a
+    // line of text for every break would take more than the tree.
+    constexpr std::int32_t count = 40000;
+    std::string message;
+    for (const char *scope : {"ROOT", "Body", "INuvel", "exec_pull_images"}) {
+        append_int32(message, 30);
+        append_text(message, scope);
+        message += '\0';
+        append_int32(message, 1);
+    }
+    append_int32(message, 31);
+    append_text(message, "a_array_content");
+    append_int32(message, count);
+    for (std::int32_t i = 0; i < count; ++i) {
+        append_int32(message, 20);
+        append_text(message, std::string(15, 'x'));
+    }
+    message += std::string(4, '\0');
+
+    t_request_processor processor;
+    const HeapWatch heap;
+    const t_processed_request processed = processor.process(message);
+    const std::size_t growth = std::size_t(heap.peak_growth());
+
+    t_wire_node root;
+    std::string error;
+    ASSERT_TRUE(decode_message(processed.reply, root, error)) << error;
+    const t_wire_node *fault = root.child("Body") ? root.child("Body")->child("Fault") : nullptr;
+    ASSERT_NE(fault, nullptr);
+    EXPECT_EQ(fault->text_field("faultstring"),
+              "malformed request: exec_pull_images/a_session: missing, found \"a_array_content\" in its place");
+    EXPECT_EQ(processor.violations().size(), 100u) << "the first hundred breaks are kept";
+    if (HeapWatch::counting())
+        EXPECT_LT(growth, decode_budget_bytes(message.size(), default_decode_budget_factor)) << growth;
 }
 
 TEST(StandinConnectionLimit, RefusesConnectionsOverTheLimitAndFreesSlotsOfClosedOnes)

@@ -2,6 +2,7 @@
 #include "tables/quorbix_error.h"
 
 #include "file_size_limit.h"
+#include "heap_watch.h"
 #include "temp_home.h"
 
 #include <QDir>
@@ -207,6 +208,97 @@ TEST(DatapacketFormat, RejectsDamagedDocumentsAndKeepsTheTable)
         table.set_value("KEEP", "mine");
         EXPECT_THROW(load_dataset_from_xml(table, document), t_error);
         EXPECT_EQ(column_values(table, "KEEP"), QStringList{"mine"});
+    }
+}
+
+// ---- Memory budget ----
+
+namespace {
+
+// A table of `columns` columns named c0, c1, ... whose rows are all `row`.
+QByteArray wide_table(int columns, int rows, const QByteArray &row)
+{
+    QByteArray fields;
+    for (int c = 0; c < columns; ++c)
+        fields += "<FIELD WIDTH=\"20\" attrname=\"c" + QByteArray::number(c) + "\" fieldtype=\"string\"/>";
+    return xml(row.repeated(rows).constData(), fields.constData());
+}
+
+const QString over_budget = QStringLiteral("the table would take more memory than its file may");
+
+} // namespace
+
+TEST(DatapacketBudget, TablesWhoseRowsWouldFarOutgrowTheirFileAreRefused)
+{
+    // Each row of these holds a string per column in memory, whatever the file gave it.
+    const struct
+    {
+        const char *what;
+        QByteArray document;
+    } cases[] = {
+        {"2,000 columns and 40,000 empty rows (340 KB)", wide_table(2000, 40000, "<ROW/>")},
+        {"2,000 columns and rows that fill only the last", wide_table(2000, 6000, "<ROW c1999=\"x\"/>")},
+        {"a few columns and 3 MB of empty rows", wide_table(40, 500000, "<ROW/>")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto table = make_table({{"KEEP", 5}});
+        table.append();
+        table.set_value("KEEP", "mine");
+        const HeapWatch heap;
+        try {
+            load_dataset_from_xml(table, c.document);
+            ADD_FAILURE() << "loaded";
+        } catch (const t_error &e) {
+            EXPECT_TRUE(e.text().startsWith(over_budget)) << e.text().toStdString();
+        }
+        EXPECT_EQ(column_values(table, "KEEP"), QStringList{"mine"});
+        if (HeapWatch::counting())
+            EXPECT_LT(heap.peak_growth(), 2 * table_memory_budget(c.document.size())) << heap.peak_growth();
+    }
+}
+
+TEST(DatapacketBudget, TablesAsTheyAreWrittenStayWithinIt)
+{
+    // Written by the writer, every value in the file: empty ones, one-letter column names and
+    // long values, large enough for the factor to count rather than the floor.
+    const struct
+    {
+        const char *what;
+        QList<t_field_def> fields;
+        QString value;
+        int rows;
+    } cases[] = {
+        {"empty values under one-letter names", {{"a", 10}, {"b", 10}, {"c", 10}}, QString(), 10000},
+        {"long values", {{"KEY", 38}, {"DESCRIPTION", 200}}, QString(150, QLatin1Char('d')), 2000},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        auto table = make_table(c.fields);
+        for (int r = 0; r < c.rows; ++r) {
+            table.append();
+            for (const t_field_def &f : c.fields)
+                table.set_value(f.name, c.value);
+        }
+        const QByteArray document = dataset_to_xml(table);
+        ASSERT_GT(document.size() * table_memory_factor, min_table_memory_budget);
+        t_buf_dataset_quorbix loaded;
+        EXPECT_NO_THROW(load_dataset_from_xml(loaded, document));
+        EXPECT_EQ(loaded.row_count(), c.rows);
+        EXPECT_LE(loaded.footprint(), table_memory_budget(document.size()));
+    }
+}
+
+TEST_F(DatapacketFiles, ATableOverItsBudgetIsRefusedNamingItsFile)
+{
+    write_raw("board_summary.xml", wide_table(2000, 6000, "<ROW/>"));
+    auto table = make_table({{"KEEP", 5}});
+    try {
+        open_table_in(table, home.path(), "board_summary.xml");
+        ADD_FAILURE() << "loaded";
+    } catch (const t_error &e) {
+        EXPECT_TRUE(e.text().contains(join_path(home.path(), "board_summary.xml"))) << e.text().toStdString();
+        EXPECT_TRUE(e.text().contains(over_budget)) << e.text().toStdString();
     }
 }
 

@@ -52,6 +52,7 @@ public:
 QLabel *bold_label(const QString &text, int point_size, QWidget *parent, const char *name)
 {
     auto *label = named(new QLabel(text, parent), name);
+    label->setTextFormat(Qt::PlainText);
     QFont font = label->font();
     font.setBold(true);
     if (point_size > 0)

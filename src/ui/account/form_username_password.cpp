@@ -78,6 +78,7 @@ void Tfrm_username_password::build_layout()
     img_logo->setPixmap(window_picture(t_window_picture::server).pixmap(logo_size, logo_size));
     address->addWidget(img_logo);
     pnl_server_name = named(new QLabel(pnl_address), "pnl_server_name");
+    pnl_server_name->setTextFormat(Qt::PlainText);
     QFont bold = pnl_server_name->font();
     bold.setBold(true);
     bold.setPointSize(server_name_point_size);

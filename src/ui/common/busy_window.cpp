@@ -18,6 +18,7 @@ constexpr int window_height = 197;
 QLabel *make_label(const QString &text, QWidget *parent, int pixel_size, const QColor &color)
 {
     auto *label = new QLabel(text, parent);
+    label->setTextFormat(Qt::PlainText); // the steps name what the server sent
     QFont font(QStringLiteral("Verdana"));
     font.setStyleHint(QFont::SansSerif);
     if (pixel_size > 0)

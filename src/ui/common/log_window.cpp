@@ -16,6 +16,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <QTime>
+#include <QTimer>
 #include <QTreeWidget>
 
 namespace {
@@ -92,21 +93,57 @@ Tfrm_log::Tfrm_log(QWidget *owner)
 
     lbl_version->setText(get_version_text());
     centre_on_screen(this);
+
+    m_time_format = log_time_format();
+    m_batch_timer = new QTimer(this);
+    m_batch_timer->setSingleShot(true);
+    m_batch_timer->setInterval(batch_interval_ms);
+    connect(m_batch_timer, &QTimer::timeout, this, &Tfrm_log::show_batch);
 }
 
 void Tfrm_log::add_line(const QString &text)
 {
-    QString flat = text;
+    QString flat = text.size() > max_line_chars ? text.left(max_line_chars) + QStringLiteral("...") : text;
     flat.replace(QLatin1Char('\n'), QLatin1Char(' '));
     flat.replace(QLatin1Char('\r'), QLatin1Char(' '));
-    const QString line = QLocale::system().toString(QTime::currentTime(), log_time_format())
-                         + QStringLiteral(" : ") + flat;
+    m_waiting.append(QLocale::system().toString(QTime::currentTime(), m_time_format) + QStringLiteral(" : ") + flat);
+    if (m_waiting.size() > max_lines)
+        m_waiting.removeFirst();
 
-    auto *item = new QTreeWidgetItem(TreeView1, QStringList(line));
-    item->setIcon(0, image_list_icon(log_image));
-    item->setSizeHint(0, QSize(0, line_height));
-    TreeView1->scrollToItem(item);
+    if (!m_since_batch.isValid() || m_since_batch.elapsed() >= batch_interval_ms) {
+        show_batch();
+        return;
+    }
+    if (!m_batch_timer->isActive())
+        m_batch_timer->start();
+}
 
+void Tfrm_log::append_waiting() const
+{
+    if (m_waiting.isEmpty())
+        return;
+    QList<QTreeWidgetItem *> items;
+    items.reserve(m_waiting.size());
+    const QIcon icon = image_list_icon(log_image);
+    for (const QString &line : std::as_const(m_waiting)) {
+        auto *item = new QTreeWidgetItem(QStringList(line));
+        item->setIcon(0, icon);
+        item->setSizeHint(0, QSize(0, line_height));
+        items.append(item);
+    }
+    m_waiting.clear();
+    TreeView1->addTopLevelItems(items);
+    const int excess = TreeView1->topLevelItemCount() - max_lines;
+    if (excess > 0)
+        TreeView1->model()->removeRows(0, excess);
+    TreeView1->scrollToItem(items.constLast());
+}
+
+void Tfrm_log::show_batch()
+{
+    m_batch_timer->stop();
+    append_waiting();
+    m_since_batch.start();
     update();
     repaint();
     QCoreApplication::processEvents();
@@ -115,11 +152,13 @@ void Tfrm_log::add_line(const QString &text)
 
 int Tfrm_log::line_count() const
 {
+    append_waiting();
     return TreeView1->topLevelItemCount();
 }
 
 QString Tfrm_log::line(int i) const
 {
+    append_waiting();
     const QTreeWidgetItem *item = TreeView1->topLevelItem(i);
     return item ? item->text(0) : QString();
 }

@@ -7,6 +7,7 @@
 QLabel *make_status_panel(QWidget *parent, const char *name)
 {
     auto *panel = named(new QLabel(parent), name);
+    panel->setTextFormat(Qt::PlainText);
     panel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     panel->setMinimumHeight(panel->fontMetrics().height() + 4);
     return panel;

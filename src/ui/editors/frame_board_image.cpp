@@ -86,6 +86,8 @@ Tfr_board_image::Tfr_board_image(QWidget *parent, t_installed_data *catalogue)
     l_manufacturer = named(new QLabel(QStringLiteral("mfr"), pnl_labels), "l_manufacturer");
     l_family = named(new QLabel(QStringLiteral("family"), pnl_labels), "l_family");
     l_device = named(new QLabel(QStringLiteral("device"), pnl_labels), "l_device");
+    for (QLabel *name : {l_manufacturer, l_family, l_device})
+        name->setTextFormat(Qt::PlainText); // catalogue names, as the server wrote them
     labels->addWidget(l_manufacturer);
     labels->addWidget(l_family);
     labels->addWidget(l_device);

@@ -174,6 +174,7 @@ Tfr_array_defined_file_flag::Tfr_array_defined_file_flag(QWidget *parent)
     : Tfr_array_editor(parent, {"fr_array_defined_file_flag", edit_file_flag_dialog, QStringLiteral("Remove option: \r\n")})
 {
     lbl_file_type = named(new QLabel(QStringLiteral("nil"), this), "lbl_file_type");
+    lbl_file_type->setTextFormat(Qt::PlainText);
     static_cast<QVBoxLayout *>(layout())->insertWidget(0, lbl_file_type);
     update_actions();
 }

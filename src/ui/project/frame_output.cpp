@@ -69,6 +69,8 @@ Tfr_output::Tfr_output(QWidget *parent)
     img_success = status_picture(this, t_mark::success, "img_success");
     pnl_gui_action = named(new QLabel(this), "pnl_gui_action");
     pnl_message = named(new QLabel(this), "pnl_message");
+    pnl_gui_action->setTextFormat(Qt::PlainText); // captions name boards and files from the server
+    pnl_message->setTextFormat(Qt::PlainText);
     for (QWidget *part : {static_cast<QWidget *>(img_busy), static_cast<QWidget *>(img_error),
                           static_cast<QWidget *>(img_warning), static_cast<QWidget *>(img_success)})
         top_bar->addWidget(part);

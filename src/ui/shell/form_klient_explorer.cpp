@@ -85,6 +85,8 @@ Tfrm_klient_explorer::Tfrm_klient_explorer(t_base_klient *client)
     lbl_server = named(new QLabel(this), "lbl_server");
     lbl_server->hide();
     lbl_user = named(new QLabel(this), "lbl_user");
+    lbl_server->setTextFormat(Qt::PlainText);
+    lbl_user->setTextFormat(Qt::PlainText);
     lbl_user->hide();
     cb_extra_features = named(new QCheckBox(this), "cb_extra_features");
     cb_extra_features->setChecked(true);

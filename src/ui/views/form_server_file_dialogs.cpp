@@ -78,6 +78,8 @@ Tfr_filename_and_type_selection::Tfr_filename_and_type_selection(QWidget *parent
     name_form->addRow(QStringLiteral("File name:"), e_file_name);
     lbl_debug = named(new QLabel(name_group), "lbl_debug");
     lbl_debug1 = named(new QLabel(name_group), "lbl_debug1");
+    lbl_debug->setTextFormat(Qt::PlainText); // server paths and names
+    lbl_debug1->setTextFormat(Qt::PlainText);
     name_form->addRow(lbl_debug);
     name_form->addRow(lbl_debug1);
     layout->addWidget(name_group, 1);

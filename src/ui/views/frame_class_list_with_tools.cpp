@@ -90,6 +90,7 @@ Tfr_class_list_with_tools::Tfr_class_list_with_tools(QWidget *parent)
     detail_tools->addAction(ac_properties_item);
     detail_layout->addWidget(detail_tools);
     pnl_listable = named(new QLabel(QStringLiteral("[nil]"), gb_item_property), "pnl_listable");
+    pnl_listable->setTextFormat(Qt::PlainText); // an item's name, as the server wrote it
     pnl_listable->hide();
     detail_layout->addWidget(pnl_listable);
     TIPropertyGrid1 = named(new t_property_grid(gb_item_property), "TIPropertyGrid1");

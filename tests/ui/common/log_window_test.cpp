@@ -4,6 +4,8 @@
 #include <QLabel>
 #include <QLocale>
 #include <QTime>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -29,6 +31,34 @@ TEST(LogWindow, LineIsTimeOfDayThenTextWithLineBreaksAsBlanks)
     const QTreeWidgetItem *item = child<QTreeWidget>(log, "TreeView1")->topLevelItem(1);
     EXPECT_FALSE(item->icon(0).isNull());
     EXPECT_FALSE(log.isVisible()); // adding a line never shows the window
+}
+
+TEST(LogWindow, AFloodOfLinesComesInBatchesAndOnlyTheNewestStay)
+{
+    Tfrm_log log;
+    auto *tree = child<QTreeWidget>(log, "TreeView1");
+    int batches = 0;
+    QObject::connect(tree->model(), &QAbstractItemModel::rowsInserted, [&batches] { ++batches; });
+
+    constexpr int flood = 2 * Tfrm_log::max_lines;
+    for (int i = 0; i < flood; ++i)
+        log.add_line(QStringLiteral("refused name %1").arg(i));
+    ASSERT_EQ(log.line_count(), Tfrm_log::max_lines);
+    EXPECT_TRUE(log.line(0).endsWith(QStringLiteral(" : refused name %1").arg(flood - Tfrm_log::max_lines)));
+    EXPECT_TRUE(log.line(Tfrm_log::max_lines - 1).endsWith(QStringLiteral(" : refused name %1").arg(flood - 1)));
+    EXPECT_LT(batches, flood / 20) << "lines come in batches, not one by one";
+
+    // A line that waits comes in without anything reading the log, once the event loop runs.
+    log.add_line(QStringLiteral("waiting"));
+    for (QDeadlineTimer waited(3 * Tfrm_log::batch_interval_ms); !waited.hasExpired();)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, Tfrm_log::batch_interval_ms);
+    EXPECT_EQ(tree->topLevelItem(tree->topLevelItemCount() - 1)->text(0).section(QStringLiteral(" : "), 1),
+              QStringLiteral("waiting"));
+
+    // A line of a megabyte keeps only its beginning.
+    log.add_line(QString(1024 * 1024, QLatin1Char('x')));
+    const QString last = log.line(log.line_count() - 1);
+    EXPECT_EQ(last.section(QStringLiteral(" : "), 1), QString(Tfrm_log::max_line_chars, QLatin1Char('x')) + "...");
 }
 
 TEST(LogWindow, HeaderAndStayOnTopLastOnlyUntilFirstHidden)

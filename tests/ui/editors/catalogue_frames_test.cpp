@@ -8,6 +8,10 @@
 #include "ui/editors/frame_defined_file_flag_view.h"
 #include "ui/editors/frame_environment.h"
 #include "ui/editors/frame_programmer_edit.h"
+#include "ui/common/busy_window.h"
+#include "ui/project/frame_build_options.h"
+#include "ui/project/frame_output.h"
+#include "ui/shell/qt_ui_services.h"
 #include "ui/views/frame_class_list.h"
 
 #include "model/catalogue/architecture_lists.h"
@@ -15,6 +19,7 @@
 #include "model/catalogue/programmer_lists.h"
 
 #include "find_child.h"
+#include "label_text.h"
 #include "qt_printers.h"
 
 #include <QGroupBox>
@@ -110,6 +115,53 @@ TEST_F(CatalogueFrames, TheBoardPictureChecksEachLinkAndBlanksWhatItCannotShow)
     EXPECT_EQ(image->board(), nullptr);
     EXPECT_EQ(image->picture(), blank);
     EXPECT_TRUE(image->device_text().isEmpty());
+}
+
+TEST_F(CatalogueFrames, NamesFromTheServerShowAsPlainText)
+{
+    // Markup in a name would draw a banner of the server's making where the name stands.
+    const QString spoof = QStringLiteral("<h1 style=\"color:red\">Session expired</h1>");
+    auto *uno = item<t_board>(catalogue()->boards(), "UNO_LIKE");
+    ASSERT_NE(uno, nullptr);
+    t_qt_ui_services services;
+    QWidget board_host;
+    QWidget output_host;
+    QWidget options_host;
+    const struct
+    {
+        const char *what;
+        std::function<const QWidget *()> show;
+    } cases[] = {
+        {"the board picture's names",
+         [&] {
+             for (t_list_able *named : std::initializer_list<t_list_able *>{
+                      uno->device(), uno->device()->family(), uno->device()->family()->manufacturer()})
+                 named->set_name(spoof + named->name());
+             create_board_image_with_catalogue(&board_host, catalogue())->show_board_by_key(QStringLiteral("UNO_LIKE"));
+             return &board_host;
+         }},
+        {"a picture name in the busy window",
+         [&] {
+             services.show_busy_message(QStringLiteral("saving image : ") + spoof + QStringLiteral(".png"));
+             return static_cast<const QWidget *>(&services.busy_window());
+         }},
+        {"a board's name in the output panel's caption",
+         [&] {
+             (new Tfr_output(&output_host))->begin_run(QStringLiteral("Uploading Target : ") + spoof, 1);
+             return &output_host;
+         }},
+        {"a file type's name over its build options",
+         [&] {
+             (new Tfr_array_defined_file_flag(&options_host))->set_file_type(QStringLiteral("C_SOURCE"), spoof);
+             return &options_host;
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QWidget *shown = c.show();
+        EXPECT_FALSE(labels_showing(*shown, spoof).isEmpty()) << "the name is shown";
+        EXPECT_EQ(rich_labels_showing(*shown, spoof), QStringList());
+    }
 }
 
 TEST_F(CatalogueFrames, TheProgrammerFrameListsEveryTemplateRow)
