@@ -2,7 +2,8 @@
 # Installs, with apt-get, whatever the machine lacks of the packages below.
 #   scripts/install-deps.sh             what the build and the tests need
 #   scripts/install-deps.sh ide         and what the IDE's roads need by hand (uploading to a board)
-#   scripts/install-deps.sh screenshot  and a virtual display with a small window manager
+#   scripts/install-deps.sh screenshot  and a virtual display with a small window manager, X input
+#                                       and screen grabs (the walk through the IDE)
 # The groups can be combined.
 set -euo pipefail
 
@@ -23,7 +24,7 @@ for group in "$@"; do
   case "$group" in
     # The other programmer tools of the catalogue, for the user's boards.
     ide) packages+=(bossa-cli dfu-util mspdebug) ;;
-    screenshot) packages+=(xvfb openbox) ;;
+    screenshot) packages+=(xvfb openbox xdotool imagemagick) ;;
     *) echo "install-deps.sh: unknown group \"$group\" (ide, screenshot)" >&2; exit 2 ;;
   esac
 done

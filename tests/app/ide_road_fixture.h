@@ -14,6 +14,7 @@
 
 #include "find_child.h"
 #include "temp_home.h"
+#include "user_input.h"
 #include "window_script.h"
 
 #include <QAction>
@@ -45,8 +46,9 @@ inline bool wait_until(const std::function<bool()> &condition, int deadline_ms =
     return true;
 }
 
-// Presses a command the way the user does: the visible button that carries it, or (a menu entry
-// or a key) the command itself. A command the window shows disabled fails the test.
+// Presses a command the way the user does: its key when it has one, else the button that
+// shows it, else the entry of the menu that shows it. A command the window shows disabled
+// fails the test.
 inline bool press(QWidget &window, const char *command)
 {
     QCoreApplication::processEvents(); // the windows bring their commands' states up to date
@@ -57,14 +59,20 @@ inline bool press(QWidget &window, const char *command)
         ADD_FAILURE() << command << " is disabled";
         return false;
     }
+    if (!action->shortcut().isEmpty()) {
+        press_key(window, action->shortcut());
+        return true;
+    }
     for (QToolButton *button : window.findChildren<QToolButton *>()) {
         if (button->defaultAction() == action && button->isVisible()) {
-            button->click();
+            click_button(button);
             return true;
         }
     }
-    action->trigger();
-    return true;
+    if (run_menu_command(window, action))
+        return true;
+    ADD_FAILURE() << command << " shows neither a key, a button nor a menu entry";
+    return false;
 }
 
 // The project window's commands show their states when its menus open.
@@ -84,11 +92,10 @@ inline bool click_row(const QWidget &holder, const QString &name, bool twice = f
             QTreeWidgetItem *row = view->topLevelItem(i);
             if (row->text(0) != name)
                 continue;
-            view->scrollToItem(row);
-            const QPoint place = view->visualItemRect(row).center();
-            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, place);
             if (twice)
-                QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, place);
+                double_click_item(*view, row);
+            else
+                click_item(*view, row);
             return true;
         }
     }

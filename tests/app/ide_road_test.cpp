@@ -15,6 +15,8 @@
 #include "ui/source/frame_client_file.h"
 #include "ui/project/frame_output.h"
 #include "ui/source/frame_source_pages.h"
+#include "ui/views/frame_class_list_with_tools.h"
+#include "ui/views/node_fill.h"
 
 #include "model/app_settings.h"
 #include "model/base_lists.h"
@@ -42,10 +44,12 @@
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QMenu>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QThread>
+#include <QTreeWidgetItemIterator>
 
 #include <algorithm>
 #include <iostream>
@@ -57,6 +61,7 @@ using Chooser = Tfrm_class_list_with_tools_choice;
 
 const QString member = QStringLiteral("walker");
 const QString printed_line = QStringLiteral("Printed by the road test");
+const QString server_description = QStringLiteral("The server inside the IDE, described on the road");
 const QString exit_text = QStringLiteral("Quorbix IDE\n\nDo you want to exit?");
 
 bool wait_for_free_port(quint16 port)
@@ -137,12 +142,32 @@ protected:
         return account;
     }
 
-    // The explorer's tree goes to the folder, as the user clicks down to it.
+    // The explorer's tree goes to the node of the path as the user clicks down to it: a click
+    // selects a node (which reads its children) and the right arrow opens it.
+    static void go_to_path(Tfrm_klient_explorer &explorer, const QString &path)
+    {
+        auto *view = child<QTreeWidget>(*explorer.browser()->tree(), "tv_class");
+        QTreeWidgetItem *node = nullptr;
+        for (const QString &name : path.split(QLatin1Char('\\'), Qt::SkipEmptyParts)) {
+            if (node && !node->isExpanded())
+                QTest::keyClick(view, Qt::Key_Right);
+            QTreeWidgetItem *next = nullptr;
+            const int count = node ? node->childCount() : view->topLevelItemCount();
+            for (int i = 0; i < count && !next; ++i) {
+                QTreeWidgetItem *candidate = node ? node->child(i) : view->topLevelItem(i);
+                if (candidate->text(0) == name)
+                    next = candidate;
+            }
+            ASSERT_NE(next, nullptr) << "no node " << name.toStdString() << " on the way to " << path.toStdString();
+            click_item(*view, next);
+            node = next;
+        }
+    }
+
     static void go_to(Tfrm_klient_explorer &explorer, t_list_able *item)
     {
-        Tfr_class_tree *tree = explorer.browser()->tree();
-        tree->select_path(explorer_path_of(item));
-        EXPECT_EQ(tree->get_selected_object(), item) << explorer_path_of(item).toStdString();
+        go_to_path(explorer, explorer_path_of(item));
+        EXPECT_EQ(explorer.browser()->tree()->get_selected_object(), item) << explorer_path_of(item).toStdString();
     }
 
     // The chooser picks the row that shows the name and is answered with OK.
@@ -150,30 +175,86 @@ protected:
     {
         script.then<Chooser>([name](Chooser &w) {
             click_row(w, name);
-            child<QPushButton>(w, "btnOk")->click();
+            click_button(child<QPushButton>(w, "btnOk"));
             return w.result();
         });
     }
 
-    void show_configurations(Tfrm_klient_explorer &explorer, t_server &server)
+    // The viewer of the item that is showing.
+    static Tfrm_listable_edit_base *viewer_of(const t_list_able *item)
     {
-        go_to(explorer, &server);
-        run_popup_entry(explorer, QStringLiteral("&Properties"));
-        Tfrm_listable_edit_base *viewer = nullptr;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         for (QWidget *window : QApplication::topLevelWidgets()) {
             auto *shown = qobject_cast<Tfrm_listable_edit_base *>(window);
-            if (shown && shown->isVisible() && shown->item() == &server)
-                viewer = shown;
+            if (shown && shown->isVisible() && shown->item() == item)
+                return shown;
         }
+        return nullptr;
+    }
+
+    // The server's Properties, Edit, a new description, Save && Close (before the login: a
+    // connected server keeps its description).
+    void describe_server(Tfrm_klient_explorer &explorer, t_server &server)
+    {
+        edit_server(explorer, server, [](Tfrm_listable_edit_base &w) {
+            retype(child<QPlainTextEdit>(w, "m_description"), server_description);
+        });
+        EXPECT_EQ(server.description(), server_description);
+    }
+
+    // The server's Properties, Edit, "Show Configurations In Explorer", Save && Close.
+    void show_configurations(Tfrm_klient_explorer &explorer, t_server &server)
+    {
+        edit_server(explorer, server, [](Tfrm_listable_edit_base &w) {
+            click_button(child<QCheckBox>(w, "cb_show_packages"));
+        });
+        EXPECT_TRUE(server.show_data());
+        EXPECT_EQ(server.description(), server_description) << "kept";
+    }
+
+    // The server's Properties from its node's popup, Edit, the change, Save && Close: no window
+    // stays.
+    void edit_server(Tfrm_klient_explorer &explorer, t_server &server,
+                     const std::function<void(Tfrm_listable_edit_base &)> &change)
+    {
+        go_to(explorer, &server);
+        run_popup_entry(explorer, &server, QStringLiteral("&Properties"));
+        Tfrm_listable_edit_base *viewer = viewer_of(&server);
         ASSERT_NE(viewer, nullptr) << "the server's viewer opened";
-        script.then<Tfrm_listable_edit_base>([](Tfrm_listable_edit_base &w) {
-            child<QCheckBox>(w, "cb_show_packages")->click();
-            child<QPushButton>(w, "btn_save_and_close")->click();
+        script.then<Tfrm_listable_edit_base>([change](Tfrm_listable_edit_base &w) {
+            change(w);
+            click_button(child<QPushButton>(w, "btn_save_and_close"));
             return w.result();
         });
-        child<QPushButton>(*viewer, "btn_unlock")->click();
+        click_button(child<QPushButton>(*viewer, "btn_unlock"));
         ASSERT_TRUE(script.done());
-        EXPECT_TRUE(server.show_data());
+        EXPECT_EQ(viewer_of(&server), nullptr) << "Save && Close leaves no window";
+    }
+
+    // A board's Properties from its row in the list, Edit, then Cancel Changes: the viewer
+    // comes back, and closes with its Close.
+    void look_at_a_board(Tfrm_klient_explorer &explorer, const QString &name)
+    {
+        auto *rows = child<QTreeWidget>(*explorer.browser()->list(), "lv_class_list");
+        QTreeWidgetItem *row = item_showing(*rows, name);
+        ASSERT_NE(row, nullptr);
+        t_list_able *board = object_of(row);
+        right_click_item(*rows, row);
+        ASSERT_TRUE(click_menu_entry(*child<QMenu>(*explorer.browser()->list(), "pop_listable"), QStringLiteral("&Properties")));
+        Tfrm_listable_edit_base *viewer = viewer_of(board);
+        ASSERT_NE(viewer, nullptr) << "the board's viewer opened";
+        script.then<Tfrm_listable_edit_base>([](Tfrm_listable_edit_base &w) {
+            EXPECT_TRUE(w.editing());
+            click_button(child<QPushButton>(w, "btn_cancel_changes"));
+            return w.result();
+        });
+        click_button(child<QPushButton>(*viewer, "btn_unlock"));
+        ASSERT_TRUE(script.done());
+        viewer = viewer_of(board);
+        ASSERT_NE(viewer, nullptr) << "Cancel Changes ends in a fresh viewer";
+        EXPECT_FALSE(viewer->editing());
+        click_button(child<QPushButton>(*viewer, "btn_close"));
+        EXPECT_EQ(viewer_of(board), nullptr);
     }
 
     // A new project through the explorer: New Project, the template, the title; its window.
@@ -182,7 +263,7 @@ protected:
         choose_next(template_name);
         script.then<Tfrm_project_title>([title](Tfrm_project_title &w) {
             QTest::keyClicks(child<QLineEdit>(w, "le_title"), title);
-            child<QPushButton>(w, "btn_ok")->click();
+            click_button(child<QPushButton>(w, "btn_ok"));
             return w.result();
         });
         const std::vector<Tfrm_project_window *> before = project_windows();
@@ -263,19 +344,22 @@ protected:
         ASSERT_NE(explorer, nullptr) << "the first explorer opens with the main window";
         EXPECT_EQ(explorer->get_selected_server(), server);
 
+        // The server gets a description of the user's.
+        describe_server(*explorer, *server);
+
         // Register through the login window's wizard, then log in with the mailed password.
         script.then<Login>([this](Login &w) {
-            child<QPushButton>(w, "btn_register")->click();
+            click_button(child<QPushButton>(w, "btn_register"));
             type_into(child<QLineEdit>(w, "e_password"), mailed_password(outbox(), member));
-            child<QPushButton>(w, "btn_login")->click();
+            click_button(child<QPushButton>(w, "btn_login"));
             return w.result();
         });
         script.then<Tfrm_registration>([](Tfrm_registration &w) {
             type_into(child<QLineEdit>(w, "e_username"), member);
-            child<QPushButton>(w, "btn_next")->click();
+            click_button(child<QPushButton>(w, "btn_next"));
             type_into(child<QLineEdit>(w, "e_email"), member + "@example.org");
             type_into(child<QLineEdit>(w, "e_email_confirm"), member + "@example.org");
-            child<QPushButton>(w, "btn_next")->click();
+            click_button(child<QPushButton>(w, "btn_next"));
             return w.result();
         });
         t_root_account *account = log_in(main, *explorer);
@@ -287,21 +371,22 @@ protected:
         // In Explorer", and the explorer lists the catalogue's boards.
         ASSERT_NE(server->catalogue(), nullptr) << log_text(main).toStdString();
         show_configurations(*explorer, *server);
-        explorer->browser()->tree()->select_path(explorer_path_of(server) + QStringLiteral("\\configurations\\boards"));
+        go_to_path(*explorer, explorer_path_of(server) + QStringLiteral("\\configurations\\boards"));
         EXPECT_EQ(explorer->windowTitle(), QStringLiteral("boards"));
         const QStringList boards = row_names(*explorer->browser());
         EXPECT_TRUE(boards.contains(QStringLiteral("Uno"))) << boards.join('|').toStdString();
         EXPECT_TRUE(boards.contains(QStringLiteral("This PC"))) << boards.join('|').toStdString();
+        look_at_a_board(*explorer, QStringLiteral("Uno"));
 
         // A folder in my_folders through the folder node's "New item".
         t_directory *my_folders = account->my_folders();
         go_to(*explorer, my_folders);
         script.then<Tfrm_listable_new_base>([](Tfrm_listable_new_base &w) {
             type_into(child<QLineEdit>(w, "e_name"), QStringLiteral("sketches"));
-            child<QPushButton>(w, "btn_save_changes")->click();
+            click_button(child<QPushButton>(w, "btn_save_changes"));
             return w.result();
         });
-        run_popup_entry(*explorer, QStringLiteral("&New item"));
+        run_popup_entry(*explorer, my_folders, QStringLiteral("&New item"));
         ASSERT_TRUE(script.done());
         EXPECT_NE(my_folders->list()->find_by_name(QStringLiteral("sketches")), nullptr);
         EXPECT_TRUE(row_names(*explorer->browser()).contains(QStringLiteral("sketches")));
@@ -314,12 +399,18 @@ protected:
         t_soap_target *pc = add_target(*hello, QStringLiteral("This PC"));
         ASSERT_NE(pc, nullptr);
 
-        // main.c is edited on its page: the greeting typed over.
+        // main.c is edited on its page: a click before the greeting, Shift+End, and the line
+        // typed over.
         QsciScintilla *editor = current_editor(*hello);
         ASSERT_NE(editor, nullptr);
-        ASSERT_TRUE(editor->findFirst(QStringLiteral("Hello from the build server"), false, true, false, false));
-        editor->setFocus();
-        QTest::keyClicks(editor, printed_line);
+        const int at = int(editor->text().indexOf(QStringLiteral("Hello from the build server")));
+        ASSERT_GE(at, 0);
+        const int x = int(editor->SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0UL, long(at)));
+        const int y = int(editor->SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL, long(at)));
+        const int height = int(editor->SendScintilla(QsciScintillaBase::SCI_TEXTHEIGHT, 0UL));
+        QTest::mouseClick(editor->viewport(), Qt::LeftButton, {}, QPoint(x + 1, y + height / 2));
+        QTest::keyClick(editor, Qt::Key_End, Qt::ShiftModifier);
+        QTest::keyClicks(editor, printed_line + QStringLiteral("\\n\");"));
         EXPECT_TRUE(editor->text().contains(QStringLiteral("printf(\"") + printed_line)) << editor->text().toStdString();
 
         const QStringList lines = build_and_run(*hello, *pc);
@@ -341,27 +432,20 @@ protected:
         log_out_and_quit(main, *explorer);
     }
 
-    // Opens the popup of the tree's selected node as a right click does and runs its entry
-    // (in a submenu too).
-    static void run_popup_entry(Tfrm_klient_explorer &explorer, const QString &caption)
+    // A right click on the item's node in the tree, then a click on the popup's entry (in a
+    // submenu too).
+    static void run_popup_entry(Tfrm_klient_explorer &explorer, const t_list_able *item, const QString &caption)
     {
         Tfr_class_tree *tree = explorer.browser()->tree();
         auto *view = child<QTreeWidget>(*tree, "tv_class");
-        emit view->customContextMenuRequested(view->visualItemRect(view->currentItem()).center());
-        auto *popup = child<QMenu>(*tree, "pop_nodeable");
-        QAction *entry = nullptr;
-        std::function<void(const QMenu &)> find = [&](const QMenu &menu) {
-            for (QAction *action : menu.actions()) {
-                if (action->text() == caption)
-                    entry = action;
-                else if (action->menu())
-                    find(*action->menu());
-            }
-        };
-        find(*popup);
-        popup->close();
-        ASSERT_NE(entry, nullptr) << "no popup entry " << caption.toStdString();
-        entry->trigger();
+        QTreeWidgetItem *node = nullptr;
+        for (QTreeWidgetItemIterator it(view); *it && !node; ++it) {
+            if (object_of(*it) == item)
+                node = *it;
+        }
+        ASSERT_NE(node, nullptr);
+        right_click_item(*view, node);
+        ASSERT_TRUE(click_menu_entry(*child<QMenu>(*tree, "pop_nodeable"), caption));
     }
 
     // The board is our serial bootloader at the other end of a pseudo-terminal.
@@ -377,7 +461,7 @@ protected:
             QComboBox *ports = child<QComboBox>(w, "cb_devices_new");
             ports->lineEdit()->clear();
             QTest::keyClicks(ports->lineEdit(), board.port_path());
-            child<QPushButton>(w, "btn_ok")->click();
+            click_button(child<QPushButton>(w, "btn_ok"));
             return w.result();
         });
         press(*blink, "ac_select_com_port");
@@ -405,7 +489,7 @@ protected:
         script.then<Login>([password](Login &w) {
             type_into(child<QLineEdit>(w, "e_username"), member);
             type_into(child<QLineEdit>(w, "e_password"), password);
-            child<QPushButton>(w, "btn_login")->click();
+            click_button(child<QPushButton>(w, "btn_login"));
             return w.result();
         });
         t_root_account *account = log_in(main, *explorer);

@@ -1,4 +1,5 @@
 #include "temp_home.h"
+#include "window_script.h"
 
 #include <QApplication>
 
@@ -20,13 +21,15 @@ extern "C" const char *__ubsan_default_options()
 
 // Every test binary runs with a QApplication (offscreen unless told otherwise) and with the XDG folders
 // pointed at a temporary folder, so no test ever touches the user's own files. Tests that
-// need a fresh folder of their own make another TempHome.
+// need a fresh folder of their own make another TempHome. A modal window that no script
+// answers fails its test and is closed, so no test waits on a window.
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen"); // discovery and CI run without a display
     TempHome home;
     QApplication app(argc, argv);
+    watch_modal_windows();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

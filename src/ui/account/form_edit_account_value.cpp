@@ -5,7 +5,6 @@
 #include "ui/common/action_button.h"
 #include "ui/common/dialog_window.h"
 #include "ui/common/modal_buttons.h"
-#include "ui/common/modal_runner.h"
 #include "ui/common/named_child.h"
 #include "ui/common/window_placement.h"
 
@@ -57,7 +56,7 @@ bool t_account_value_dialog::execute(QString &value)
 {
     m_frame->set_value(value);
     centre_on_screen(this);
-    if (run_modal(*this) != QDialog::Accepted)
+    if (exec() != QDialog::Accepted)
         return false;
     value = m_frame->value();
     return true;

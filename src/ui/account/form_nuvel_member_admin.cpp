@@ -1,7 +1,6 @@
 #include "form_nuvel_member_admin.h"
 
 #include "ui/common/form_style.h"
-#include "ui/common/modal_runner.h"
 #include "ui/common/named_child.h"
 #include "ui/common/window_placement.h"
 
@@ -96,7 +95,7 @@ void Tfrm_nuvel_member_admin::execute(t_base_server &server, t_soap_session &adm
     if (!load_members(server, admin_session))
         return;
     centre_on_screen(this);
-    run_modal(*this);
+    exec();
     lv_members->clear();
     m_members.reset();
 }

@@ -4,7 +4,6 @@
 #include "ui/common/dialog_window.h"
 #include "ui/common/image_list.h"
 #include "ui/common/modal_buttons.h"
-#include "ui/common/modal_runner.h"
 #include "ui/common/named_child.h"
 #include "ui/common/window_placement.h"
 
@@ -94,7 +93,7 @@ bool Tfrm_password_recovery::execute(t_password_recovery_request &request)
 {
     PageControl1->setCurrentIndex(account_name_page);
     centre_on_screen(this);
-    if (run_modal(*this) != QDialog::Accepted)
+    if (exec() != QDialog::Accepted)
         return false;
     if (PageControl1->currentIndex() == account_name_page)
         request.user_name = e_username->text();

@@ -5,7 +5,6 @@
 #include "ui/common/dialog_window.h"
 #include "ui/common/image_list.h"
 #include "ui/common/modal_buttons.h"
-#include "ui/common/modal_runner.h"
 #include "ui/common/named_child.h"
 #include "ui/common/status_panel.h"
 #include "ui/common/window_placement.h"
@@ -150,7 +149,7 @@ bool Tfrm_registration::execute(t_registration_request &request)
     show_page(user_name_page);
     e_username->setFocus();
     centre_on_screen(this);
-    const bool finished = run_modal(*this) == QDialog::Accepted;
+    const bool finished = exec() == QDialog::Accepted;
     m_service = nullptr;
     if (!finished)
         return false;

@@ -5,7 +5,6 @@
 #include "ui/common/dialog_window.h"
 #include "ui/common/image_list.h"
 #include "ui/common/modal_buttons.h"
-#include "ui/common/modal_runner.h"
 #include "ui/common/named_child.h"
 #include "ui/common/window_placement.h"
 
@@ -134,7 +133,7 @@ bool Tfrm_username_password::execute(t_base_list_account *logins, t_base_server 
 {
     prepare(logins, server);
     centre_on_screen(this);
-    if (run_modal(*this) != QDialog::Accepted)
+    if (exec() != QDialog::Accepted)
         return false;
     user_name = m_frame->get_user_name();
     return true;

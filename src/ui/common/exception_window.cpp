@@ -3,7 +3,6 @@
 #include "form_style.h"
 #include "image_list.h"
 #include "modal_buttons.h"
-#include "modal_runner.h"
 #include "named_child.h"
 #include "window_placement.h"
 
@@ -74,5 +73,5 @@ Tfrm_exception::Tfrm_exception(const QString &what)
 void show_exception_dialog(const QString &what)
 {
     Tfrm_exception window(what);
-    run_modal(window);
+    window.exec();
 }

@@ -27,5 +27,5 @@ private:
     QPushButton *btnCancel = nullptr;
 };
 
-// Shows the exception window modally (through run_modal) and releases it.
+// Shows the exception window modally and releases it.
 void show_exception_dialog(const QString &what);

@@ -3,7 +3,6 @@
 #include "form_style.h"
 #include "image_list.h"
 #include "modal_buttons.h"
-#include "modal_runner.h"
 #include "named_child.h"
 #include "screen_cursor.h"
 #include "window_placement.h"
@@ -155,7 +154,7 @@ int TMessageWindowForm::execute()
     } restore;
     set_screen_cursor(Qt::ArrowCursor);
     centre_on_screen(this);
-    return run_modal(*this);
+    return exec();
 }
 
 namespace {

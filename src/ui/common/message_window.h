@@ -22,8 +22,8 @@ public:
 
     TMessageWindowForm(t_kind kind, const QString &caption, const QString &text);
 
-    // Shows the window modally (through run_modal) with the arrow cursor and puts the
-    // previous screen cursor back when it closes. Gives the modal result.
+    // Shows the window modally with the arrow cursor and puts the previous screen cursor
+    // back when it closes. Gives the modal result.
     int execute();
 
 private:

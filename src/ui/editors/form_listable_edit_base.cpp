@@ -1,10 +1,10 @@
 #include "form_listable_edit_base.h"
 
+#include "ui/common/first_input.h"
 #include "ui/common/form_style.h"
 #include "ui/common/guarded_call.h"
 #include "ui/common/image_list.h"
 #include "ui/common/modal_buttons.h"
-#include "ui/common/modal_runner.h"
 #include "ui/common/named_child.h"
 #include "ui/common/window_placement.h"
 
@@ -198,10 +198,19 @@ void Tfrm_listable_edit_base::unlock()
     m_editing = true;
     update_actions();
     setGeometry(m_bounds.left, m_bounds.top, m_bounds.right - m_bounds.left, m_bounds.bottom - m_bounds.top);
-    run_modal(*this);
-    // Apply, Save && Close, Cancel Changes or the item's removal ended the editor.
+    focus_first_input(*m_frame);
+    // exec() would free a window that deletes itself on close before it returns, under the
+    // code here and the click that opened the editor.
+    const QPointer<Tfrm_listable_edit_base> self(this);
+    setAttribute(Qt::WA_DeleteOnClose, false);
+    exec();
+    if (!self)
+        return; // freed while it ran (the program closing its windows)
+    // Apply, Save && Close, Cancel Changes or the item's removal ended the editor and hid the
+    // window; it goes once the event that opened it is over.
     m_editing = false;
-    close();
+    m_frame->release();
+    deleteLater();
 }
 
 bool Tfrm_listable_edit_base::save(bool &has_save_operation)
@@ -361,7 +370,8 @@ Tfrm_listable_new_base::~Tfrm_listable_new_base()
 
 bool Tfrm_listable_new_base::run()
 {
-    return run_modal(*this) == QDialog::Accepted;
+    focus_first_input(*m_frame);
+    return exec() == QDialog::Accepted;
 }
 
 void Tfrm_listable_new_base::update_actions()

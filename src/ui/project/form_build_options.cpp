@@ -3,7 +3,6 @@
 #include "frame_build_options.h"
 #include "ui/common/dialog_window.h"
 #include "ui/common/modal_buttons.h"
-#include "ui/common/modal_runner.h"
 #include "ui/common/named_child.h"
 
 #include "model/ui_services.h"
@@ -64,11 +63,11 @@ Tfrm_project_build_options::Tfrm_project_build_options(const t_build_options_req
 void edit_target_dialog(const t_build_options_request &request)
 {
     Tfrm_target_edit dialog(request);
-    run_modal(dialog);
+    dialog.exec();
 }
 
 void project_build_options_dialog(const t_build_options_request &request)
 {
     Tfrm_project_build_options dialog(request);
-    run_modal(dialog);
+    dialog.exec();
 }

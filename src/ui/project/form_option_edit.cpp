@@ -2,7 +2,6 @@
 
 #include "ui/common/dialog_window.h"
 #include "ui/common/modal_buttons.h"
-#include "ui/common/modal_runner.h"
 #include "ui/common/named_child.h"
 
 #include <QApplication>
@@ -73,7 +72,7 @@ void Tfrm_option_edit::set_frame(Tfr_option_line *frame)
 bool Tfrm_option_edit::execute(QString &text)
 {
     m_frame->edit()->setText(text);
-    if (run_modal(*this) != QDialog::Accepted)
+    if (exec() != QDialog::Accepted)
         return false;
     text = m_frame->edit()->text();
     return true;

@@ -1,7 +1,6 @@
 #include "form_project_title.h"
 
 #include "ui/common/dialog_window.h"
-#include "ui/common/modal_runner.h"
 #include "ui/common/named_child.h"
 
 #include "model/ui_services.h"
@@ -59,7 +58,7 @@ bool Tfrm_project_title::execute(t_project_title_request &request)
     le_title->setText(request.title);
     btn_ok->setEnabled(is_valid_project_title(le_title->text()));
     le_title->setFocus();
-    if (run_modal(*this) != QDialog::Accepted)
+    if (exec() != QDialog::Accepted)
         return false;
     request.title = le_title->text();
     return true;

@@ -120,6 +120,7 @@ Tfrm_project_window::Tfrm_project_window(std::unique_ptr<t_project_client> proje
     addAction(m_find_replace->find_next_action());
     m_targets = new Tfr_project_target(tab_targets);
     m_targets->on_target_selected = [this](t_soap_target *) { apply_caption(); };
+    addActions(m_targets->key_commands()); // F9, F10 and Esc from every tab
     m_browser = new Tfr_tree_and_list(tab_nuvel);
     m_browser->on_open = [this](t_list_able *object) {
         if (auto *document = qobject_cast<t_document *>(object))

@@ -1,7 +1,6 @@
 #include "form_select_com_port.h"
 
 #include "ui/common/dialog_window.h"
-#include "ui/common/modal_runner.h"
 #include "ui/common/named_child.h"
 
 #include "model/ui_services.h"
@@ -206,7 +205,7 @@ bool Tfrm_select_com_port::execute(QString &port)
     cb_devices_new->clear();
     cb_devices_new->addItems(get_list());
     cb_devices_new->setCurrentText(port);
-    if (run_modal(*this) != QDialog::Accepted)
+    if (exec() != QDialog::Accepted)
         return false;
     port = cb_devices_new->currentText().trimmed();
     return true;

@@ -4,7 +4,6 @@
 
 #include "ui/common/dialog_window.h"
 #include "ui/common/modal_buttons.h"
-#include "ui/common/modal_runner.h"
 #include "ui/common/named_child.h"
 
 #include "model/catalogue/architecture_lists.h"

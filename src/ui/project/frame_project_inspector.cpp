@@ -178,13 +178,20 @@ void Tfr_project_inspector::remove_object_node(const void *object)
     }
 }
 
+// The selected node is the one the tree shows selected (the current item can be another: a
+// node removed moves it to a neighbour the user never chose).
+QTreeWidgetItem *Tfr_project_inspector::selected_node() const
+{
+    return tv_project_inspector->selectedItems().value(0);
+}
+
 void *Tfr_project_inspector::get_selected_object() const
 {
-    return object_of(tv_project_inspector->currentItem());
+    return object_of(selected_node());
 }
 
 t_soap_source *Tfr_project_inspector::get_selected_source() const
 {
-    const QTreeWidgetItem *node = tv_project_inspector->currentItem();
+    const QTreeWidgetItem *node = selected_node();
     return node && kind_of(node) == t_kind::file ? static_cast<t_soap_source *>(object_of(node)) : nullptr;
 }

@@ -38,6 +38,7 @@ private:
     t_node find_or_add_node(t_node parent, t_kind kind, void *object, int image_index) override;
     void expand(t_node node, bool with_children) override;
     QString node_text(const QTreeWidgetItem *node) const;
+    QTreeWidgetItem *selected_node() const;
     void open_selected();
     void update_actions();
 

@@ -14,6 +14,7 @@
 #include "model/catalogue/programmers.h"
 #include "model/ui_services.h"
 #include "project/project_client.h"
+#include "server/server_class.h"
 
 #include <QAction>
 #include <QApplication>
@@ -85,9 +86,9 @@ Tfr_project_target::Tfr_project_target(QWidget *parent)
                 [this] { m_project->delete_all_targets(); });
 
     // Keys and the toolbar only.
-    QAction *ac_stop = add_command("Stop", "ac_stop", [] { return true; }, [this] { stop(); });
+    ac_stop = add_command("Stop", "ac_stop", [] { return true; }, [this] { stop(); });
     ac_stop->setShortcut(Qt::Key_Escape);
-    QAction *ac_upload_eeprom = add_command("Upload \"&EEPROM\"", "ac_upload_eeprom", [this] {
+    ac_upload_eeprom = add_command("Upload \"&EEPROM\"", "ac_upload_eeprom", [this] {
         const t_soap_target *target = selected_target();
         return target && m_project->has_output_memory(*target, QStringLiteral("EEPROM")) && !target->upload_port.isEmpty()
             && not_busy() && target->is_built_ok;
@@ -123,7 +124,9 @@ Tfr_project_target::Tfr_project_target(QWidget *parent)
     tv_projects->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(tv_projects, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &at) { m_menu->popup(tv_projects->viewport()->mapToGlobal(at)); });
-    connect(tv_projects, &QTreeWidget::currentItemChanged, this, [this] { run_guarded([this] { selection_changed(); }); });
+    // The selected target is the tree's selection, which a mouse press changes after the current
+    // item: the selection's change is the one to follow.
+    connect(tv_projects, &QTreeWidget::itemSelectionChanged, this, [this] { run_guarded([this] { selection_changed(); }); });
     layout->addWidget(tv_projects, 1);
 
     gb_programmer = named(new QGroupBox(QStringLiteral("Upload using selected programmer"), this), "gb_programmer");
@@ -164,6 +167,10 @@ QAction *Tfr_project_target::add_command(const char *caption, const char *name, 
 
 void Tfr_project_target::update_actions()
 {
+    if (m_chooser_stale && m_project && m_project->server() && m_project->server()->catalogue()) {
+        m_chooser_stale = false;
+        run_guarded([this] { refresh_programmer_chooser(); });
+    }
     for (const t_command &command : m_commands)
         command.action->setEnabled(m_project && command.enabled());
 }
@@ -225,7 +232,7 @@ void Tfr_project_target::set_project(t_project_client *project)
 
 t_soap_target *Tfr_project_target::selected_target() const
 {
-    return target_of(tv_projects->currentItem());
+    return target_of(tv_projects->selectedItems().value(0));
 }
 
 void Tfr_project_target::add_target_node(t_soap_target *target)
@@ -291,6 +298,11 @@ void Tfr_project_target::refresh_programmer_chooser()
     m_programmer_chooser->set_container(programmers);
     m_programmer_chooser->select_node(board->programmer());
     programmer_changed();
+    // Saving the server rebuilds its catalogue and frees these programmers: the chooser then
+    // shows the new catalogue's once it is there (update_actions looks).
+    disconnect(m_catalogue_watch);
+    if (programmers)
+        m_catalogue_watch = connect(programmers, &QObject::destroyed, this, [this] { m_chooser_stale = true; });
 }
 
 void Tfr_project_target::programmer_changed()

@@ -43,12 +43,17 @@ public:
     t_programmer_flags *selected_memory() const;
     // Recomputes the texts and icons of the target nodes (their names, ports and built states).
     void repaint_targets();
-    // Re-evaluates the commands' enabling rules.
+    // Re-evaluates the commands' enabling rules (and refills the programmer chooser whose
+    // catalogue was rebuilt).
     void update_actions();
     void release();
 
     // The node text of a target: its board's name, then " @ " and the upload port when set.
     static QString target_text(const t_soap_target &target);
+
+    // The commands with keys (Run F9, Stop Esc, Upload "EEPROM" F10): the window carries
+    // them, so their keys work from every tab and from the editor.
+    QList<QAction *> key_commands() const { return {ac_run, ac_stop, ac_upload_eeprom}; }
 
     QTreeWidget *tree() const { return tv_projects; }
     QListWidget *memory_rows() const { return lv_memory; }
@@ -92,5 +97,9 @@ private:
     QToolBar *m_toolbar = nullptr;
     std::vector<t_command> m_commands;
     QAction *ac_run = nullptr;
+    QAction *ac_stop = nullptr;
+    QAction *ac_upload_eeprom = nullptr;
     QAction *ac_select_com_port = nullptr;
+    QMetaObject::Connection m_catalogue_watch;
+    bool m_chooser_stale = false; // its programmers went with a rebuilt catalogue
 };

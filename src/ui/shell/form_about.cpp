@@ -3,7 +3,6 @@
 #include "ui/common/form_style.h"
 #include "ui/common/image_list.h"
 #include "ui/common/modal_buttons.h"
-#include "ui/common/modal_runner.h"
 #include "ui/common/named_child.h"
 #include "ui/common/window_placement.h"
 
@@ -176,5 +175,5 @@ void Tform_about::fill_version_memo()
 void show_about()
 {
     Tform_about about;
-    run_modal(about);
+    about.exec();
 }

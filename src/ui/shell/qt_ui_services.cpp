@@ -7,7 +7,6 @@
 #include "ui/common/busy_window.h"
 #include "ui/common/exception_window.h"
 #include "ui/common/message_window.h"
-#include "ui/common/modal_runner.h"
 #include "ui/common/named_child.h"
 #include "ui/common/screen_cursor.h"
 #include "ui/project/form_project_title.h"
@@ -213,7 +212,7 @@ QString t_qt_ui_services::choose_file_to_save(const QString &proposed_name, cons
     dialog.setNameFilter(QStringLiteral("All files (*)"));
     dialog.setDefaultSuffix(default_extension);
     dialog.selectFile(proposed_name);
-    if (run_modal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return QString();
     return dialog.selectedFiles().constFirst();
 }

@@ -4,7 +4,6 @@
 #include "editor_settings.h"
 #include "html_exporter.h"
 #include "ui/common/form_style.h"
-#include "ui/common/modal_runner.h"
 #include "ui/common/named_child.h"
 
 #include "model/ui_services.h"
@@ -27,6 +26,8 @@
 #include <QTreeWidget>
 
 #include <Qsci/qscilexer.h>
+#include <Qsci/qscicommand.h>
+#include <Qsci/qscicommandset.h>
 #include <Qsci/qsciscintilla.h>
 
 #include <utility>
@@ -170,6 +171,10 @@ void Tfr_client_file::create_editor()
     m_editor->setCaretLineVisible(true);
     m_editor->setCaretLineBackgroundColor(color_from_bgr(caret_line_bgr));
     m_editor->SendScintilla(QsciScintillaBase::SCI_SETCARETLINEVISIBLEALWAYS, 1L); // with or without focus
+    // Esc is the project window's Stop: the editor keeps no binding of its own for it (it
+    // would take the key before the window's shortcut sees it).
+    if (QsciCommand *cancel = m_editor->standardCommands()->boundTo(Qt::Key_Escape))
+        cancel->setKey(0);
     m_editor->installEventFilter(this);
     update_clipboard_actions();
 }
@@ -245,7 +250,7 @@ void Tfr_client_file::export_html()
     dialog.setNameFilters({QStringLiteral("html (*.html *.htm)"), QStringLiteral("All files (*)")});
     // The file's name without its server folder: a server path is no local one.
     dialog.selectFile(source_file_part(m_file->name) + QStringLiteral(".html"));
-    if (run_modal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
     write_html(dialog.selectedFiles().constFirst());
 }

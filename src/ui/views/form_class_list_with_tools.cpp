@@ -3,7 +3,6 @@
 #include "frame_class_list_with_tools.h"
 #include "ui/common/form_style.h"
 #include "ui/common/modal_buttons.h"
-#include "ui/common/modal_runner.h"
 #include "ui/common/named_child.h"
 #include "ui/common/window_placement.h"
 
@@ -123,7 +122,7 @@ std::optional<t_list_choice> choose_from_list(t_node_able *node, const t_list_ab
     Tfrm_class_list_with_tools_choice chooser(node);
     chooser.list_frame()->select_object(preselected);
     chooser.findChild<QTreeWidget *>(QStringLiteral("lv_class_list"))->setFocus();
-    if (run_modal(chooser) != QDialog::Accepted)
+    if (chooser.exec() != QDialog::Accepted)
         return std::nullopt;
     t_list_choice choice;
     choice.selected = chooser.selected_node();
@@ -137,5 +136,5 @@ void show_list_only(t_node_able *node)
 {
     Tfrm_class_list_with_tools_list_only listing(node);
     listing.findChild<QTreeWidget *>(QStringLiteral("lv_class_list"))->setFocus();
-    run_modal(listing);
+    listing.exec();
 }

@@ -5,7 +5,6 @@
 #include "ui/common/form_style.h"
 #include "ui/common/guarded_call.h"
 #include "ui/common/modal_buttons.h"
-#include "ui/common/modal_runner.h"
 #include "ui/common/named_child.h"
 
 #include "model/base_document.h"
@@ -164,7 +163,7 @@ bool Tfrm_save_as_dlg::execute(const QString &initial_path)
     m_browser->goto_path(initial_path);
     m_name_frame->show_start(initial_path, last_part(initial_path));
     update_ok();
-    return run_modal(*this) == QDialog::Accepted;
+    return exec() == QDialog::Accepted;
 }
 
 QString Tfrm_save_as_dlg::get_filename() const
@@ -227,7 +226,7 @@ bool Tfrm_select_file_dlg::execute(const QString &initial_path)
 {
     m_browser->goto_path(initial_path);
     update_ok();
-    return run_modal(*this) == QDialog::Accepted;
+    return exec() == QDialog::Accepted;
 }
 
 std::vector<t_list_able *> Tfrm_select_file_dlg::selected_documents() const

@@ -105,10 +105,9 @@ Tfr_class_list::Tfr_class_list(QWidget *parent)
 
     pop_listable = named(new QMenu(this), "pop_listable");
 
-    // The selected object follows the current row among the selected ones: both count.
+    // A mouse press makes its row current before it selects it: the selection's change is the
+    // one to follow, so the frame never announces the row it is leaving.
     connect(lv_class_list, &QTreeWidget::itemSelectionChanged, this,
-            [this] { run_guarded([this] { rows_selected(); }); });
-    connect(lv_class_list, &QTreeWidget::currentItemChanged, this,
             [this] { run_guarded([this] { rows_selected(); }); });
     connect(lv_class_list, &QTreeWidget::itemDoubleClicked, this,
             [this] { run_guarded([this] { open_selected(true); }); });

@@ -103,7 +103,9 @@ Tfr_class_tree::Tfr_class_tree(QWidget *parent)
     ac_explore->setEnabled(false);
     connect(ac_explore, &QAction::triggered, this, [this] { run_guarded([this] { explore(); }); });
 
-    connect(tv_class, &QTreeWidget::currentItemChanged, this,
+    // The selected node is the selection, which a mouse press changes after the current item:
+    // the selection's change is the one to follow.
+    connect(tv_class, &QTreeWidget::itemSelectionChanged, this,
             [this] { run_guarded([this] { handle_selection(true); }); });
     connect(tv_class, &QTreeWidget::itemExpanded, this,
             [this](QTreeWidgetItem *node) { run_guarded([this, node] { node_expanded(node); }); });
@@ -134,8 +136,8 @@ void Tfr_class_tree::done()
 
 QTreeWidgetItem *Tfr_class_tree::selected_node() const
 {
-    QTreeWidgetItem *node = tv_class->currentItem();
-    return node && node->isSelected() ? node : nullptr;
+    const QList<QTreeWidgetItem *> selected = tv_class->selectedItems();
+    return selected.isEmpty() ? nullptr : selected.constFirst();
 }
 
 t_list_able *Tfr_class_tree::get_selected_object() const

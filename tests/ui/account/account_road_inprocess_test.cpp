@@ -11,6 +11,7 @@
 #include "server/nuvel_library_binding.h"
 
 #include "free_port.h"
+#include "user_input.h"
 
 namespace {
 
@@ -48,11 +49,12 @@ TEST_F(InProcessAccountRoad, RegisterLogInChangeThePasswordLogOutAndLogInAgain)
 {
     const QString new_password = QStringLiteral("Brand_new_pw8");
 
-    // Register, then log in with the password the server mailed.
+    // Register, then log in with the password the server mailed: Alt+R and Alt+L, the keys of
+    // the login window's two commands.
     script.then<Login>([&](Login &w) {
-        child<QPushButton>(w, "btn_register")->click();
+        press_key(w, QKeySequence(QStringLiteral("Alt+R")));
         type_into(child<QLineEdit>(w, "e_password"), mailed_password(outbox(), "dora"));
-        child<QPushButton>(w, "btn_login")->click();
+        press_key(w, QKeySequence(QStringLiteral("Alt+L")));
         return w.result();
     });
     script.then<Tfrm_registration>([](Tfrm_registration &w) {

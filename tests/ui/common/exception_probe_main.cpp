@@ -1,11 +1,11 @@
 // Runs the IDE's application object with exceptions thrown from an event handler, a timer and
 // a queued call; each must reach the exception window and the log, and the loop goes on.
-#include "ui/common/modal_runner.h"
 #include "ui/shell/qt_ui_services.h"
 #include "ui/shell/quorbix_application.h"
 
 #include <QDialog>
 #include <QEvent>
+#include <QPushButton>
 #include <QTimer>
 
 #include <cstdio>
@@ -32,6 +32,30 @@ void print(const char *prefix, const QString &text)
     std::fflush(stdout);
 }
 
+// Closes every window that comes up modally with its Cancel, inside its modal loop, and prints
+// its caption.
+class t_window_closer : public QObject
+{
+public:
+    t_window_closer() { qApp->installEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *dialog = qobject_cast<QDialog *>(watched);
+        if (event->type() == QEvent::Show && dialog && dialog->isWindow() && dialog->isModal()) {
+            print("window: ", dialog->windowTitle());
+            QTimer::singleShot(0, dialog, [dialog] {
+                if (auto *cancel = dialog->findChild<QPushButton *>(QStringLiteral("btnCancel")))
+                    cancel->click();
+                else
+                    dialog->reject();
+            });
+        }
+        return false;
+    }
+};
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -49,11 +73,7 @@ int main(int argc, char **argv)
         if (++reports == expected_reports)
             QTimer::singleShot(0, &app, &QCoreApplication::quit);
     });
-    t_modal_runner_scope runner([](QDialog &dialog) {
-        print("window: ", dialog.windowTitle());
-        QTimer::singleShot(0, &dialog, &QDialog::reject);
-        return dialog.exec();
-    });
+    t_window_closer closer;
 
     t_thrower thrower;
     QCoreApplication::postEvent(&thrower, new QEvent(QEvent::User));

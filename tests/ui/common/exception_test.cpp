@@ -1,7 +1,7 @@
 #include "find_child.h"
 #include "ui/common/exception_window.h"
-#include "ui/common/modal_runner.h"
 #include "ui/shell/qt_ui_services.h"
+#include "window_script.h"
 
 #include <QLabel>
 #include <QPlainTextEdit>
@@ -19,17 +19,15 @@ TEST(ExceptionWindow, FixedTextOnlyAndCancelCloses)
     QString caption;
     bool ok_hidden = false, cancel_shown = false, memo_hidden = false;
     QString label;
-    t_modal_runner_scope runner([&](QDialog &dialog) {
-        auto &window = dynamic_cast<Tfrm_exception &>(dialog);
-        QTimer::singleShot(0, &dialog, [&] {
-            caption = window.windowTitle();
-            ok_hidden = child<QPushButton>(window, "btnOk")->isHidden();
-            cancel_shown = child<QPushButton>(window, "btnCancel")->isVisible();
-            memo_hidden = !child<QPlainTextEdit>(window, "m_stack_trace")->isVisible();
-            label = child<QLabel>(window, "Label1")->text();
-            child<QPushButton>(window, "btnCancel")->click();
-        });
-        return dialog.exec();
+    WindowScript windows;
+    windows.then<Tfrm_exception>([&](Tfrm_exception &window) {
+        caption = window.windowTitle();
+        ok_hidden = child<QPushButton>(window, "btnOk")->isHidden();
+        cancel_shown = child<QPushButton>(window, "btnCancel")->isVisible();
+        memo_hidden = !child<QPlainTextEdit>(window, "m_stack_trace")->isVisible();
+        label = child<QLabel>(window, "Label1")->text();
+        child<QPushButton>(window, "btnCancel")->click();
+        return window.result();
     });
 
     t_qt_ui_services services;

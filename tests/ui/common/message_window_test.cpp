@@ -1,8 +1,9 @@
 #include "find_child.h"
 #include "ui/common/message_window.h"
-#include "ui/common/modal_runner.h"
 #include "ui/common/screen_cursor.h"
 #include "ui/shell/qt_ui_services.h"
+#include "user_input.h"
+#include "window_script.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -69,42 +70,38 @@ void give_answer(TMessageWindowForm &w, t_answer answer)
         child<QPushButton>(w, "btnOk2")->click();
         break;
     case t_answer::close_box:
-        w.close();
+        press_close_box(w);
         break;
-    case t_answer::escape: {
-        QKeyEvent key(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-        QCoreApplication::sendEvent(&w, &key);
+    case t_answer::escape:
+        press_key(w, Qt::Key_Escape);
         break;
-    }
     }
 }
 
-// Runs each message window for real (exec) and answers it once it is up.
+// Answers the next message windows (each inside its real modal loop) as the user does, and
+// keeps what the last one showed.
 class t_answering_runner
 {
 public:
-    explicit t_answering_runner(t_answer answer, std::function<void()> while_shown = {})
-        : m_scope([this, answer, while_shown](QDialog &dialog) {
-              auto *window = qobject_cast<TMessageWindowForm *>(&dialog);
-              QTimer::singleShot(0, &dialog, [this, window, answer, while_shown] {
-                  if (window->isVisible()) {
-                      seen = {window->windowTitle(), child<QPlainTextEdit>(*window, "mMessage")->toPlainText(),
-                              shown_picture(*window), shown_buttons(*window), screen_cursor(),
-                              QGuiApplication::overrideCursor() != nullptr};
-                      if (while_shown)
-                          while_shown();
-                  }
-                  give_answer(*window, answer);
-              });
-              return dialog.exec();
-          })
+    explicit t_answering_runner(t_answer answer, std::function<void()> while_shown = {}, int windows = 1)
     {
+        for (int i = 0; i < windows; ++i) {
+            m_windows.then<TMessageWindowForm>([this, answer, while_shown](TMessageWindowForm &window) {
+                seen = {window.windowTitle(), child<QPlainTextEdit>(window, "mMessage")->toPlainText(),
+                        shown_picture(window), shown_buttons(window), screen_cursor(),
+                        QGuiApplication::overrideCursor() != nullptr};
+                if (while_shown)
+                    while_shown();
+                give_answer(window, answer);
+                return window.result();
+            });
+        }
     }
 
     t_seen seen;
 
 private:
-    t_modal_runner_scope m_scope;
+    WindowScript m_windows;
 };
 
 struct t_answer_case
@@ -225,7 +222,7 @@ TEST_F(MessageWindowCursor, NestedWindowsPutBackTheHourglass)
             return;
         inner_shown = true;
         show_information(QStringLiteral("inner")); // answered by the same runner
-    });
+    }, 2);
     show_information(QStringLiteral("outer"));
     EXPECT_TRUE(inner_shown);
     EXPECT_EQ(screen_cursor(), Qt::WaitCursor);

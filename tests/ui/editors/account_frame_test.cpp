@@ -2,13 +2,13 @@
 // the login list's save; the e-mail address and the password change at once.
 #include "standin_catalogue.h"
 
-#include "ui/common/modal_runner.h"
 #include "ui/editors/form_listable_edit_base.h"
 #include "ui/editors/frame_user_edit.h"
 
 #include "standin/fault_plan.h"
 
 #include "find_child.h"
+#include "window_script.h"
 
 #include <QAction>
 #include <QApplication>
@@ -43,7 +43,8 @@ protected:
     // Edits the surname and presses Apply.
     void apply_surname(Tfrm_listable_edit_base *viewer, const QString &surname, QString *title_after = nullptr)
     {
-        t_modal_runner_scope runner([&](QDialog &editor) {
+        WindowScript windows;
+        windows.then<Tfrm_listable_edit_base>([&](Tfrm_listable_edit_base &editor) {
             EXPECT_FALSE(child<QLineEdit>(editor, "e_first_name")->isReadOnly());
             child<QLineEdit>(editor, "e_surname")->setText(surname);
             child<QPushButton>(editor, "btn_apply")->click();

@@ -1,5 +1,4 @@
 // The item editor and New Item windows over the generic frame.
-#include "ui/common/modal_runner.h"
 #include "ui/common/window_placement.h"
 #include "ui/editors/form_listable_edit_base.h"
 #include "ui/editors/frame_generic_edit.h"
@@ -9,10 +8,13 @@
 #include "fake_ui_services.h"
 #include "find_child.h"
 #include "qt_printers.h"
+#include "user_input.h"
+#include "window_script.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 
@@ -64,12 +66,14 @@ protected:
                 [this](t_list_able *, t_list_of_nodes *) { return edit_answer; }, bounds};
     }
 
-    // Clicks Edit on the viewer; the script runs while the editor is modal.
-    static void edit(Tfrm_listable_edit_base *viewer, const std::function<void(QDialog &)> &script)
+    // Clicks Edit on the viewer; the step runs inside the editor's modal loop and leaves it
+    // through one of its exits.
+    static void edit(Tfrm_listable_edit_base *viewer, const std::function<void(QDialog &)> &step)
     {
-        t_modal_runner_scope runner([&](QDialog &dialog) {
-            script(dialog);
-            return dialog.result();
+        WindowScript windows;
+        windows.then<Tfrm_listable_edit_base>([&](Tfrm_listable_edit_base &editor) {
+            step(editor);
+            return editor.result();
         });
         child<QPushButton>(*viewer, "btn_unlock")->click();
     }
@@ -94,6 +98,7 @@ TEST_F(ItemEditor, ViewerEditorApplyAndCancelCycle)
 
     edit(viewer, [&](QDialog &editor) {
         EXPECT_EQ(editor.windowTitle(), "Editing : blink");
+        EXPECT_EQ(editor.focusWidget(), child<QLineEdit>(editor, "e_name")) << "ready for the user's keys";
         EXPECT_FALSE(child<QWidget>(editor, "pnl_unlock")->isVisibleTo(&editor));
         auto *apply = child<QPushButton>(editor, "btn_apply");
         EXPECT_FALSE(apply->isEnabled()) << "nothing changed yet";
@@ -113,7 +118,8 @@ TEST_F(ItemEditor, ViewerEditorApplyAndCancelCycle)
     edit(viewer, [&](QDialog &editor) {
         child<QLineEdit>(editor, "e_name")->setText(QStringLiteral("other"));
         child<QPushButton>(editor, "btn_cancel_changes")->click();
-        EXPECT_TRUE(open_editors().empty()) << "the first answer keeps the editor, no viewer yet";
+        EXPECT_EQ(open_editors(), std::vector<Tfrm_listable_edit_base *>{qobject_cast<Tfrm_listable_edit_base *>(&editor)})
+            << "the first answer keeps the editor, no viewer yet";
         child<QPushButton>(editor, "btn_cancel_changes")->click();
     });
     EXPECT_EQ(ui.texts("confirm"), (QStringList{"Lose changes?", "Lose changes?"}));
@@ -132,6 +138,75 @@ TEST_F(ItemEditor, ViewerEditorApplyAndCancelCycle)
     });
     EXPECT_EQ(items[0]->description(), "faster");
     EXPECT_TRUE(open_editors().empty());
+}
+
+// Each way out of the modal editor, run through its real modal loop: the editor goes, the
+// program goes on, and a fresh viewer shows the item where the exit keeps one.
+TEST_F(ItemEditor, EveryExitFromTheEditorEndsItsModalRunAndFreesIt)
+{
+    struct Case
+    {
+        const char *exit;
+        std::function<void(Tfrm_listable_edit_base &)> leave;
+        bool viewer_after;
+        QString name_after;
+    };
+    const auto click = [](const char *button) {
+        return [button](Tfrm_listable_edit_base &editor) {
+            child<QLineEdit>(editor, "e_name")->setText(QStringLiteral("renamed"));
+            child<QPushButton>(editor, button)->click();
+        };
+    };
+    const Case cases[] = {
+        {"Apply", click("btn_apply"), true, "renamed"},
+        {"Save && Close", click("btn_save_and_close"), false, "renamed"},
+        {"Cancel Changes", click("btn_cancel_changes"), true, "blink"},
+        {"the close box", [](Tfrm_listable_edit_base &editor) { press_close_box(editor); }, true, "blink"},
+        {"Escape", [](Tfrm_listable_edit_base &editor) { press_key(editor, Qt::Key_Escape); }, true, "blink"},
+        {"the item removed (last: the item goes)", [this](Tfrm_listable_edit_base &) { list.remove_item(items[0]); },
+         false, "blink"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.exit);
+        items[0]->set_name(QStringLiteral("blink"));
+        ui.confirm_answers = {true}; // "Lose changes?"
+        open_item_editor_window(request(items[0]), generic_frame);
+        ASSERT_EQ(open_editors().size(), 1u);
+        QPointer<Tfrm_listable_edit_base> editor = open_editors()[0];
+        bool modal = false;
+        edit(editor, [&](QDialog &shown) {
+            modal = shown.isModal() && QApplication::activeModalWidget() == &shown;
+            c.leave(*editor);
+        });
+        EXPECT_TRUE(modal) << "the editor ran modally";
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(editor.isNull()) << "the editor's window was freed";
+        const std::vector<Tfrm_listable_edit_base *> after = open_editors();
+        ASSERT_EQ(after.size(), c.viewer_after ? 1u : 0u);
+        if (c.viewer_after) {
+            EXPECT_EQ(after[0]->windowTitle(), "Displaying : " + c.name_after);
+            EXPECT_FALSE(after[0]->editing());
+        }
+        if (list.contains(items[0]))
+            EXPECT_EQ(items[0]->name(), c.name_after);
+        close_item_editor_windows();
+    }
+}
+
+// The viewer's Close button and its close box close it.
+TEST_F(ItemEditor, TheViewerClosesWithItsButtonAndItsCloseBox)
+{
+    for (const bool close_box : {false, true}) {
+        SCOPED_TRACE(close_box);
+        open_item_editor_window(request(items[0]), generic_frame);
+        QPointer<Tfrm_listable_edit_base> viewer = open_editors()[0];
+        if (close_box)
+            press_close_box(*viewer);
+        else
+            child<QPushButton>(*viewer, "btn_close")->click();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(viewer.isNull());
+    }
 }
 
 TEST_F(ItemEditor, ARefusedSaveGivesTheItemItsValuesBackAndKeepsTheEdits)
@@ -213,12 +288,10 @@ TEST_F(ItemEditor, RemovingTheItemClosesItsWindow)
 
     open_item_editor_window(request(items[1]), generic_frame);
     int result = -1;
-    t_modal_runner_scope runner([&](QDialog &dialog) {
+    edit(open_editors()[0], [&](QDialog &editor) {
+        QObject::connect(&editor, &QDialog::finished, [&result](int finished) { result = finished; });
         list.remove_item(items[1]);
-        result = dialog.result();
-        return result;
     });
-    child<QPushButton>(*open_editors()[0], "btn_unlock")->click();
     EXPECT_EQ(result, QDialog::Rejected);
     EXPECT_TRUE(open_editors().empty());
 }
@@ -258,7 +331,8 @@ TEST_F(ItemEditor, NewItemStartsChangedAndAsksBeforeItIsCancelled)
     fresh->set_name(QStringLiteral("untitled"));
     ui.confirm_answers = {false, true};
     QString caption;
-    t_modal_runner_scope cancel([&](QDialog &dialog) {
+    WindowScript windows;
+    windows.then<Tfrm_listable_new_base>([&](Tfrm_listable_new_base &dialog) {
         caption = dialog.windowTitle();
         EXPECT_FALSE(child<QLineEdit>(dialog, "e_name")->isReadOnly()) << "editable from the start";
         EXPECT_TRUE(child<QPushButton>(dialog, "btn_save_changes")->isEnabled());
@@ -274,16 +348,21 @@ TEST_F(ItemEditor, NewItemStartsChangedAndAsksBeforeItIsCancelled)
     EXPECT_EQ(caption, "New Item");
     EXPECT_EQ(ui.texts("confirm"), (QStringList{"Cancel creating this new item?", "Cancel creating this new item?"}));
 
-    t_modal_runner_scope close_box([&](QDialog &dialog) {
-        QTimer::singleShot(0, &dialog, [&dialog] { dialog.close(); });
-        return dialog.exec();
+    windows.then<Tfrm_listable_new_base>([](Tfrm_listable_new_base &dialog) {
+        press_close_box(dialog);
+        return dialog.result();
     });
     EXPECT_FALSE(run_new_item_window(request(fresh.get()), generic_frame));
     EXPECT_EQ(ui.count("confirm"), 2) << "the close box does not ask";
 
     save_answer = false;
-    t_modal_runner_scope refused([&](QDialog &dialog) {
-        child<QLineEdit>(dialog, "e_name")->setText(QStringLiteral("new_one"));
+    windows.then<Tfrm_listable_new_base>([&](Tfrm_listable_new_base &dialog) {
+        // The name takes the keys at once: the window opens with the focus in it.
+        auto *name = child<QLineEdit>(dialog, "e_name");
+        EXPECT_EQ(dialog.focusWidget(), name);
+        QTest::keyClick(dialog.focusWidget(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(dialog.focusWidget(), QStringLiteral("new_one"));
+        EXPECT_EQ(name->text(), "new_one");
         child<QPushButton>(dialog, "btn_save_changes")->click();
         EXPECT_EQ(fresh->name(), "untitled") << "a refused save puts the item back";
         save_answer = true;

@@ -4,11 +4,11 @@
 #include "fake_ui_services.h"
 #include "find_child.h"
 #include "window_png.h"
+#include "window_script.h"
 
 #include "model/ui_services.h"
 #include "project/project_title.h"
 #include "protocol/soap_records.h"
-#include "ui/common/modal_runner.h"
 #include "ui/project/form_project_title.h"
 #include "ui/project/form_select_com_port.h"
 #include "ui/project/frame_build_options.h"
@@ -143,58 +143,59 @@ TEST(ComPort, TheWizardWaitsForTheRepluggedBoardAndOkTakesOnlyPortNames)
             return names;
         },
         [&waits](int) { ++waits; });
-    std::function<void(Tfrm_select_com_port &)> user;
-    t_modal_runner_scope runner([&user, &dialog](QDialog &) {
-        user(dialog);
-        return dialog.result();
-    });
+    WindowScript windows;
+    const auto click = [](Tfrm_select_com_port &d, const char *button) {
+        child<QPushButton>(d, button)->click();
+    };
 
     QString port = QStringLiteral("ttyUSB3");
-    user = [](Tfrm_select_com_port &d) {
-        d.unplugged_next();
-        d.replugged_next();
+    windows.then<Tfrm_select_com_port>([&click](Tfrm_select_com_port &d) {
+        click(d, "btn_next1");
+        click(d, "btn_next2");
         EXPECT_EQ(d.result_line(), QStringLiteral("Ok - Found Connection"));
         EXPECT_EQ(d.found_port(), QStringLiteral("ttyACM0"));
-        d.accept();
-    };
+        click(d, "btn_ok");
+        return d.result();
+    });
     EXPECT_TRUE(dialog.execute(port));
     EXPECT_EQ(port, QStringLiteral("ttyACM0"));
     EXPECT_EQ(waits, 4) << "the unplug wait, then a look every quarter second until the port came";
 
     // Nothing comes back within the time limit.
     waits = 0;
-    user = [](Tfrm_select_com_port &d) {
-        d.port_box()->setCurrentText(QStringLiteral("kept"));
-        d.unplugged_next();
-        d.replugged_next();
+    windows.then<Tfrm_select_com_port>([&click](Tfrm_select_com_port &d) {
+        type_into(d.port_box()->lineEdit(), QStringLiteral("kept"));
+        click(d, "btn_next1");
+        click(d, "btn_next2");
         EXPECT_EQ(d.result_line(), QStringLiteral("Connection not found.."));
         EXPECT_TRUE(d.found_port().isEmpty());
         EXPECT_EQ(d.port_box()->currentText(), QStringLiteral("kept"));
-        d.reject();
-    };
+        click(d, "btn_cancel");
+        return d.result();
+    });
     EXPECT_FALSE(dialog.execute(port));
     EXPECT_EQ(port, QStringLiteral("ttyACM0")) << "Cancel keeps the port";
     EXPECT_EQ(waits, 1 + Tfrm_select_com_port::replug_time_limit_ms / Tfrm_select_com_port::replug_poll_ms);
 
     // A typed port must be a port name.
-    user = [](Tfrm_select_com_port &d) {
-        d.port_box()->setCurrentText(QStringLiteral("-C /tmp/evil"));
-        d.accept();
-        EXPECT_EQ(d.result(), QDialog::Rejected) << "refused";
+    windows.then<Tfrm_select_com_port>([&click](Tfrm_select_com_port &d) {
+        type_into(d.port_box()->lineEdit(), QStringLiteral("-C /tmp/evil"));
+        click(d, "btn_ok");
+        EXPECT_TRUE(d.isVisible()) << "refused";
         // The system's lasting name of a board, in a sub-folder of /dev.
-        d.port_box()->setCurrentText(QStringLiteral("/dev/serial/by-id/usb-Arduino_Uno_7543-if00"));
-        d.accept();
-    };
+        type_into(d.port_box()->lineEdit(), QStringLiteral("/dev/serial/by-id/usb-Arduino_Uno_7543-if00"));
+        click(d, "btn_ok");
+        return d.result();
+    });
     EXPECT_TRUE(dialog.execute(port));
     EXPECT_EQ(port, QStringLiteral("/dev/serial/by-id/usb-Arduino_Uno_7543-if00"));
     EXPECT_EQ(ui.texts("information"), QStringList{"Not a serial port name : -C /tmp/evil"});
-    user = [](Tfrm_select_com_port &d) {
-        d.show(); // as running it modally would
-        d.unplugged_next();
-        d.replugged_next();
+    windows.then<Tfrm_select_com_port>([&click](Tfrm_select_com_port &d) {
+        click(d, "btn_next1");
+        click(d, "btn_next2");
         save_window_png(d, QStringLiteral("select_com_port"));
-        d.reject();
-    };
+        return int(QDialog::Rejected); // the close box
+    });
     dialog.execute(port);
 }
 
@@ -217,19 +218,21 @@ TEST(ProjectTitle, TheDialogLowersTypedLettersAndChecksAgainOnAccept)
     request.title = QStringLiteral("2bad");
     request.folder_path = QStringLiteral("\\");
     Tfrm_project_title dialog;
-    t_modal_runner_scope runner([](QDialog &shown) {
+    WindowScript windows;
+    windows.then<Tfrm_project_title>([](Tfrm_project_title &shown) {
         auto *edit = child<QLineEdit>(shown, "le_title");
         auto *ok = child<QPushButton>(shown, "btn_ok");
         EXPECT_FALSE(ok->isEnabled()) << "the given title is checked when the dialog opens";
+        QTest::keyClick(edit, Qt::Key_Return);
+        EXPECT_TRUE(shown.isVisible()) << "an invalid title is not accepted";
         shown.accept();
-        EXPECT_EQ(shown.result(), QDialog::Rejected) << "an invalid title is not accepted";
+        EXPECT_TRUE(shown.isVisible()) << "not even when asked directly";
         edit->clear();
         QTest::keyClicks(edit, QStringLiteral("Blink_2"));
         EXPECT_EQ(edit->text(), QStringLiteral("blink_2"));
         EXPECT_TRUE(ok->isEnabled());
-        shown.show(); // as running it modally would
         save_window_png(shown, QStringLiteral("project_title"));
-        shown.accept();
+        ok->click();
         return shown.result();
     });
     EXPECT_TRUE(dialog.execute(request));
@@ -239,27 +242,32 @@ TEST(ProjectTitle, TheDialogLowersTypedLettersAndChecksAgainOnAccept)
 
 namespace {
 
-// The edit dialogs answer with the texts in turn (an empty queue cancels).
+// The edit dialogs take the texts typed in and OK, or their Cancel.
 class ScriptedEdits
 {
 public:
-    ScriptedEdits()
-        : m_runner([this](QDialog &dialog) {
-            captions.append(dialog.windowTitle());
-            if (answers.empty())
-                return int(QDialog::Rejected);
-            child<QLineEdit>(dialog, "e_text")->setText(answers.front());
-            answers.pop_front();
-            return int(QDialog::Accepted);
-        })
+    void answer(const QString &text)
     {
+        m_windows.then<QDialog>([this, text](QDialog &dialog) {
+            captions.append(dialog.windowTitle());
+            type_into(child<QLineEdit>(dialog, "e_text"), text);
+            child<QPushButton>(dialog, "btn_ok")->click();
+            return dialog.result();
+        });
+    }
+    void cancel()
+    {
+        m_windows.then<QDialog>([this](QDialog &dialog) {
+            captions.append(dialog.windowTitle());
+            child<QPushButton>(dialog, "btn_cancel")->click();
+            return dialog.result();
+        });
     }
 
-    std::deque<QString> answers;
     QStringList captions;
 
 private:
-    t_modal_runner_scope m_runner;
+    WindowScript m_windows;
 };
 
 QStringList names_of(const t_soap_list &array)
@@ -294,12 +302,13 @@ TEST(BuildOptionEditors, AddReplaceAndDeleteWorkOnTheArrayAndReportTheFirstChang
     editor.set_defined_build(&options);
 
     Tfr_array_compiler_include &folders = *editor.compiler_includes();
-    edits.answers = {QStringLiteral("include\\lib")};
+    edits.answer(QStringLiteral("include\\lib"));
     folders.add();
     EXPECT_EQ(names_of(*options.array_compiler_include), QStringList{"include\\lib"});
-    edits.answers = {QStringLiteral("include\\core")};
+    edits.answer(QStringLiteral("include\\core"));
     folders.replace();
-    folders.add(); // cancelled
+    edits.cancel();
+    folders.add();
     EXPECT_EQ(names_of(*options.array_compiler_include), QStringList{"include\\core"});
     ui.confirm_answers = {false};
     folders.remove();
@@ -332,7 +341,7 @@ TEST(BuildOptionEditors, FileOptionsBelongToTheSelectedFileTypeAndDeletedOnesGet
 
     flags.set_file_type(QStringLiteral("C_SOURCE"), QStringLiteral("C source"));
     EXPECT_EQ(rows_of(*flags.list()), QStringList{"-Os"});
-    edits.answers = {QStringLiteral("-Wall")};
+    edits.answer(QStringLiteral("-Wall"));
     flags.add();
     EXPECT_EQ(options.array_defined_file_flag->get_item(2).fk_file_type, QStringLiteral("C_SOURCE"));
     flags.list()->setCurrentRow(0);

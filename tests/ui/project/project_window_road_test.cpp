@@ -3,12 +3,14 @@
 // document twice; a key pressed during a build; the libraries tab; Change Compiler.
 #include "project_window_fixture.h"
 
+#include "user_input.h"
 #include "window_png.h"
 
 #include "model/catalogue/architecture_lists.h"
 #include "model/catalogue/architectures.h"
 #include "model/catalogue/hardware.h"
 #include "model/catalogue/hardware_lists.h"
+#include "model/catalogue/programmers.h"
 #include "model/libraries/library_common_base.h"
 #include "project/project_busy_guard.h"
 #include "ui/project/form_build_options.h"
@@ -120,12 +122,24 @@ TEST_F(HelloWindow, CommandsFollowTheTargetTheBusyFlagAndTheKindOfProject)
 
 TEST_F(HelloWindow, CtrlF9WithTheProjectNodeSelectedDoesNothing)
 {
-    ASSERT_NE(add_pc_target(), nullptr);
-    window->targets()->tree()->setCurrentItem(window->targets()->tree()->topLevelItem(0));
+    t_soap_target *target = add_pc_target();
+    ASSERT_NE(target, nullptr);
+    QTreeWidget *tree = window->targets()->tree();
+    click_item(*tree, tree->topLevelItem(0));
     EXPECT_EQ(window->get_selected_target(), nullptr);
     EXPECT_EQ(window->windowTitle(), QStringLiteral("* hello"));
-    trigger(*window, "ac_build_target1");
+    press_key(*tree, QKeySequence(QStringLiteral("Ctrl+F9")));
     EXPECT_TRUE(window->output()->all_lines().isEmpty());
+
+    // A click on the target selects it; a Ctrl+click takes the selection away again, and the
+    // commands go with what the tree shows.
+    click_item(*tree, tree->topLevelItem(0)->child(0));
+    EXPECT_EQ(window->get_selected_target(), target);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("* hello : This PC"));
+    click_item(*tree, tree->topLevelItem(0)->child(0), Qt::ControlModifier);
+    EXPECT_EQ(window->get_selected_target(), nullptr);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("* hello"));
+    EXPECT_FALSE(enabled(*window, "ac_build_target1"));
 }
 
 TEST_F(HelloWindow, AKeyPressedDuringABuildStartsNothing)
@@ -382,6 +396,24 @@ TEST_F(HelloWindow, RunAsksForATargetAndTheTargetShowsItsPort)
     QTreeWidgetItem *node = window->targets()->tree()->topLevelItem(0)->child(0);
     EXPECT_EQ(node->text(0), QStringLiteral("This PC @ ttyACM0"));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("* hello : This PC"));
+}
+
+// Saving the server's Properties rebuilds its catalogue: the chooser shows the new catalogue's
+// programmer without the user choosing the target again, and Run finds it.
+TEST_F(HelloWindow, TheProgrammerChooserFollowsARebuiltCatalogue)
+{
+    ASSERT_NE(add_pc_target(), nullptr);
+    const t_programmer *before = window->targets()->selected_programmer();
+    ASSERT_NE(before, nullptr);
+    const QString name = before->name();
+    server->set_address(server->ip_address(), server->port(), server->is_tcp());
+    EXPECT_EQ(window->targets()->selected_programmer(), nullptr) << "the old catalogue went with its programmers";
+    window->update_actions(); // as every blink tick does
+    const t_programmer *after = window->targets()->selected_programmer();
+    ASSERT_NE(after, nullptr) << "the chooser filled again";
+    EXPECT_EQ(after->name(), name);
+    trigger(*window, "ac_run");
+    EXPECT_TRUE(ui.texts("information").isEmpty()) << ui.texts("information").join('\n').toStdString();
 }
 
 TEST_F(HelloWindow, TheInspectorShowsFullOrShortNamesAndDropsRemovedFiles)

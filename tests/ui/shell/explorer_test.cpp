@@ -2,7 +2,6 @@
 #include "open_project_window.h"
 #include "standin_catalogue.h"
 
-#include "ui/common/modal_runner.h"
 #include "ui/common/window_placement.h"
 #include "ui/shell/form_klient_explorer.h"
 #include "ui/views/frame_class_combobox.h"
@@ -17,6 +16,8 @@
 
 #include "find_child.h"
 #include "qt_printers.h"
+#include "user_input.h"
+#include "window_script.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -52,9 +53,7 @@ QTreeWidgetItem *node_showing(const Tfr_class_tree &tree, const t_list_able *obj
 void choose(Tfr_class_combobox &combo, const t_list_able *object)
 {
     auto *box = combo.findChild<QComboBox *>(QStringLiteral("cb_class_list"));
-    const int index = combo_index_of(*box, object);
-    box->setCurrentIndex(index);
-    emit box->activated(index);
+    choose_combo_entry(*box, combo_index_of(*box, object));
 }
 
 class Explorer : public StandinCatalogue
@@ -149,9 +148,10 @@ TEST_F(Explorer, TheCombosFollowTheTreeAndTheTreeFollowsOnlyTheUser)
     EXPECT_TRUE(action_enabled(*window, "ac_admin_server")) << "alice administers the stand-in";
     {
         QStringList shown;
-        t_modal_runner_scope runner([&shown](QDialog &dialog) {
+        WindowScript windows;
+        windows.then<QDialog>([&shown](QDialog &dialog) {
             shown << dialog.metaObject()->className();
-            return int(QDialog::Rejected);
+            return int(QDialog::Rejected); // the close box
         });
         tree->select_path(server_path(QStringLiteral("logins")));
         child<QAction>(*window, "ac_admin_server")->trigger();
@@ -266,6 +266,56 @@ TEST_F(Explorer, ExploreOpensAnotherExplorerAtTheSamePath)
     EXPECT_EQ(explored->browser()->tree()->get_selected_path(), server_path(QStringLiteral("configurations\\architectures")));
     EXPECT_EQ(explorer_path_of(group(QStringLiteral("architectures"))),
               server_path(QStringLiteral("configurations\\architectures")));
+}
+
+// The user's clicks and keys in the tree: each click selects the node for every explorer action
+// (the path, the list, the combos and the commands follow it), Alt+Up goes to the parent, a
+// right click opens the clicked node's popup, and a double click on a folder row opens it.
+TEST_F(Explorer, AClickOnATreeNodeSelectsItForEveryExplorerAction)
+{
+    Tfrm_klient_explorer *window = open();
+    Tfr_class_tree *tree = window->browser()->tree();
+    auto *view = child<QTreeWidget>(*tree, "tv_class");
+    const auto click_node = [view](const QString &name) { click_item(*view, item_showing(*view, name)); };
+
+    click_node(server->name());
+    EXPECT_EQ(tree->get_selected_object(), server);
+    EXPECT_EQ(window->browser()->get_path(), server_path());
+    EXPECT_EQ(window->windowTitle(), server->name());
+    EXPECT_EQ(window->get_selected_server(), server);
+    EXPECT_TRUE(row_names(*window->browser()->list()).contains(QStringLiteral("logins")));
+    EXPECT_TRUE(action_enabled(*window, "ac_login"));
+    EXPECT_TRUE(action_enabled(*window, "ac_admin_server"));
+
+    click_node(QStringLiteral("logins"));
+    click_node(QStringLiteral("alice"));
+    EXPECT_EQ(tree->get_selected_object(), alice);
+    EXPECT_EQ(window->browser()->get_path(), server_path(QStringLiteral("logins\\alice")));
+    EXPECT_EQ(window->get_selected_account(), alice);
+    EXPECT_TRUE(row_names(*window->browser()->list()).contains(QStringLiteral("my_folders")));
+    EXPECT_TRUE(action_enabled(*window, "ac_new_project"));
+    EXPECT_TRUE(action_enabled(*window, "ac_logout"));
+
+    view->setFocus();
+    press_key(*view, QKeySequence(QStringLiteral("Alt+Up")));
+    EXPECT_EQ(window->browser()->get_path(), server_path(QStringLiteral("logins")));
+    EXPECT_EQ(window->get_selected_account(), alice) << "the logins combo keeps its choice";
+
+    // A right click selects the server's node and opens its popup; its Properties are the
+    // server's.
+    server->set_control_list(client.get_servers()); // as the server list does for the servers it loads
+    right_click_item(*view, item_showing(*view, server->name()));
+    EXPECT_EQ(tree->get_selected_object(), server);
+    ui.clear();
+    ASSERT_TRUE(click_menu_entry(*child<QMenu>(*tree, "pop_nodeable"), QStringLiteral("&Properties")));
+    EXPECT_EQ(ui.texts("open_item_editor"), QStringList{server->name()});
+
+    // In the list a folder is a node: a double click on its row takes the tree to it.
+    click_node(QStringLiteral("alice"));
+    auto *rows = child<QTreeWidget>(*window->browser()->list(), "lv_class_list");
+    double_click_item(*rows, item_showing(*rows, QStringLiteral("my_folders")));
+    EXPECT_EQ(tree->get_selected_object(), alice->my_folders());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("my_folders"));
 }
 
 } // namespace

@@ -1,7 +1,6 @@
 // The IDE's own windows behind the UI services: the main window opens the first explorer, and a
 // user adds, edits and deletes a registered server through the explorer and the item windows.
 #include "ui/common/message_window.h"
-#include "ui/common/modal_runner.h"
 #include "ui/common/window_placement.h"
 #include "ui/editors/form_listable_edit_base.h"
 #include "ui/shell/form_klient_explorer.h"
@@ -20,6 +19,7 @@
 #include "find_child.h"
 #include "qt_printers.h"
 #include "temp_home.h"
+#include "window_script.h"
 
 #include <QAction>
 #include <QApplication>
@@ -79,16 +79,8 @@ protected:
 
     TempHome home;
     t_qt_ui_services services;
-    QStringList messages;
-    // What the next item window does; message windows are answered with OK.
-    std::function<int(QDialog &)> item_window;
-    t_modal_runner_scope runner{[this](QDialog &dialog) {
-        if (dynamic_cast<TMessageWindowForm *>(&dialog)) {
-            messages << child<QPlainTextEdit>(dialog, "mMessage")->toPlainText();
-            return int(QDialog::Accepted);
-        }
-        return item_window ? item_window(dialog) : int(QDialog::Rejected);
-    }};
+    WindowScript script; // message windows are answered with OK
+    const QStringList &messages = script.messages;
     std::unique_ptr<Tfrm_main> main;
 };
 
@@ -112,13 +104,13 @@ TEST_F(IdeRoads, ExploreAddEditAndDeleteAServer)
     EXPECT_EQ(explorer->browser()->tree()->get_selected_object(), main->client()->servers_node());
 
     // Add: the New Item window with the server frame.
-    item_window = [](QDialog &dialog) {
+    script.then<Tfrm_listable_new_base>([](Tfrm_listable_new_base &dialog) {
         EXPECT_EQ(dialog.windowTitle(), "New Item");
         child<QLineEdit>(dialog, "e_address")->setText(QStringLiteral("10.0.0.5"));
         child<QSpinBox>(dialog, "se_port")->setValue(6000);
         child<QPushButton>(dialog, "btn_save_changes")->click();
         return dialog.result();
-    };
+    });
     child<QAction>(*explorer, "ac_new_nuvel")->trigger();
     ASSERT_EQ(servers->count(), 2);
     t_server *added = servers->server(1);
@@ -130,11 +122,11 @@ TEST_F(IdeRoads, ExploreAddEditAndDeleteAServer)
     Tfrm_listable_edit_base *viewer = viewer_of(added);
     ASSERT_NE(viewer, nullptr);
     EXPECT_EQ(viewer->windowTitle(), "Displaying : tcp:10.0.0.5:6000");
-    item_window = [](QDialog &dialog) {
+    script.then<Tfrm_listable_edit_base>([](Tfrm_listable_edit_base &dialog) {
         child<QSpinBox>(dialog, "se_port")->setValue(6001);
         child<QPushButton>(dialog, "btn_apply")->click();
         return dialog.result();
-    };
+    });
     child<QPushButton>(*viewer, "btn_unlock")->click();
     EXPECT_EQ(added->name(), "tcp:10.0.0.5:6001");
     ASSERT_NE(viewer_of(added), nullptr);

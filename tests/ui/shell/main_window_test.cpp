@@ -13,6 +13,7 @@
 #include "fake_ui_services.h"
 #include "find_child.h"
 #include "temp_home.h"
+#include "user_input.h"
 #include "window_png.h"
 
 #include <QAction>
@@ -20,9 +21,11 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMenu>
 #include <QMenuBar>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QTest>
 #include <QTimer>
 #include <QToolBar>
 
@@ -171,6 +174,19 @@ TEST_F(MainWindowTest, ExitMatrix)
             EXPECT_FALSE(server->is_connected());
         }
     }
+}
+
+// The main window's keys are its menus' letters: Alt+F opens File, Q there quits (asked first).
+TEST_F(MainWindowTest, AltFOpensTheFileMenuAndQQuits)
+{
+    auto window = start();
+    ui.confirm_answers = {false};
+    press_key(*window, QKeySequence(QStringLiteral("Alt+F")));
+    QMenu *file = window->menuBar()->actions().constFirst()->menu();
+    ASSERT_TRUE(QTest::qWaitFor([file] { return file->isVisible(); }, 5000)) << "Alt+F opened the File menu";
+    QTest::keyClick(file, Qt::Key_Q);
+    EXPECT_EQ(ui.texts("confirm"), QStringList{exit_text});
+    EXPECT_TRUE(window->isVisible()) << "Cancel keeps it";
 }
 
 TEST_F(MainWindowTest, ClosingTheMainWindowEndsTheMessageLoop)

@@ -1,10 +1,12 @@
 #include "find_child.h"
+#include "user_input.h"
 #include "window_png.h"
+#include "window_script.h"
 #include "protocol/soap_records.h"
 #include "ui/common/message_window.h"
-#include "ui/common/modal_runner.h"
 #include "ui/shell/qt_ui_services.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFrame>
 #include <QPlainTextEdit>
@@ -27,30 +29,37 @@ public:
     }
 
     t_qt_ui_services services;
-    QStringList errors;
+    WindowScript windows;
+    const QStringList &errors = windows.messages;
     QStringList log;
-
-private:
-    t_modal_runner_scope m_runner{[this](QDialog &dialog) {
-        errors << child<QPlainTextEdit>(dialog, "mMessage")->toPlainText();
-        return int(QDialog::Accepted);
-    }};
 };
+
+// Each of the next count windows is closed with its close box, its caption (or its class name)
+// kept.
+void cancel_windows(WindowScript &windows, QStringList &shown, int count, bool class_names = false)
+{
+    for (int i = 0; i < count; ++i) {
+        windows.then<QDialog>([&shown, class_names](QDialog &dialog) {
+            shown << (class_names ? QString::fromLatin1(dialog.metaObject()->className()) : dialog.windowTitle());
+            return int(QDialog::Rejected);
+        });
+    }
+}
 
 TEST(QtUiServices, MessageWindowsAnswerThroughTheInterface)
 {
     t_qt_ui_services services;
     t_ui_services &ui = services;
     QStringList captions;
-    t_modal_runner_scope runner([&](QDialog &dialog) {
-        auto &window = dynamic_cast<TMessageWindowForm &>(dialog);
-        captions << window.windowTitle();
-        QTimer::singleShot(0, &dialog, [&window] {
+    WindowScript windows;
+    for (int i = 0; i < 4; ++i) {
+        windows.then<TMessageWindowForm>([&](TMessageWindowForm &window) {
+            captions << window.windowTitle();
             const bool yes_no = child<QFrame>(window, "pnlYesNoCancel")->isVisible();
             child<QPushButton>(window, yes_no ? "btnOk2" : "btnOk")->click();
+            return window.result();
         });
-        return dialog.exec();
-    });
+    }
     ui.show_message(QStringLiteral("non timeout error occured boom"));
     EXPECT_TRUE(ui.confirm(QStringLiteral("Logout all accounts?")));
     EXPECT_EQ(ui.ask_yes_no_cancel(QStringLiteral("Save"), QStringLiteral("Save changes?")), 1);
@@ -107,10 +116,8 @@ TEST(QtUiServices, AccountRequestsOpenTheirWindowsAndACancelGivesNothingBack)
     t_qt_ui_services services;
     t_ui_services &ui = services;
     QStringList captions;
-    t_modal_runner_scope runner([&](QDialog &dialog) {
-        captions << dialog.windowTitle();
-        return int(QDialog::Rejected);
-    });
+    WindowScript windows;
+    cancel_windows(windows, captions, 5);
 
     t_registration_request registration;
     t_password_recovery_request recovery;
@@ -135,10 +142,7 @@ TEST(QtUiServices, ProjectWindowsOpenAndCancelledChangeNothing)
     ReportingServices reporting;
     t_ui_services &ui = reporting.services;
     QStringList captions;
-    t_modal_runner_scope runner([&captions](QDialog &dialog) {
-        captions.append(dialog.windowTitle());
-        return int(QDialog::Rejected);
-    });
+    cancel_windows(reporting.windows, captions, 4);
 
     t_project_title_request title{nullptr, QStringLiteral("blink"), QStringLiteral("\\"), nullptr};
     QString port = QStringLiteral("/dev/ttyACM0");
@@ -166,10 +170,8 @@ TEST(QtUiServices, TheChooserAndTheServerFileDialogsOpenTheirWindows)
     t_qt_ui_services services;
     t_ui_services &ui = services;
     QStringList shown;
-    t_modal_runner_scope runner([&shown](QDialog &dialog) {
-        shown << dialog.metaObject()->className();
-        return int(QDialog::Rejected);
-    });
+    WindowScript windows;
+    cancel_windows(windows, shown, 3, true);
     t_chosen_items chosen;
     EXPECT_FALSE(ui.choose_from_list(nullptr, chosen)) << "a cancelled choice";
     EXPECT_EQ(chosen.selected, nullptr);
@@ -182,7 +184,7 @@ TEST(QtUiServices, TheChooserAndTheServerFileDialogsOpenTheirWindows)
 TEST(QtUiServices, LinesLoggedBeforeTheLogExistsReachIt)
 {
     t_qt_ui_services services;
-    t_modal_runner_scope runner([](QDialog &) { return int(QDialog::Accepted); });
+    WindowScript windows; // the error window is answered with OK
     services.open_explorer(nullptr); // the main window asks for its first explorer while it is made
     QStringList log;
     services.set_log_callback([&](const QString &text) { log << text; });
@@ -194,24 +196,29 @@ TEST(QtUiServices, TheSaveFileDialogProposesANameAndAddsTheDefaultExtension)
     t_qt_ui_services services;
     t_ui_services &ui = services;
     QTemporaryDir folder;
-    QString typed = folder.filePath(QStringLiteral("blink"));
-    t_modal_runner_scope runner([&](QDialog &dialog) {
-        auto &files = dynamic_cast<QFileDialog &>(dialog);
-        EXPECT_EQ(files.objectName(), QStringLiteral("save_file_dialog"));
-        EXPECT_EQ(files.acceptMode(), QFileDialog::AcceptSave);
-        EXPECT_EQ(files.defaultSuffix(), QStringLiteral("elf"));
-        EXPECT_EQ(files.nameFilters(), QStringList{QStringLiteral("All files (*)")});
-        EXPECT_TRUE(files.selectedFiles().value(0).endsWith(QStringLiteral("/blink.elf")))
-            << files.selectedFiles().value(0).toStdString();
-        save_window_png(files, QStringLiteral("save_file_dialog"));
-        if (typed.isEmpty())
-            return int(QDialog::Rejected);
-        files.selectFile(typed);
-        return int(QDialog::Accepted);
-    });
+    const CurrentFolder opened_in(folder.path()); // where the dialog opens
+    QString typed = QStringLiteral("blink");
+    WindowScript windows;
+    const auto answer = [&] {
+        windows.then<QFileDialog>([&](QFileDialog &files) {
+            EXPECT_EQ(files.objectName(), QStringLiteral("save_file_dialog"));
+            EXPECT_EQ(files.acceptMode(), QFileDialog::AcceptSave);
+            EXPECT_EQ(files.defaultSuffix(), QStringLiteral("elf"));
+            EXPECT_EQ(files.nameFilters(), QStringList{QStringLiteral("All files (*)")});
+            EXPECT_TRUE(files.selectedFiles().value(0).endsWith(QStringLiteral("/blink.elf")))
+                << files.selectedFiles().value(0).toStdString();
+            save_window_png(files, QStringLiteral("save_file_dialog"));
+            if (typed.isEmpty())
+                return int(QDialog::Rejected); // the close box
+            choose_file(files, typed);
+            return files.result();
+        });
+    };
+    answer();
     EXPECT_EQ(ui.choose_file_to_save(QStringLiteral("blink.elf"), QStringLiteral("elf")),
               folder.filePath(QStringLiteral("blink.elf")));
     typed.clear();
+    answer();
     EXPECT_EQ(ui.choose_file_to_save(QStringLiteral("blink.elf"), QStringLiteral("elf")), QString());
 }
 

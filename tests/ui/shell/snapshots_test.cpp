@@ -3,7 +3,6 @@
 #include "standin_catalogue.h"
 #include "window_png.h"
 
-#include "ui/common/modal_runner.h"
 #include "ui/common/window_placement.h"
 #include "ui/editors/form_listable_edit_base.h"
 #include "ui/editors/frame_board_edit.h"
@@ -18,6 +17,7 @@
 #include "model/catalogue/hardware_lists.h"
 
 #include "find_child.h"
+#include "window_script.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -78,15 +78,13 @@ TEST_F(Snapshots, ServerViewerAndNewServer)
     ASSERT_NE(viewer, nullptr);
     EXPECT_FALSE(save_window_png(*viewer, QStringLiteral("server_viewer")).isEmpty());
     QString editing;
-    {
-        t_modal_runner_scope runner([&](QDialog &dialog) {
-            dialog.show();
-            editing = save_window_png(dialog, QStringLiteral("server_editor"));
-            return int(QDialog::Rejected);
-        });
-        ui.confirm_answers = {true};
-        child<QPushButton>(*viewer, "btn_unlock")->click();
-    }
+    WindowScript windows;
+    windows.then<Tfrm_listable_edit_base>([&](Tfrm_listable_edit_base &dialog) {
+        editing = save_window_png(dialog, QStringLiteral("server_editor"));
+        child<QPushButton>(dialog, "btn_cancel_changes")->click();
+        return dialog.result();
+    });
+    child<QPushButton>(*viewer, "btn_unlock")->click();
     EXPECT_FALSE(editing.isEmpty());
 
     t_server fresh(t_log_callback(), &client);
@@ -94,10 +92,9 @@ TEST_F(Snapshots, ServerViewerAndNewServer)
     fresh.set_description(QStringLiteral("Quorbix public server"));
     fresh.set_implementation_name(QStringLiteral("server1"));
     QString written;
-    t_modal_runner_scope runner([&](QDialog &dialog) {
-        dialog.show();
+    windows.then<Tfrm_listable_new_base>([&](Tfrm_listable_new_base &dialog) {
         written = save_window_png(dialog, QStringLiteral("new_server"));
-        return int(QDialog::Rejected);
+        return int(QDialog::Rejected); // the close box
     });
     run_new_item_window({client.get_servers(), &fresh, QString(), {}, {}, default_editor_rect},
                         factory_of<Tfr_server_edit>());

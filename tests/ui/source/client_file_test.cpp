@@ -1,7 +1,6 @@
 #include "source_editor_fixtures.h"
 
 #include "model/app_settings.h"
-#include "ui/common/modal_runner.h"
 #include "ui/parsers/parsers_environment.h"
 #include "ui/source/frame_client_file.h"
 #include "ui/source/frame_source_pages.h"
@@ -12,6 +11,8 @@
 #include "grammar_table_writer.h"
 #include "temp_home.h"
 #include "toy_grammar.h"
+#include "user_input.h"
+#include "window_script.h"
 
 #include <QDir>
 #include <QFile>
@@ -215,32 +216,39 @@ TEST_F(ClientFile, ExportAsksForTheFileAndReportsAFailedWrite)
     QTemporaryDir folder;
     auto file = source_file(QStringLiteral("src\\main.qbc"), QStringLiteral("x = 1\r\n"));
     Tfr_client_file *page = open(*file);
-    QString chosen = folder.filePath(QStringLiteral("page"));
+    const CurrentFolder opened_in(folder.path()); // where the dialog opens
+    QString chosen = QStringLiteral("page");
     int dialogs = 0;
-    const t_modal_runner_scope runner([&](QDialog &dialog) {
-        ++dialogs;
-        auto &files = dynamic_cast<QFileDialog &>(dialog);
-        EXPECT_EQ(files.defaultSuffix(), "html");
-        EXPECT_EQ(files.nameFilters(), QStringList({"html (*.html *.htm)", "All files (*)"}));
-        EXPECT_EQ(files.acceptMode(), QFileDialog::AcceptSave);
-        EXPECT_FALSE(files.testOption(QFileDialog::DontConfirmOverwrite));
-        EXPECT_TRUE(files.selectedFiles().value(0).endsWith(QStringLiteral("/main.qbc.html")))
-            << files.selectedFiles().value(0).toStdString();
-        if (chosen.isEmpty())
-            return int(QDialog::Rejected);
-        files.selectFile(chosen);
-        return int(QDialog::Accepted);
-    });
+    WindowScript windows;
+    const auto answer = [&] {
+        windows.then<QFileDialog>([&](QFileDialog &files) {
+            ++dialogs;
+            EXPECT_EQ(files.defaultSuffix(), "html");
+            EXPECT_EQ(files.nameFilters(), QStringList({"html (*.html *.htm)", "All files (*)"}));
+            EXPECT_EQ(files.acceptMode(), QFileDialog::AcceptSave);
+            EXPECT_FALSE(files.testOption(QFileDialog::DontConfirmOverwrite));
+            EXPECT_TRUE(files.selectedFiles().value(0).endsWith(QStringLiteral("/main.qbc.html")))
+                << files.selectedFiles().value(0).toStdString();
+            if (chosen.isEmpty())
+                return int(QDialog::Rejected); // the close box
+            choose_file(files, chosen);
+            return files.result();
+        });
+    };
 
+    answer();
     pages.export_current_as_html();
     EXPECT_TRUE(QFile::exists(folder.filePath(QStringLiteral("page.html")))) << "the default extension";
 
-    chosen = folder.filePath(QStringLiteral("missing/page.html"));
+    chosen = QStringLiteral("missing/page.html");
+    answer();
     page->export_html();
     ASSERT_EQ(ui.count("error"), 1);
-    EXPECT_TRUE(ui.texts("error").constFirst().contains(chosen)) << ui.texts("error").constFirst().toStdString();
+    EXPECT_TRUE(ui.texts("error").constFirst().contains(folder.filePath(chosen)))
+        << ui.texts("error").constFirst().toStdString();
 
     chosen.clear();
+    answer();
     page->export_html();
     EXPECT_EQ(dialogs, 3);
     EXPECT_EQ(ui.count("error"), 1) << "cancelled: nothing written, nothing reported";

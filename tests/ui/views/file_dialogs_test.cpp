@@ -1,7 +1,6 @@
 // The server Save As and Select File dialogs over a folder tree built in memory.
 #include "test_folders.h"
 
-#include "ui/common/modal_runner.h"
 #include "ui/views/form_server_file_dialogs.h"
 #include "ui/views/frame_class_list_with_tools.h"
 #include "ui/views/frame_class_tree.h"
@@ -10,6 +9,8 @@
 #include "fake_ui_services.h"
 #include "find_child.h"
 #include "qt_printers.h"
+#include "user_input.h"
+#include "window_script.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -34,6 +35,7 @@ protected:
     }
 
     static QTreeWidget *rows(QWidget &dialog) { return child<QTreeWidget>(dialog, "lv_class_list"); }
+    static QTreeWidget *folders(QWidget &dialog) { return child<QTreeWidget>(dialog, "tv_class"); }
 
     FakeUiServices ui;
     std::unique_ptr<t_directory> top = make_top_folder();
@@ -60,50 +62,57 @@ TEST_F(FileDialogs, SaveAsTakesOnlyAFreeValidNameInAFolder)
     };
     auto dialog = create_save_as_dlg(top.get());
     dialog->project_name_is_new = [](const QString &name) { return name != QStringLiteral("taken.c"); };
-    QStringList answers;
-    t_modal_runner_scope runner([&](QDialog &shown) {
+    WindowScript windows;
+    windows.then<Tfrm_save_as_dlg>([&](Tfrm_save_as_dlg &shown) {
         EXPECT_EQ(shown.windowTitle(), "Save As");
         auto *name = child<QLineEdit>(shown, "e_file_name");
         EXPECT_EQ(name->text(), "main.c") << "the dialog starts with the path's file name";
         EXPECT_EQ(dialog->browser()->get_path(), "\\my_folders\\projects");
         for (const Case &c : cases) {
             SCOPED_TRACE(c.name);
-            name->setText(QString::fromLatin1(c.name));
+            type_into(name, QString::fromLatin1(c.name));
             EXPECT_EQ(child<QPushButton>(shown, "btnOk")->isEnabled(), c.ok);
         }
-        name->setText(QStringLiteral("new.c"));
+        type_into(name, QStringLiteral("new.c"));
         child<QPushButton>(shown, "btnOk")->click();
         return shown.result();
     });
     ASSERT_TRUE(dialog->execute(QStringLiteral("projects\\main.c")));
     EXPECT_EQ(dialog->get_filename(), "projects\\new.c");
 
-    // A folder must be selected: a document row does not count, the tree's folder does.
-    dialog->browser()->tree()->select_path(QStringLiteral("\\my_folders"));
-    child<QLineEdit>(*dialog, "e_file_name")->setText(QStringLiteral("notes.txt"));
-    EXPECT_TRUE(dialog->ok_enabled());
-    EXPECT_EQ(dialog->get_filename(), "notes.txt");
+    // A folder must be selected: a document row does not count, the tree's folder does; the
+    // user clicks it.
     add_document(*projects, QStringLiteral("new.c"));
-    dialog->browser()->tree()->select_path(QStringLiteral("projects"));
-    child<QLineEdit>(*dialog, "e_file_name")->setText(QStringLiteral("new.c"));
-    EXPECT_FALSE(dialog->ok_enabled()) << "a file just saved is not free any more";
+    windows.then<Tfrm_save_as_dlg>([&](Tfrm_save_as_dlg &shown) {
+        click_item(*folders(shown), item_showing(*folders(shown), QStringLiteral("my_folders")));
+        type_into(child<QLineEdit>(shown, "e_file_name"), QStringLiteral("notes.txt"));
+        EXPECT_TRUE(shown.ok_enabled());
+        EXPECT_EQ(shown.get_filename(), "notes.txt");
+        click_item(*rows(shown), item_showing(*rows(shown), QStringLiteral("readme.txt")));
+        EXPECT_TRUE(shown.ok_enabled()) << "the tree's folder still counts";
+        click_item(*folders(shown), item_showing(*folders(shown), QStringLiteral("projects")));
+        type_into(child<QLineEdit>(shown, "e_file_name"), QStringLiteral("new.c"));
+        EXPECT_FALSE(shown.ok_enabled()) << "a file just saved is not free any more";
+        child<QPushButton>(shown, "btnCancel")->click();
+        return shown.result();
+    });
+    EXPECT_FALSE(dialog->execute(QStringLiteral("projects\\main.c")));
 }
 
 TEST_F(FileDialogs, SelectFileAnswersDocumentsOnly)
 {
     auto dialog = create_select_file_dlg(top.get());
-    t_modal_runner_scope runner([&](QDialog &shown) {
+    WindowScript windows;
+    windows.then<Tfrm_select_file_dlg>([&](Tfrm_select_file_dlg &shown) {
         EXPECT_EQ(shown.windowTitle(), "Select File");
         auto *view = rows(shown);
         EXPECT_EQ(dialog->browser()->get_path(), "\\my_folders\\projects");
         auto *ok = child<QPushButton>(shown, "btnOk");
-        view->setCurrentItem(view->topLevelItem(2)); // the folder demo
+        click_item(*view, view->topLevelItem(2)); // the folder demo
         EXPECT_FALSE(ok->isEnabled()) << "a folder row keeps OK disabled";
-        view->setCurrentItem(view->topLevelItem(0));
+        click_item(*view, view->topLevelItem(1), Qt::ControlModifier);
+        click_item(*view, view->topLevelItem(0), Qt::ControlModifier);
         EXPECT_TRUE(ok->isEnabled());
-        view->setCurrentItem(view->topLevelItem(1), 0, QItemSelectionModel::Select);
-        view->setCurrentItem(view->topLevelItem(2), 0, QItemSelectionModel::Select);
-        view->setCurrentItem(view->topLevelItem(0), 0, QItemSelectionModel::Select);
         ok->click();
         return shown.result();
     });
@@ -112,13 +121,9 @@ TEST_F(FileDialogs, SelectFileAnswersDocumentsOnly)
     EXPECT_EQ(dialog->get_selected_filename(0), "projects\\main.c");
     EXPECT_EQ(dialog->get_selected_filename(1), "projects\\blink.h");
 
-    t_modal_runner_scope double_click([&](QDialog &shown) {
-        QTimer::singleShot(0, &shown, [&shown] {
-            auto *view = rows(shown);
-            view->setCurrentItem(view->topLevelItem(0));
-            emit view->itemDoubleClicked(view->topLevelItem(0), 0);
-        });
-        return shown.exec();
+    windows.then<Tfrm_select_file_dlg>([](Tfrm_select_file_dlg &shown) {
+        double_click_item(*rows(shown), rows(shown)->topLevelItem(0));
+        return shown.result();
     });
     ASSERT_TRUE(dialog->execute(QStringLiteral("\\my_folders\\readme.txt")));
     EXPECT_EQ(dialog->get_selected_count(), 1);

@@ -1,7 +1,6 @@
 // The chooser, the listing, the list-with-tools frame and the node combo box.
 #include "test_nodes.h"
 
-#include "ui/common/modal_runner.h"
 #include "ui/views/form_class_list_with_tools.h"
 #include "ui/views/frame_class_combobox.h"
 #include "ui/views/frame_class_list_with_tools.h"
@@ -10,6 +9,8 @@
 #include "fake_ui_services.h"
 #include "find_child.h"
 #include "qt_printers.h"
+#include "user_input.h"
+#include "window_script.h"
 
 #include <QComboBox>
 #include <QPlainTextEdit>
@@ -53,15 +54,18 @@ TEST_F(ListForms, TheChooserAnswersWhatWasChosenOrNothing)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         QString caption;
-        t_modal_runner_scope runner([&](QDialog &dialog) {
+        WindowScript windows;
+        windows.then<Tfrm_class_list_with_tools_choice>([&](Tfrm_class_list_with_tools_choice &dialog) {
             caption = dialog.windowTitle();
             auto *view = child<QTreeWidget>(dialog, "lv_class_list");
-            view->clearSelection();
+            // A click, then Ctrl+clicks add rows.
+            Qt::KeyboardModifiers modifiers;
             for (int row : c.rows) {
-                view->setCurrentItem(view->topLevelItem(row), 0, QItemSelectionModel::Select);
+                click_item(*view, view->topLevelItem(row), modifiers);
+                modifiers = Qt::ControlModifier;
             }
             if (std::string(c.button) == "open")
-                emit view->itemDoubleClicked(view->currentItem(), 0);
+                double_click_item(*view, view->currentItem());
             else
                 child<QPushButton>(dialog, c.button)->click();
             return dialog.result();
@@ -84,10 +88,12 @@ TEST_F(ListForms, TheChooserStartsAtThePreselectedItemWithoutChoosingIt)
     for (const int preselected : {-1, 2}) {
         SCOPED_TRACE(preselected);
         QString current;
-        t_modal_runner_scope runner([&](QDialog &dialog) {
+        WindowScript windows;
+        windows.then<Tfrm_class_list_with_tools_choice>([&](Tfrm_class_list_with_tools_choice &dialog) {
             if (QTreeWidgetItem *row = child<QTreeWidget>(dialog, "lv_class_list")->currentItem())
                 current = row->text(0);
-            return int(QDialog::Rejected);
+            child<QPushButton>(dialog, "btnCancel")->click();
+            return dialog.result();
         });
         EXPECT_FALSE(choose_from_list(&node, preselected < 0 ? nullptr : leaves.at(size_t(preselected))).has_value())
             << "preselecting opens nothing";
@@ -101,12 +107,15 @@ TEST_F(ListForms, AnEmptyChooserKeepsOkDisabled)
 {
     TestNode empty(QStringLiteral("nothing"));
     bool ok_enabled = true;
-    t_modal_runner_scope runner([&](QDialog &dialog) {
+    WindowScript windows;
+    windows.then<Tfrm_class_list_with_tools_choice>([&](Tfrm_class_list_with_tools_choice &dialog) {
         auto *ok = child<QPushButton>(dialog, "btnOk");
         ok_enabled = ok->isEnabled();
-        ok->click();
-        emit child<QTreeWidget>(dialog, "lv_class_list")->itemDoubleClicked(nullptr, 0);
-        return dialog.result();
+        QTest::mouseClick(ok, Qt::LeftButton);
+        auto *view = child<QTreeWidget>(dialog, "lv_class_list");
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton); // on no row
+        EXPECT_TRUE(dialog.isVisible());
+        return int(QDialog::Rejected); // the close box
     });
     EXPECT_FALSE(choose_from_list(&empty).has_value());
     EXPECT_FALSE(ok_enabled);
@@ -116,7 +125,8 @@ TEST_F(ListForms, TheListingShowsTheChildrenUntilClosed)
 {
     QStringList rows;
     QString caption;
-    t_modal_runner_scope runner([&](QDialog &dialog) {
+    WindowScript windows;
+    windows.then<Tfrm_class_list_with_tools_list_only>([&](Tfrm_class_list_with_tools_list_only &dialog) {
         caption = dialog.windowTitle();
         auto *view = child<QTreeWidget>(dialog, "lv_class_list");
         for (int i = 0; i < view->topLevelItemCount(); ++i)
