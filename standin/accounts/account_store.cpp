@@ -1,6 +1,8 @@
 #include "account_store.h"
 
-#include "tables/atomic_file.h"
+#include "account_rows.h"
+
+#include "standin/common/standin_database.h"
 #include "tables/utility_routines.h"
 
 #include <QCryptographicHash>
@@ -11,7 +13,10 @@
 namespace standin {
 namespace {
 
+// Where an earlier server kept members, groups and libraries, and where that file goes once
+// its content is in the database.
 const QString state_file_name = QStringLiteral("accounts.json");
+const QString imported_state_file_name = QStringLiteral("accounts.json.imported");
 const QString members_folder_name = QStringLiteral("members");
 const QString member_status = QStringLiteral("active");
 
@@ -70,26 +75,24 @@ t_account_store::t_account_store(t_account_store_options options, const t_fixtur
 {
 }
 
+t_account_store::~t_account_store() = default;
+
 bool t_account_store::open(QString &error)
 {
-    std::lock_guard lock(m_mutex);
+    std::unique_lock lock(m_mutex);
     const QDir data(m_options.data_folder);
     if (m_options.data_folder.isEmpty() || !QDir().mkpath(data.filePath(members_folder_name))) {
         error = QStringLiteral("Cannot make the data folder \"%1\".").arg(m_options.data_folder);
         return false;
     }
-    QFile file(data.filePath(state_file_name));
+    m_database = std::make_unique<t_standin_database>(standin_database_path(m_options.data_folder));
+    if (!m_database->open(error) || !import_state_file(error))
+        return false;
+    QSqlDatabase db = m_database->connection(error);
     t_store_state state;
-    if (file.exists()) {
-        if (!file.open(QIODevice::ReadOnly)) {
-            error = QStringLiteral("Cannot read %1: %2").arg(file.fileName(), file.errorString());
-            return false;
-        }
-        QString reason;
-        if (!state_from_json(file.readAll(), state, reason)) {
-            error = QStringLiteral("Cannot load %1: %2").arg(file.fileName(), reason);
-            return false;
-        }
+    if (!db.isValid() || !load_account_rows(db, state, error)) {
+        error = QStringLiteral("Cannot load the members from %1: %2").arg(m_database->file_path(), error);
+        return false;
     }
     for (t_member_record &member : state.members) {
         // Where the first member is not made administrator (a server others can reach), the
@@ -102,9 +105,65 @@ bool t_account_store::open(QString &error)
         }
     }
     m_state = std::move(state);
+    std::lock_guard projects_lock(m_projects_mutex);
     m_projects.clear();
     for (const t_member_record &member : m_state.members)
         index_member_projects(member);
+    return true;
+}
+
+bool t_account_store::import_state_file(QString &error)
+{
+    const QDir data(m_options.data_folder);
+    QFile file(data.filePath(state_file_name));
+    if (!file.exists())
+        return true;
+    QSqlDatabase db = m_database->connection(error);
+    bool empty = false;
+    if (!db.isValid() || !has_no_members(db, empty, error))
+        return false;
+    if (!empty)
+        return true; // taken over before: the database holds the members now
+    {
+        if (!file.open(QIODevice::ReadOnly)) {
+            error = QStringLiteral("Cannot read %1: %2").arg(file.fileName(), file.errorString());
+            return false;
+        }
+        t_store_state state;
+        QString reason;
+        if (!state_from_json(file.readAll(), state, reason)) {
+            error = QStringLiteral("Cannot load %1: %2").arg(file.fileName(), reason);
+            return false;
+        }
+        file.close();
+        const bool imported = m_database->write(
+            [&](QSqlDatabase &connection, QString &write_error) {
+                for (qsizetype i = 0; i < state.members.size(); ++i) {
+                    if (!put_member_row(connection, state.members.at(i), i, write_error))
+                        return false;
+                }
+                for (qsizetype i = 0; i < state.groups.size(); ++i) {
+                    if (!put_group_row(connection, state.groups.at(i), i, write_error))
+                        return false;
+                }
+                for (qsizetype i = 0; i < state.libraries.size(); ++i) {
+                    if (!put_library_row(connection, state.libraries.at(i), i, write_error))
+                        return false;
+                }
+                return true;
+            },
+            reason);
+        if (!imported) {
+            error = QStringLiteral("Cannot take over %1: %2").arg(file.fileName(), reason);
+            return false;
+        }
+    }
+    // The old file stays beside the database as a backup; it is not read again.
+    QFile::remove(data.filePath(imported_state_file_name));
+    if (!QFile::rename(file.fileName(), data.filePath(imported_state_file_name))) {
+        error = QStringLiteral("Cannot rename %1 after taking it over.").arg(file.fileName());
+        return false;
+    }
     return true;
 }
 
@@ -118,15 +177,84 @@ t_member_files t_account_store::files_of(const t_member_record &member) const
     return t_member_files(QDir(m_options.data_folder).filePath(members_folder_name + QLatin1Char('/') + member.folder));
 }
 
-bool t_account_store::commit(t_store_state next, t_store_error &error)
+bool t_account_store::commit(const t_change &change, t_store_error &error)
 {
     QString reason;
-    if (!write_file_atomically(QDir(m_options.data_folder).filePath(state_file_name), state_to_json(next), reason)) {
+    const bool written = m_database->write(
+        [&](QSqlDatabase &db, QString &write_error) {
+            qsizetype next_member = m_state.members.size();
+            for (const t_member_record &member : change.members) {
+                const t_member_record *existing = m_state.member_by_key(member.key);
+                const qsizetype position = existing ? existing - m_state.members.constData() : next_member++;
+                if (!put_member_row(db, member, position, write_error))
+                    return false;
+            }
+            for (const t_group_record &group : change.groups) {
+                const qsizetype position = m_state.group_position(group.key);
+                if (!put_group_row(db, group, position < 0 ? m_state.groups.size() : position, write_error))
+                    return false;
+            }
+            for (const t_library_record &library : change.libraries) {
+                const qsizetype position = m_state.library_position(library.key);
+                if (!put_library_row(db, library, position < 0 ? m_state.libraries.size() : position, write_error))
+                    return false;
+            }
+            for (const QString &key : change.removed_libraries) {
+                if (!delete_library_row(db, key, write_error))
+                    return false;
+            }
+            return true;
+        },
+        reason);
+    if (!written) {
         error.set(store_error::storage_failed, QStringLiteral("The server could not store the change."));
         return false;
     }
-    m_state = std::move(next);
+    for (const t_member_record &member : change.members) {
+        if (t_member_record *existing = m_state.member_by_key(member.key))
+            *existing = member;
+        else
+            m_state.add_member(member);
+    }
+    for (const t_group_record &group : change.groups) {
+        if (t_group_record *existing = m_state.group_by_key(group.key))
+            *existing = group;
+        else
+            m_state.groups.append(group);
+    }
+    for (const t_library_record &library : change.libraries) {
+        if (t_library_record *existing = m_state.library_by_key(library.key))
+            *existing = library;
+        else
+            m_state.libraries.append(library);
+    }
+    for (const QString &key : change.removed_libraries)
+        m_state.libraries.removeIf([&](const t_library_record &l) { return l.key == key; });
     return true;
+}
+
+std::mutex &t_account_store::files_mutex(const QString &member_key) const
+{
+    std::lock_guard lock(m_files_mutexes_mutex);
+    std::shared_ptr<std::mutex> &mutex = m_files_mutexes[member_key];
+    if (!mutex)
+        mutex = std::make_shared<std::mutex>();
+    return *mutex;
+}
+
+std::optional<t_account_store::t_member_access> t_account_store::member_access(const QString &session_id,
+                                                                                t_store_error &error) const
+{
+    t_member_record member;
+    {
+        std::shared_lock lock(m_mutex);
+        const t_member_record *found = session_member(session_id, error);
+        if (!found)
+            return std::nullopt;
+        member = *found;
+    }
+    std::mutex &files = files_mutex(member.key);
+    return t_member_access{std::move(member), std::unique_lock(files)};
 }
 
 void t_account_store::send_mail(const t_outgoing_mail &mail) const
@@ -152,7 +280,7 @@ bool t_account_store::add_member(const t_member_fields &fields, const QString &p
         return false;
     }
     const t_password_hash hash = t_password_hash::make(password, m_options.password_iterations);
-    std::lock_guard lock(m_mutex);
+    std::unique_lock lock(m_mutex);
     if (m_state.member_by_name(fields.name)) {
         error.set(store_error::already_exists, QStringLiteral("Username already registered on Nuvel server"));
         return false;
@@ -174,9 +302,7 @@ bool t_account_store::add_member(const t_member_fields &fields, const QString &p
         error.set(store_error::storage_failed, QStringLiteral("The server could not make the member's folder."));
         return false;
     }
-    t_store_state next = m_state;
-    next.members.append(member);
-    return commit(std::move(next), error);
+    return commit({{member}, {}, {}, {}}, error);
 }
 
 bool t_account_store::register_member(t_member_fields &fields, const QString &password, QString &message,
@@ -202,7 +328,7 @@ bool t_account_store::register_member(t_member_fields &fields, const QString &pa
     }
     t_member_record member;
     {
-        std::lock_guard lock(m_mutex);
+        std::shared_lock lock(m_mutex);
         member = *m_state.member_by_name(fields.name);
     }
     fields = member_fields(member);
@@ -231,7 +357,7 @@ t_login_result t_account_store::login(const QString &name, const QString &passwo
     t_member_record member;
     bool known = false;
     {
-        std::lock_guard lock(m_mutex);
+        std::shared_lock lock(m_mutex);
         if (const t_member_record *found = m_state.member_by_name(name)) {
             member = *found;
             known = true;
@@ -248,14 +374,13 @@ t_login_result t_account_store::login(const QString &name, const QString &passwo
     if (!by_password && !by_recovery)
         return result;
 
-    std::lock_guard lock(m_mutex);
+    std::unique_lock lock(m_mutex);
     if (by_recovery) {
-        t_store_state next = m_state;
-        t_member_record *stored = next.member_by_key(member.key);
-        stored->password = stored->recovery_password;
-        stored->recovery_password = {};
+        t_member_record stored = *m_state.member_by_key(member.key);
+        stored.password = stored.recovery_password;
+        stored.recovery_password = {};
         t_store_error error;
-        if (!commit(std::move(next), error))
+        if (!commit({{stored}, {}, {}, {}}, error))
             return result;
     }
     result.message_number = 0;
@@ -267,19 +392,19 @@ t_login_result t_account_store::login(const QString &name, const QString &passwo
 
 bool t_account_store::logout(const QString &session_id)
 {
-    std::lock_guard lock(m_mutex);
+    std::unique_lock lock(m_mutex);
     return !session_id.isEmpty() && m_sessions.remove(session_hash(session_id)) > 0;
 }
 
 bool t_account_store::hug(const QString &session_id, t_store_error &error) const
 {
-    std::lock_guard lock(m_mutex);
+    std::shared_lock lock(m_mutex);
     return session_member(session_id, error) != nullptr;
 }
 
 bool t_account_store::username_exists(const QString &name) const
 {
-    std::lock_guard lock(m_mutex);
+    std::shared_lock lock(m_mutex);
     return m_state.member_by_name(name) != nullptr;
 }
 
@@ -289,7 +414,7 @@ bool t_account_store::recover_password(const QString &name, const QString &email
         return false;
     QString key;
     {
-        std::lock_guard lock(m_mutex);
+        std::shared_lock lock(m_mutex);
         for (const t_member_record &m : m_state.members) {
             const bool name_fits = name.isEmpty() || m.name.compare(name, Qt::CaseInsensitive) == 0;
             const bool email_fits =
@@ -306,13 +431,11 @@ bool t_account_store::recover_password(const QString &name, const QString &email
     const t_password_hash hash = t_password_hash::make(password, m_options.password_iterations);
     t_member_record member;
     {
-        std::lock_guard lock(m_mutex);
-        t_store_state next = m_state;
-        t_member_record *stored = next.member_by_key(key);
-        stored->recovery_password = hash;
-        member = *stored;
+        std::unique_lock lock(m_mutex);
+        member = *m_state.member_by_key(key);
+        member.recovery_password = hash;
         t_store_error error;
-        if (!commit(std::move(next), error))
+        if (!commit({{member}, {}, {}, {}}, error))
             return false;
     }
     send_mail(password_mail(member, password, true));
@@ -321,7 +444,7 @@ bool t_account_store::recover_password(const QString &name, const QString &email
 
 bool t_account_store::edit_user(const QString &session_id, t_member_fields &fields, t_store_error &error)
 {
-    std::lock_guard lock(m_mutex);
+    std::unique_lock lock(m_mutex);
     const t_member_record *caller = session_member(session_id, error);
     if (!caller)
         return false;
@@ -342,14 +465,13 @@ bool t_account_store::edit_user(const QString &session_id, t_member_fields &fiel
         error.set(store_error::invalid_input, QStringLiteral("Invalid, or incomplete E-Mail address"));
         return false;
     }
-    t_store_state next = m_state;
-    t_member_record *stored = next.member_by_key(target->key);
-    stored->first_name = fields.first_name;
-    stored->last_name = fields.last_name;
-    stored->description = fields.description;
-    stored->email_address = fields.email_address;
-    const t_member_fields updated = member_fields(*stored);
-    if (!commit(std::move(next), error))
+    t_member_record stored = *target;
+    stored.first_name = fields.first_name;
+    stored.last_name = fields.last_name;
+    stored.description = fields.description;
+    stored.email_address = fields.email_address;
+    const t_member_fields updated = member_fields(stored);
+    if (!commit({{stored}, {}, {}, {}}, error))
         return false;
     fields = updated;
     return true;
@@ -358,7 +480,7 @@ bool t_account_store::edit_user(const QString &session_id, t_member_fields &fiel
 bool t_account_store::modify_email_address(const QString &session_id, const QString &email, const QString &confirm,
                                            t_store_error &error)
 {
-    std::lock_guard lock(m_mutex);
+    std::unique_lock lock(m_mutex);
     const t_member_record *caller = session_member(session_id, error);
     if (!caller)
         return false;
@@ -370,9 +492,9 @@ bool t_account_store::modify_email_address(const QString &session_id, const QStr
         error.set(store_error::invalid_input, QStringLiteral("Invalid, or incomplete E-Mail address"));
         return false;
     }
-    t_store_state next = m_state;
-    next.member_by_key(caller->key)->email_address = email;
-    return commit(std::move(next), error);
+    t_member_record stored = *caller;
+    stored.email_address = email;
+    return commit({{stored}, {}, {}, {}}, error);
 }
 
 bool t_account_store::modify_password(const QString &session_id, const QString &password, const QString &confirm,
@@ -380,7 +502,7 @@ bool t_account_store::modify_password(const QString &session_id, const QString &
 {
     QString name;
     {
-        std::lock_guard lock(m_mutex);
+        std::shared_lock lock(m_mutex);
         const t_member_record *caller = session_member(session_id, error);
         if (!caller)
             return false;
@@ -392,21 +514,20 @@ bool t_account_store::modify_password(const QString &session_id, const QString &
         return false;
     }
     const t_password_hash hash = t_password_hash::make(password, m_options.password_iterations);
-    std::lock_guard lock(m_mutex);
+    std::unique_lock lock(m_mutex);
     const t_member_record *caller = session_member(session_id, error);
     if (!caller)
         return false;
-    t_store_state next = m_state;
-    t_member_record *stored = next.member_by_key(caller->key);
-    stored->password = hash;
-    stored->recovery_password = {};
-    return commit(std::move(next), error);
+    t_member_record stored = *caller;
+    stored.password = hash;
+    stored.recovery_password = {};
+    return commit({{stored}, {}, {}, {}}, error);
 }
 
 bool t_account_store::list_members(const QString &session_id, QList<t_member_fields> &members,
                                    t_store_error &error) const
 {
-    std::lock_guard lock(m_mutex);
+    std::shared_lock lock(m_mutex);
     const t_member_record *caller = session_member(session_id, error);
     if (!caller)
         return false;
@@ -422,7 +543,7 @@ bool t_account_store::list_members(const QString &session_id, QList<t_member_fie
 
 std::optional<t_member_view> t_account_store::member_for_session(const QString &session_id) const
 {
-    std::lock_guard lock(m_mutex);
+    std::shared_lock lock(m_mutex);
     t_store_error ignored;
     const t_member_record *member = session_member(session_id, ignored);
     if (!member)

@@ -14,16 +14,20 @@
 #include <QString>
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <optional>
+#include <shared_mutex>
 
 class t_fixture_catalogue;
 
 namespace standin {
 
+class t_standin_database;
+
 struct t_account_store_options
 {
-    // Holds "accounts.json" and, in "members", one folder per member.
+    // Holds the server's database and, in "members", one folder per member.
     QString data_folder;
     // PBKDF2 iterations for new password hashes; tests use a low count.
     int password_iterations = 120000;
@@ -74,10 +78,12 @@ struct t_group_fields
 };
 
 // The stand-in server's members, sessions, member folders, projects, groups and libraries.
-// Members, groups and libraries live in one JSON file written atomically after each change;
-// each member's folders and documents are real folders and files below the data folder.
-// Sessions live in memory only. Every operation is thread-safe (one lock; password hashing
-// runs outside it).
+// Members, groups and libraries are rows of the server's database, each accepted change one
+// transaction, and are kept in memory besides for reading; each member's folders and
+// documents are real folders and files below the data folder. Sessions live in memory only.
+// Every operation is thread-safe: readers share the records' lock and a change holds it alone
+// only while it is written; a member's files are guarded by that member's own lock, so that
+// members working at once do not wait for each other (password hashing runs outside any lock).
 //
 // Each operation that takes a session answers false with error number
 // store_error::unknown_session for a session id that is not live. Paths are backslash paths
@@ -86,8 +92,11 @@ class t_account_store final : public t_session_directory
 {
 public:
     t_account_store(t_account_store_options options, const t_fixture_catalogue &catalogue);
+    ~t_account_store();
 
-    // Reads the state file (a missing one is an empty store) and makes the folders.
+    // Opens the database (made when missing) and makes the folders. A state file of an
+    // earlier server in the data folder is taken over once, into an empty database, and
+    // renamed to "accounts.json.imported".
     bool open(QString &error);
 
     // Members and sessions.
@@ -167,7 +176,27 @@ private:
         t_member_path document;
     };
 
+    // One accepted change: the records it writes (inserted or replaced by key) and the
+    // libraries it removes.
+    struct t_change
+    {
+        QList<t_member_record> members;
+        QList<t_group_record> groups;
+        QList<t_library_record> libraries;
+        QStringList removed_libraries;
+    };
+
+    // A member of a live session with that member's files locked for this caller.
+    struct t_member_access
+    {
+        t_member_record member;
+        std::unique_lock<std::mutex> files_lock;
+    };
+
+    bool import_state_file(QString &error);
     const t_member_record *session_member(const QString &session_id, t_store_error &error) const;
+    std::optional<t_member_access> member_access(const QString &session_id, t_store_error &error) const;
+    std::mutex &files_mutex(const QString &member_key) const;
     t_member_files files_of(const t_member_record &member) const;
     bool parse_path(const QString &text, t_member_path &path, t_store_error &error) const;
     bool source_path(const QString &project_path, const QString &source_name, t_member_path &path,
@@ -177,20 +206,26 @@ private:
                       t_store_error &error);
     bool write_project(const t_member_record &member, const t_member_path &path, t_wire_node &project_base,
                        bool new_key, t_store_error &error);
+    // The caller holds m_projects_mutex.
     void index_member_projects(const t_member_record &member) const;
-    // Writes the state file from `next` and, when that worked, makes it the store's state.
-    bool commit(t_store_state next, t_store_error &error);
+    // Writes the change in one transaction and, when that worked, into the records in memory.
+    // The caller holds the records' lock alone.
+    bool commit(const t_change &change, t_store_error &error);
     void send_mail(const t_outgoing_mail &mail) const;
     bool is_administrator_name(const QString &name) const;
 
     t_account_store_options m_options;
     const t_fixture_catalogue &m_catalogue;
     t_registration_limit m_registrations;
-    mutable std::mutex m_mutex;
+    std::unique_ptr<t_standin_database> m_database;
+    mutable std::shared_mutex m_mutex;
     t_store_state m_state;
     // Sessions by the SHA-256 of their id, so that looking one up tells nothing about others.
     QHash<QByteArray, QString> m_sessions;
+    mutable std::mutex m_projects_mutex;
     mutable QHash<QString, t_project_place> m_projects; // by project key, found on disk
+    mutable std::mutex m_files_mutexes_mutex;
+    mutable QHash<QString, std::shared_ptr<std::mutex>> m_files_mutexes; // by member key
 };
 
 } // namespace standin

@@ -69,8 +69,8 @@ bool t_account_store::source_path(const QString &project_path_text, const QStrin
 bool t_account_store::list_folders(const QString &session_id, const QString &path_text, QStringList &names,
                                    t_store_error &error) const
 {
-    std::lock_guard lock(m_mutex);
-    const t_member_record *member = session_member(session_id, error);
+    const auto access = member_access(session_id, error);
+    const t_member_record *member = access ? &access->member : nullptr;
     t_member_path path;
     if (!member || !parse_path(path_text, path, error))
         return false;
@@ -84,8 +84,8 @@ bool t_account_store::list_folders(const QString &session_id, const QString &pat
 bool t_account_store::list_documents(const QString &session_id, const QString &path_text, const QString &mask,
                                      QList<t_document_entry> &documents, t_store_error &error) const
 {
-    std::lock_guard lock(m_mutex);
-    const t_member_record *member = session_member(session_id, error);
+    const auto access = member_access(session_id, error);
+    const t_member_record *member = access ? &access->member : nullptr;
     t_member_path path;
     if (!member || !parse_path(path_text, path, error))
         return false;
@@ -98,8 +98,8 @@ bool t_account_store::list_documents(const QString &session_id, const QString &p
 
 bool t_account_store::create_folder(const QString &session_id, const QString &path_text, t_store_error &error)
 {
-    std::lock_guard lock(m_mutex);
-    const t_member_record *member = session_member(session_id, error);
+    const auto access = member_access(session_id, error);
+    const t_member_record *member = access ? &access->member : nullptr;
     t_member_path path;
     if (!member || !parse_path(path_text, path, error))
         return false;
@@ -126,8 +126,8 @@ bool t_account_store::rename_document(const QString &session_id, const QString &
 bool t_account_store::rename_entry(const QString &session_id, const QString &old_path, const QString &new_name,
                                    bool is_folder, t_store_error &error)
 {
-    std::lock_guard lock(m_mutex);
-    const t_member_record *member = session_member(session_id, error);
+    const auto access = member_access(session_id, error);
+    const t_member_record *member = access ? &access->member : nullptr;
     t_member_path from;
     if (!member || !parse_path(old_path, from, error))
         return false;
@@ -150,6 +150,7 @@ bool t_account_store::rename_entry(const QString &session_id, const QString &old
         error.set(store_error::file_refused, reason);
         return false;
     }
+    std::lock_guard projects_lock(m_projects_mutex);
     index_member_projects(*member);
     return true;
 }
@@ -157,8 +158,8 @@ bool t_account_store::rename_entry(const QString &session_id, const QString &old
 bool t_account_store::read_source(const QString &session_id, const QString &project_path_text,
                                   const QString &source_name, QByteArray &text, t_store_error &error) const
 {
-    std::lock_guard lock(m_mutex);
-    const t_member_record *member = session_member(session_id, error);
+    const auto access = member_access(session_id, error);
+    const t_member_record *member = access ? &access->member : nullptr;
     t_member_path path;
     if (!member || !source_path(project_path_text, source_name, path, error))
         return false;
@@ -172,8 +173,8 @@ bool t_account_store::read_source(const QString &session_id, const QString &proj
 bool t_account_store::save_source(const QString &session_id, const QString &project_path_text,
                                   const QString &source_name, const QByteArray &text, t_store_error &error)
 {
-    std::lock_guard lock(m_mutex);
-    const t_member_record *member = session_member(session_id, error);
+    const auto access = member_access(session_id, error);
+    const t_member_record *member = access ? &access->member : nullptr;
     t_member_path path;
     if (!member || !source_path(project_path_text, source_name, path, error))
         return false;
@@ -192,8 +193,8 @@ bool t_account_store::save_source(const QString &session_id, const QString &proj
 bool t_account_store::default_project_folder(const QString &session_id, QString &folder, QString &title,
                                              t_store_error &error) const
 {
-    std::lock_guard lock(m_mutex);
-    const t_member_record *member = session_member(session_id, error);
+    const auto access = member_access(session_id, error);
+    const t_member_record *member = access ? &access->member : nullptr;
     if (!member)
         return false;
     const t_member_files files = files_of(*member);
@@ -209,8 +210,8 @@ bool t_account_store::create_project_from_template(const QString &session_id, co
                                                    const QString &title, const QString &template_key,
                                                    QString &document_path, t_store_error &error)
 {
-    std::lock_guard lock(m_mutex);
-    const t_member_record *member = session_member(session_id, error);
+    const auto access = member_access(session_id, error);
+    const t_member_record *member = access ? &access->member : nullptr;
     t_member_path folder;
     if (!member || !parse_path(folder_path, folder, error))
         return false;
@@ -285,7 +286,7 @@ bool t_account_store::write_project(const t_member_record &member, const t_membe
     if (!new_key && files.read(path, existing_bytes, reason) && read_project_document(existing_bytes, existing, reason)
         && !existing.key().isEmpty()) {
         key = existing.key(); // the server keeps a project's key for its whole life
-    } else if (!key.isEmpty() && m_projects.contains(key)) {
+    } else if (std::lock_guard projects_lock(m_projects_mutex); !key.isEmpty() && m_projects.contains(key)) {
         key.clear(); // another project has it
     }
     if (key.isEmpty())
@@ -298,14 +299,15 @@ bool t_account_store::write_project(const t_member_record &member, const t_membe
     }
     if (t_wire_node *header = project_base.child("project_header"); header && !header->nil)
         set_text_field(*header, "key", key);
+    std::lock_guard projects_lock(m_projects_mutex);
     m_projects.insert(key, {member.key, path});
     return true;
 }
 
 bool t_account_store::open_project(const QString &session_id, t_wire_node &project_base, t_store_error &error)
 {
-    std::lock_guard lock(m_mutex);
-    const t_member_record *member = session_member(session_id, error);
+    const auto access = member_access(session_id, error);
+    const t_member_record *member = access ? &access->member : nullptr;
     const QString requested = header_name(project_base);
     t_member_path path;
     if (!member || !project_path(requested, path, error))
@@ -314,8 +316,13 @@ bool t_account_store::open_project(const QString &session_id, t_wire_node &proje
     QByteArray bytes;
     t_project_document document;
     QString reason;
+    if (!files.is_document(path)) {
+        error.set(store_error::project_missing,
+                  QStringLiteral("The project document \"%1\" does not exist.").arg(shown_path(path)));
+        return false;
+    }
     if (!files.read(path, bytes, reason) || !read_project_document(bytes, document, reason)) {
-        error.set(store_error::not_found, reason);
+        error.set(store_error::project_damaged, reason);
         return false;
     }
     if (document.key().isEmpty()) {
@@ -327,7 +334,10 @@ bool t_account_store::open_project(const QString &session_id, t_wire_node &proje
             return false;
         document.header = *stored.child("project_header");
     }
-    m_projects.insert(document.key(), {member->key, path});
+    {
+        std::lock_guard projects_lock(m_projects_mutex);
+        m_projects.insert(document.key(), {member->key, path});
+    }
 
     set_text_field(document.header, "name", requested);
     for (t_wire_node &source : document.sources.children) {
@@ -348,8 +358,8 @@ bool t_account_store::open_project(const QString &session_id, t_wire_node &proje
 
 bool t_account_store::save_project(const QString &session_id, t_wire_node &project_base, t_store_error &error)
 {
-    std::lock_guard lock(m_mutex);
-    const t_member_record *member = session_member(session_id, error);
+    const auto access = member_access(session_id, error);
+    const t_member_record *member = access ? &access->member : nullptr;
     t_member_path path;
     if (!member || !project_path(header_name(project_base), path, error))
         return false;
@@ -359,8 +369,8 @@ bool t_account_store::save_project(const QString &session_id, t_wire_node &proje
 bool t_account_store::save_project_as(const QString &session_id, const QString &new_path, t_wire_node &project_base,
                                       t_store_error &error)
 {
-    std::lock_guard lock(m_mutex);
-    const t_member_record *member = session_member(session_id, error);
+    const auto access = member_access(session_id, error);
+    const t_member_record *member = access ? &access->member : nullptr;
     t_member_path target;
     if (!member || !project_path(new_path, target, error))
         return false;
@@ -426,10 +436,15 @@ void t_account_store::index_member_projects(const t_member_record &member) const
 
 QString t_account_store::project_folder(const t_member_view &member, const QString &project_key) const
 {
-    std::lock_guard lock(m_mutex);
-    const t_member_record *record = m_state.member_by_key(member.member_key);
+    std::optional<t_member_record> record;
+    {
+        std::shared_lock lock(m_mutex);
+        if (const t_member_record *found = m_state.member_by_key(member.member_key))
+            record = *found;
+    }
     if (!record || project_key.isEmpty())
         return {};
+    std::lock_guard projects_lock(m_projects_mutex);
     auto place = m_projects.constFind(project_key);
     const t_member_files files = files_of(*record);
     if (place == m_projects.cend() || place->member_key != record->key || !files.is_document(place->document)) {

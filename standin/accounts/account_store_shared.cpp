@@ -28,7 +28,7 @@ Record *changeable(Record *record, const t_member_record &caller, const QString 
 bool t_account_store::user_groups(const QString &session_id, QList<t_group_fields> &groups,
                                   t_store_error &error) const
 {
-    std::lock_guard lock(m_mutex);
+    std::shared_lock lock(m_mutex);
     const t_member_record *caller = session_member(session_id, error);
     if (!caller)
         return false;
@@ -48,7 +48,7 @@ bool t_account_store::user_groups(const QString &session_id, QList<t_group_field
 
 bool t_account_store::create_group(const QString &session_id, const QString &name, QString &key, t_store_error &error)
 {
-    std::lock_guard lock(m_mutex);
+    std::unique_lock lock(m_mutex);
     const t_member_record *caller = session_member(session_id, error);
     if (!caller)
         return false;
@@ -62,10 +62,8 @@ bool t_account_store::create_group(const QString &session_id, const QString &nam
             return false;
         }
     }
-    t_store_state next = m_state;
     const t_group_record group{QUuid::createUuid().toString(), name, caller->key, {caller->key}};
-    next.groups.append(group);
-    if (!commit(std::move(next), error))
+    if (!commit({{}, {group}, {}, {}}, error))
         return false;
     key = group.key;
     return true;
@@ -74,33 +72,32 @@ bool t_account_store::create_group(const QString &session_id, const QString &nam
 bool t_account_store::rename_group(const QString &session_id, const QString &key, const QString &name,
                                    t_store_error &error)
 {
-    std::lock_guard lock(m_mutex);
+    std::unique_lock lock(m_mutex);
     const t_member_record *caller = session_member(session_id, error);
     if (!caller)
         return false;
-    t_store_state next = m_state;
-    t_group_record *group = changeable(next.group_by_key(key), *caller, QStringLiteral("group"),
-                                       QStringLiteral("Only the group's owner can rename it."), error);
+    const t_group_record *group = changeable(m_state.group_by_key(key), *caller, QStringLiteral("group"),
+                                             QStringLiteral("Only the group's owner can rename it."), error);
     if (!group)
         return false;
     if (name.trimmed().isEmpty()) {
         error.set(store_error::invalid_input, QStringLiteral("A group needs a name."));
         return false;
     }
-    group->name = name;
-    return commit(std::move(next), error);
+    t_group_record renamed = *group;
+    renamed.name = name;
+    return commit({{}, {renamed}, {}, {}}, error);
 }
 
 bool t_account_store::add_group_member(const QString &session_id, const QString &group_key, t_member_fields &member,
                                        t_store_error &error)
 {
-    std::lock_guard lock(m_mutex);
+    std::unique_lock lock(m_mutex);
     const t_member_record *caller = session_member(session_id, error);
     if (!caller)
         return false;
-    t_store_state next = m_state;
-    t_group_record *group = changeable(next.group_by_key(group_key), *caller, QStringLiteral("group"),
-                                       QStringLiteral("Only the group's owner can add members."), error);
+    const t_group_record *group = changeable(m_state.group_by_key(group_key), *caller, QStringLiteral("group"),
+                                             QStringLiteral("Only the group's owner can add members."), error);
     if (!group)
         return false;
     const t_member_record *added = member.key.isEmpty() ? m_state.member_by_name(member.name)
@@ -109,10 +106,11 @@ bool t_account_store::add_group_member(const QString &session_id, const QString 
         error.set(store_error::not_found, QStringLiteral("There is no such member."));
         return false;
     }
-    if (!group->member_keys.contains(added->key))
-        group->member_keys.append(added->key);
-    const t_member_fields fields = member_fields(*added); // `added` goes with the old state
-    if (!commit(std::move(next), error))
+    t_group_record changed = *group;
+    if (!changed.member_keys.contains(added->key))
+        changed.member_keys.append(added->key);
+    const t_member_fields fields = member_fields(*added);
+    if (!commit({{}, {changed}, {}, {}}, error))
         return false;
     member = fields;
     return true;
@@ -120,31 +118,26 @@ bool t_account_store::add_group_member(const QString &session_id, const QString 
 
 bool t_account_store::register_library(const QString &session_id, t_library_record &library, t_store_error &error)
 {
-    std::lock_guard lock(m_mutex);
+    std::unique_lock lock(m_mutex);
     const t_member_record *caller = session_member(session_id, error);
     if (!caller)
         return false;
-    t_store_state next = m_state;
-    t_library_record *stored = library.key.isEmpty() ? nullptr : next.library_by_key(library.key);
-    if (stored && stored->owner_key != caller->key) {
+    const t_library_record *existing = library.key.isEmpty() ? nullptr : m_state.library_by_key(library.key);
+    if (existing && existing->owner_key != caller->key) {
         error.set(store_error::already_exists, QStringLiteral("Another member has registered this library."));
         return false;
     }
-    if (!stored) {
-        next.libraries.append(t_library_record{});
-        stored = &next.libraries.back();
-        stored->key = library.key.isEmpty() ? QUuid::createUuid().toString() : library.key;
-        stored->owner_key = caller->key;
-    }
-    stored->name = library.name;
-    stored->description = library.description;
-    stored->header_filename = library.header_filename;
-    stored->filename = library.filename;
-    stored->is_system = caller->is_admin && library.is_system;
-    stored->is_public = library.is_public;
-    stored->is_ood = library.is_ood;
-    const t_library_record result = *stored;
-    if (!commit(std::move(next), error))
+    t_library_record result;
+    result.key = existing ? existing->key : library.key.isEmpty() ? QUuid::createUuid().toString() : library.key;
+    result.owner_key = caller->key;
+    result.name = library.name;
+    result.description = library.description;
+    result.header_filename = library.header_filename;
+    result.filename = library.filename;
+    result.is_system = caller->is_admin && library.is_system;
+    result.is_public = library.is_public;
+    result.is_ood = library.is_ood;
+    if (!commit({{}, {}, {result}, {}}, error))
         return false;
     library = result;
     return true;
@@ -153,7 +146,7 @@ bool t_account_store::register_library(const QString &session_id, t_library_reco
 bool t_account_store::user_libraries(const QString &session_id, QList<t_library_record> &libraries,
                                      t_store_error &error) const
 {
-    std::lock_guard lock(m_mutex);
+    std::shared_lock lock(m_mutex);
     const t_member_record *caller = session_member(session_id, error);
     if (!caller)
         return false;
@@ -167,7 +160,7 @@ bool t_account_store::user_libraries(const QString &session_id, QList<t_library_
 
 QList<t_library_record> t_account_store::public_libraries() const
 {
-    std::lock_guard lock(m_mutex);
+    std::shared_lock lock(m_mutex);
     QList<t_library_record> libraries;
     for (const t_library_record &library : m_state.libraries) {
         if (library.is_public || library.is_system)
@@ -178,39 +171,37 @@ QList<t_library_record> t_account_store::public_libraries() const
 
 bool t_account_store::edit_library(const QString &session_id, const t_library_record &library, t_store_error &error)
 {
-    std::lock_guard lock(m_mutex);
+    std::unique_lock lock(m_mutex);
     const t_member_record *caller = session_member(session_id, error);
     if (!caller)
         return false;
-    t_store_state next = m_state;
-    t_library_record *stored =
-        changeable(next.library_by_key(library.key), *caller, QStringLiteral("library"),
+    const t_library_record *existing =
+        changeable(m_state.library_by_key(library.key), *caller, QStringLiteral("library"),
                    QStringLiteral("Only the member who registered the library can change it."), error);
-    if (!stored)
+    if (!existing)
         return false;
-    stored->name = library.name;
-    stored->description = library.description;
-    stored->header_filename = library.header_filename;
-    stored->filename = library.filename;
-    stored->is_public = library.is_public;
-    stored->is_ood = library.is_ood;
+    t_library_record stored = *existing;
+    stored.name = library.name;
+    stored.description = library.description;
+    stored.header_filename = library.header_filename;
+    stored.filename = library.filename;
+    stored.is_public = library.is_public;
+    stored.is_ood = library.is_ood;
     if (caller->is_admin)
-        stored->is_system = library.is_system;
-    return commit(std::move(next), error);
+        stored.is_system = library.is_system;
+    return commit({{}, {}, {stored}, {}}, error);
 }
 
 bool t_account_store::unregister_library(const QString &session_id, const QString &key, t_store_error &error)
 {
-    std::lock_guard lock(m_mutex);
+    std::unique_lock lock(m_mutex);
     const t_member_record *caller = session_member(session_id, error);
     if (!caller)
         return false;
-    t_store_state next = m_state;
-    if (!changeable(next.library_by_key(key), *caller, QStringLiteral("library"),
+    if (!changeable(m_state.library_by_key(key), *caller, QStringLiteral("library"),
                     QStringLiteral("Only the member who registered the library can remove it."), error))
         return false;
-    next.libraries.removeIf([&](const t_library_record &l) { return l.key == key; });
-    return commit(std::move(next), error);
+    return commit({{}, {}, {}, {key}}, error);
 }
 
 } // namespace standin

@@ -10,6 +10,10 @@
 namespace standin {
 namespace {
 
+// The folder beside a project document where the server builds it: the server's own, never one
+// of the member's folders.
+const QString build_folder_name = QStringLiteral(".build");
+
 bool name_less(const QString &a, const QString &b)
 {
     const int order = a.compare(b, Qt::CaseInsensitive);
@@ -57,6 +61,7 @@ bool t_member_files::list_folders(const t_member_path &folder, QStringList &name
         return false;
     }
     names = QDir(disk_path(folder)).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks);
+    names.removeAll(build_folder_name);
     std::sort(names.begin(), names.end(), name_less);
     return true;
 }

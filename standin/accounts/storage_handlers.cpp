@@ -163,7 +163,10 @@ void install_storage_handlers(t_operation_dispatcher &dispatcher, t_account_stor
                            [s](const t_call &call) { return create_from_template(*s, call); });
     dispatcher.set_handler("exec_open_project", [s](const t_call &call) {
         return project_operation(call, "a_session", [&](const QString &session, t_wire_node &project, t_store_error &error) {
-            return s->open_project(session, project, error);
+            // A project that cannot be opened is answered, with its error number, so that the
+            // client tells the user why; a plain false would show nothing.
+            return s->open_project(session, project, error) || error.number == store_error::project_missing
+                || error.number == store_error::project_damaged;
         });
     });
     dispatcher.set_handler("exec_save_project", [s](const t_call &call) {

@@ -28,6 +28,9 @@ inline constexpr int not_allowed = 6;
 inline constexpr int invalid_input = 7;
 inline constexpr int storage_failed = 8;
 inline constexpr int file_refused = 9;
+// A project document that names no file, or whose file is not a project this server can read.
+inline constexpr int project_missing = 10;
+inline constexpr int project_damaged = 11;
 } // namespace store_error
 
 } // namespace standin

@@ -59,9 +59,17 @@ T *find_in(QList<T> &list, Pred pred)
 
 } // namespace
 
+void t_store_state::add_member(t_member_record member)
+{
+    m_member_by_key.insert(member.key, members.size());
+    m_member_by_name.insert(member.name.toCaseFolded(), members.size());
+    members.append(std::move(member));
+}
+
 t_member_record *t_store_state::member_by_key(const QString &key)
 {
-    return find_in(members, [&](const t_member_record &m) { return m.key == key; });
+    const auto it = m_member_by_key.constFind(key);
+    return it == m_member_by_key.cend() ? nullptr : &members[it.value()];
 }
 
 const t_member_record *t_store_state::member_by_key(const QString &key) const
@@ -71,7 +79,8 @@ const t_member_record *t_store_state::member_by_key(const QString &key) const
 
 t_member_record *t_store_state::member_by_name(const QString &name)
 {
-    return find_in(members, [&](const t_member_record &m) { return m.name.compare(name, Qt::CaseInsensitive) == 0; });
+    const auto it = m_member_by_name.constFind(name.toCaseFolded());
+    return it == m_member_by_name.cend() ? nullptr : &members[it.value()];
 }
 
 const t_member_record *t_store_state::member_by_name(const QString &name) const
@@ -87,6 +96,24 @@ t_group_record *t_store_state::group_by_key(const QString &key)
 t_library_record *t_store_state::library_by_key(const QString &key)
 {
     return find_in(libraries, [&](const t_library_record &l) { return l.key == key; });
+}
+
+qsizetype t_store_state::group_position(const QString &key) const
+{
+    for (qsizetype i = 0; i < groups.size(); ++i) {
+        if (groups.at(i).key == key)
+            return i;
+    }
+    return -1;
+}
+
+qsizetype t_store_state::library_position(const QString &key) const
+{
+    for (qsizetype i = 0; i < libraries.size(); ++i) {
+        if (libraries.at(i).key == key)
+            return i;
+    }
+    return -1;
 }
 
 QByteArray state_to_json(const t_store_state &state)
@@ -167,7 +194,11 @@ bool state_from_json(const QByteArray &bytes, t_store_state &state, QString &err
             error = QStringLiteral("a member entry is damaged");
             return false;
         }
-        result.members.append(m);
+        if (result.member_by_key(m.key) || result.member_by_name(m.name)) {
+            error = QStringLiteral("a member is listed twice");
+            return false;
+        }
+        result.add_member(m);
     }
     for (const QJsonValue value : root.value(QStringLiteral("groups")).toArray()) {
         const QJsonObject o = value.toObject();

@@ -3,6 +3,7 @@
 #include "password_hash.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -47,7 +48,8 @@ struct t_library_record
 };
 
 // Everything about members, groups and libraries that survives a restart; the members'
-// files live in their folders beside it.
+// files live in their folders beside it. Members are found by key and by name through an
+// index; add them with add_member() only (they are never removed).
 struct t_store_state
 {
     QList<t_member_record> members;
@@ -61,6 +63,14 @@ struct t_store_state
     const t_member_record *member_by_name(const QString &name) const;
     t_group_record *group_by_key(const QString &key);
     t_library_record *library_by_key(const QString &key);
+    qsizetype group_position(const QString &key) const;
+    qsizetype library_position(const QString &key) const;
+
+    void add_member(t_member_record member);
+
+private:
+    QHash<QString, qsizetype> m_member_by_key;
+    QHash<QString, qsizetype> m_member_by_name; // by the case-folded name
 };
 
 QByteArray state_to_json(const t_store_state &state);

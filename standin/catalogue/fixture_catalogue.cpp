@@ -6,6 +6,8 @@
 
 #include "tables/quorbix_error.h"
 
+#include <algorithm>
+
 namespace {
 
 const QString data_info_table = QStringLiteral("data_info.xml");
@@ -50,12 +52,76 @@ t_fixture_catalogue::t_fixture_catalogue(int first_data_counter)
     if (!problems.isEmpty())
         throw t_error(QStringLiteral("The fixture catalogue is inconsistent: ") + problems.join(QStringLiteral("; ")));
 
+    make_pictures();
+}
+
+void t_fixture_catalogue::make_pictures()
+{
+    m_pictures.clear();
     const t_fixture_table *boards = table(QStringLiteral("board_summary.xml"));
     for (int r = 0; r < boards->rows.size(); ++r) {
         const QString file = boards->value(r, QStringLiteral("IMAGE_FILE"));
         if (!file.isEmpty())
             m_pictures.append({file, bytes_to_byte_list(make_board_picture(uint(r + 1)))});
     }
+}
+
+void t_fixture_catalogue::set_keeper(t_catalogue_keeper *keeper)
+{
+    QWriteLocker lock(&m_lock);
+    m_keeper = keeper;
+}
+
+bool t_fixture_catalogue::restore(const QList<t_fixture_table> &kept, QString &error)
+{
+    QWriteLocker lock(&m_lock);
+    QList<t_fixture_table> next = m_tables;
+    for (const t_fixture_table &k : kept) {
+        auto it = std::find_if(next.begin(), next.end(), [&](const t_fixture_table &t) { return t.name == k.name; });
+        if (it == next.end())
+            next.append(k);
+        else
+            *it = k;
+    }
+    const auto info = std::find_if(next.cbegin(), next.cend(), [](const t_fixture_table &t) { return t.name == data_info_table; });
+    bool counter_read = false;
+    const int counter = info->rows.isEmpty() || info->columns.isEmpty() ? 0 : info->rows.at(0).at(0).toInt(&counter_read);
+    QStringList problems = check_catalogue(next);
+    if (!counter_read)
+        problems.append(QStringLiteral("the data counter is not a number"));
+    if (!problems.isEmpty()) {
+        error = QStringLiteral("The kept catalogue is inconsistent: ") + problems.join(QStringLiteral("; "));
+        return false;
+    }
+    m_tables = std::move(next);
+    m_data_counter = counter;
+    make_pictures();
+    return true;
+}
+
+QList<t_fixture_table> t_fixture_catalogue::tables() const
+{
+    QReadLocker lock(&m_lock);
+    return m_tables;
+}
+
+bool t_fixture_catalogue::raise_data_counter(int at_least, QString &error)
+{
+    QWriteLocker lock(&m_lock);
+    return at_least <= m_data_counter || commit({}, at_least, error);
+}
+
+bool t_fixture_catalogue::commit(QList<t_fixture_table> changed, int data_counter, QString &error)
+{
+    t_fixture_table info = *table(data_info_table);
+    info.rows[0][0] = QString::number(data_counter);
+    changed.append(info);
+    if (m_keeper && !m_keeper->keep(changed, data_counter, error))
+        return false;
+    for (t_fixture_table &t : changed)
+        *table(t.name) = std::move(t);
+    m_data_counter = data_counter;
+    return true;
 }
 
 t_fixture_table *t_fixture_catalogue::table(const QString &name)
@@ -74,12 +140,6 @@ const t_fixture_table *t_fixture_catalogue::table(const QString &name) const
             return &t;
     }
     return nullptr;
-}
-
-void t_fixture_catalogue::bump_counter()
-{
-    ++m_data_counter;
-    table(data_info_table)->rows[0][0] = QString::number(m_data_counter);
 }
 
 int t_fixture_catalogue::data_counter() const
@@ -116,7 +176,8 @@ t_catalogue_snapshot t_fixture_catalogue::snapshot() const
 
 QList<t_named_text> t_fixture_catalogue::pictures() const
 {
-    return m_pictures; // made once by the constructor, never changed
+    QReadLocker lock(&m_lock);
+    return m_pictures;
 }
 
 QList<QMap<QString, QString>> t_fixture_catalogue::rows(const QString &name) const
@@ -169,12 +230,12 @@ bool t_fixture_catalogue::set_row(const QString &name, const QString &key_column
         error = problems.join(QLatin1Char('\n'));
         return false;
     }
+    t_fixture_table changed = *t;
     if (existing >= 0)
-        t->rows[existing] = row;
+        changed.rows[existing] = row;
     else
-        t->rows.append(row);
-    bump_counter();
-    return true;
+        changed.rows.append(row);
+    return commit({changed}, m_data_counter + 1, error);
 }
 
 bool t_fixture_catalogue::delete_row(const QString &name, const QString &key_column, const QString &key, QString &error)
@@ -195,9 +256,9 @@ bool t_fixture_catalogue::delete_row(const QString &name, const QString &key_col
         }
     }
     const int c = t->column(key_column);
-    t->rows.removeIf([&](const QStringList &row) { return same_key(row.at(c), key); });
-    bump_counter();
-    return true;
+    t_fixture_table changed = *t;
+    changed.rows.removeIf([&](const QStringList &row) { return same_key(row.at(c), key); });
+    return commit({changed}, m_data_counter + 1, error);
 }
 
 bool t_fixture_catalogue::replace_board_field_values(const QString &board_key, const QList<t_field_value> &fields,
@@ -215,13 +276,12 @@ bool t_fixture_catalogue::replace_board_field_values(const QString &board_key, c
             return false;
         }
     }
-    t_fixture_table *values = table(QStringLiteral("board_field_data.xml"));
-    const int board_column = values->column(QStringLiteral("BOARD_SUMMARY_KEY"));
-    values->rows.removeIf([&](const QStringList &row) { return same_key(row.at(board_column), board_key); });
+    t_fixture_table values = *table(QStringLiteral("board_field_data.xml"));
+    const int board_column = values.column(QStringLiteral("BOARD_SUMMARY_KEY"));
+    values.rows.removeIf([&](const QStringList &row) { return same_key(row.at(board_column), board_key); });
     for (const t_field_value &f : fields)
-        values->add({board_key, f.name, f.value});
-    bump_counter();
-    return true;
+        values.add({board_key, f.name, f.value});
+    return commit({values}, m_data_counter + 1, error);
 }
 
 QList<t_fixture_project_template> t_fixture_catalogue::project_templates() const

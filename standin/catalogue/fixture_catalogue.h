@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogue_keeper.h"
 #include "fixture_table.h"
 #include "toolchain.h"
 
@@ -42,8 +43,9 @@ struct t_fixture_project_template
 
 // The stand-in server's catalogue: the fixture tables of make_fixture_tables() plus
 // "data_info.xml", whose DATA_COUNTER is the data version the ping reports. Administrators'
-// edits change rows in memory; every change raises the data counter by one, so clients pull
-// the catalogue again. Every operation is thread-safe.
+// edits change rows; every change raises the data counter by one, so clients pull the
+// catalogue again, and reaches the keeper (when there is one) before it is taken. Every
+// operation is thread-safe.
 //
 // Edits are refused, with the reason in the error text, when they would leave the catalogue
 // in a state that the client cannot load (a key that names nothing, a row still referred to).
@@ -55,6 +57,17 @@ public:
     explicit t_fixture_catalogue(int first_data_counter = 1);
 
     int data_counter() const;
+
+    // From now on every change goes to the keeper first; it outlives the catalogue's use.
+    void set_keeper(t_catalogue_keeper *keeper);
+    // Tables kept earlier replace the tables of the same name (the data counter's with them);
+    // tables not among them stay as they are. Refused, with nothing changed, when the result
+    // is not a catalogue the client can load.
+    bool restore(const QList<t_fixture_table> &kept, QString &error);
+    // Every table as it is now, in load order.
+    QList<t_fixture_table> tables() const;
+    // The data counter becomes at least `at_least`; it never goes down.
+    bool raise_data_counter(int at_least, QString &error);
 
     // The table file names in the order the client loads them (each name once).
     QStringList table_names() const;
@@ -93,9 +106,13 @@ public:
 private:
     t_fixture_table *table(const QString &name);
     const t_fixture_table *table(const QString &name) const;
-    void bump_counter();
+    // Hands the changed tables with the next data counter to the keeper and, when it took
+    // them, makes them the catalogue's. The caller holds the write lock.
+    bool commit(QList<t_fixture_table> changed, int data_counter, QString &error);
+    void make_pictures();
 
     mutable QReadWriteLock m_lock;
+    t_catalogue_keeper *m_keeper = nullptr;
     QList<t_fixture_table> m_tables;
     QList<t_named_text> m_pictures;
     int m_data_counter = 0;

@@ -1,8 +1,12 @@
 #include "nuvel_library.h"
 
 #include "standin/catalogue/fixture_catalogue.h"
+#include "standin/service/catalogue_store.h"
 #include "standin/service/standin_service.h"
 
+#include <QString>
+
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -15,7 +19,6 @@ struct t_library_state
     std::unique_ptr<standin::t_standin_service> service;
     std::string text;
     std::string hugged;
-    int next_data_counter = 1;
 };
 
 t_library_state &state()
@@ -28,9 +31,14 @@ void stop_locked(t_library_state &s)
 {
     if (!s.service)
         return;
-    s.next_data_counter = s.service->catalogue().data_counter();
     s.service->stop();
     s.service.reset();
+}
+
+// The data folder the library's server keeps its data in, running or not.
+QString data_folder()
+{
+    return QString::fromStdString(standin::default_data_folder());
 }
 
 } // namespace
@@ -52,7 +60,7 @@ __attribute__((visibility("default"))) int start(const char *implementation_name
     options.port = port;
     options.identity.implementation_name = implementation_name ? implementation_name : "";
     std::string error;
-    auto service = standin::start_standin_service(options, s.next_data_counter, error);
+    auto service = standin::start_standin_service(options, 1, error);
     if (!service) {
         s.text = error;
         return 1;
@@ -120,14 +128,25 @@ __attribute__((visibility("default"))) int get_data_counter()
 {
     t_library_state &s = state();
     std::lock_guard lock(s.mutex);
-    return s.service ? s.service->catalogue().data_counter() : s.next_data_counter;
+    if (s.service)
+        return s.service->catalogue().data_counter();
+    int counter = 0;
+    QString error;
+    if (!standin::kept_data_counter(data_folder(), counter, error))
+        s.text = error.toStdString();
+    return std::max(counter, 1);
 }
 
-// The catalogue's data counter for the next start.
+// Raises the catalogue's data counter (it never goes down), kept in the data folder for the
+// next start when no server runs.
 __attribute__((visibility("default"))) void set_data_counter(int counter)
 {
     t_library_state &s = state();
     std::lock_guard lock(s.mutex);
-    s.next_data_counter = counter;
+    QString error;
+    const bool raised = s.service ? s.service->catalogue().raise_data_counter(counter, error)
+                                  : standin::raise_kept_data_counter(data_folder(), counter, error);
+    if (!raised)
+        s.text = error.toStdString();
 }
 }

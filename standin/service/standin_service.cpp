@@ -1,13 +1,16 @@
 #include "standin_service.h"
 
+#include "catalogue_store.h"
 #include "outbox.h"
 
 #include "standin/accounts/account_handlers.h"
 #include "standin/accounts/account_store.h"
 #include "standin/catalogue/fixture_catalogue.h"
+#include "standin/common/standin_database.h"
 #include "standin/handlers/build_handlers.h"
 #include "standin/handlers/catalogue_handlers.h"
 
+#include <QDir>
 #include <QStandardPaths>
 
 #include <cstdio>
@@ -48,12 +51,15 @@ std::unique_ptr<t_standin_service> start_standin_service(t_standin_options optio
 
 t_standin_service::t_standin_service(t_standin_options options, int first_data_counter)
     : m_options(std::move(options))
+    , m_first_data_counter(first_data_counter)
     , m_catalogue(std::make_unique<t_fixture_catalogue>(first_data_counter))
 {}
 
 t_standin_service::~t_standin_service()
 {
     stop();
+    // The server's threads are gone: the catalogue hands nothing more to its store.
+    m_catalogue->set_keeper(nullptr);
 }
 
 bool t_standin_service::start(std::string &error)
@@ -65,6 +71,18 @@ bool t_standin_service::start(std::string &error)
     const QString data_folder = QString::fromStdString(m_options.data_folder);
     if (data_folder.isEmpty()) {
         error = "no data folder given";
+        return false;
+    }
+    if (!QDir().mkpath(data_folder)) {
+        error = "cannot make the data folder " + m_options.data_folder;
+        return false;
+    }
+    m_database = std::make_unique<t_standin_database>(standin_database_path(data_folder));
+    m_catalogue_store = std::make_unique<t_catalogue_store>(*m_database);
+    QString database_error;
+    if (!m_database->open(database_error)
+        || !m_catalogue_store->attach(*m_catalogue, m_first_data_counter, database_error)) {
+        error = database_error.toStdString();
         return false;
     }
     // Only a server this machine alone can reach gives its first member the administrator's

@@ -11,14 +11,17 @@ class t_fixture_catalogue;
 namespace standin {
 
 class t_account_store;
+class t_catalogue_store;
+class t_standin_database;
 
-// The whole stand-in build server: the catalogue, the members' store in the data folder,
-// every operation's handler and the listening server. The executable and the in-process
-// library both run one of these.
+// The whole stand-in build server: the catalogue and the members' store, both kept in the
+// data folder's database, every operation's handler and the listening server. The executable
+// and the in-process library both run one of these.
 class t_standin_service
 {
 public:
-    // `first_data_counter` is the catalogue's data version at start.
+    // The catalogue's data version at start is at least `first_data_counter` and never below
+    // the one kept in the data folder.
     explicit t_standin_service(t_standin_options options, int first_data_counter = 1);
     ~t_standin_service();
     t_standin_service(const t_standin_service &) = delete;
@@ -47,7 +50,10 @@ private:
     bool add_tester(std::string &error);
 
     t_standin_options m_options;
+    int m_first_data_counter = 1;
     std::unique_ptr<t_fixture_catalogue> m_catalogue;
+    std::unique_ptr<t_standin_database> m_database;
+    std::unique_ptr<t_catalogue_store> m_catalogue_store;
     std::unique_ptr<t_account_store> m_accounts;
     std::unique_ptr<t_standin_server> m_server;
     std::atomic<bool> m_terminating{false};

@@ -479,8 +479,8 @@ TEST_F(AccountService, SessionsAndRightsAreCheckedOnTheServer)
     ASSERT_EQ(groups.array_group->length(), 1);
     EXPECT_EQ(groups.array_group->get_item(0).array_group_member->length(), 2);
 
-    // The stored file holds hashes only.
-    QFile state(data_folder() + QStringLiteral("/accounts.json"));
+    // The database holds hashes only.
+    QFile state(data_folder() + QStringLiteral("/standin.sqlite"));
     ASSERT_TRUE(state.open(QIODevice::ReadOnly));
     const QByteArray stored = state.readAll();
     EXPECT_FALSE(stored.contains(admin_password.toUtf8()));

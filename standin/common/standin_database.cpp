@@ -1,0 +1,198 @@
+#include "standin_database.h"
+
+#include <QSqlError>
+#include <QThread>
+#include <QUuid>
+
+#include <vector>
+
+namespace standin {
+namespace {
+
+constexpr int busy_timeout_ms = 30000;
+
+// The connections this thread made; closed when the thread ends.
+struct t_thread_connections
+{
+    std::vector<QString> names;
+
+    ~t_thread_connections()
+    {
+        for (const QString &name : names)
+            QSqlDatabase::removeDatabase(name);
+    }
+};
+
+thread_local t_thread_connections thread_connections;
+
+QString sql_error(const QSqlError &error)
+{
+    return error.text().trimmed();
+}
+
+// The statements that bring a file from one schema version to the next: entry n takes a file
+// of version n to version n + 1.
+const QList<QStringList> &migration_steps()
+{
+    static const QList<QStringList> steps = {
+        {
+            QStringLiteral("CREATE TABLE member (key TEXT PRIMARY KEY, folder TEXT NOT NULL UNIQUE, "
+                           "name TEXT NOT NULL, folded_name TEXT NOT NULL UNIQUE, first_name TEXT NOT NULL, "
+                           "last_name TEXT NOT NULL, description TEXT NOT NULL, email_address TEXT NOT NULL, "
+                           "status TEXT NOT NULL, is_admin INTEGER NOT NULL, registered INTEGER NOT NULL, "
+                           "password_salt BLOB, password_hash BLOB, password_iterations INTEGER NOT NULL, "
+                           "recovery_salt BLOB, recovery_hash BLOB, recovery_iterations INTEGER NOT NULL)"),
+            QStringLiteral("CREATE TABLE member_group (key TEXT PRIMARY KEY, name TEXT NOT NULL, "
+                           "owner_key TEXT NOT NULL REFERENCES member(key), position INTEGER NOT NULL)"),
+            QStringLiteral("CREATE TABLE group_member (group_key TEXT NOT NULL REFERENCES member_group(key) "
+                           "ON DELETE CASCADE, member_key TEXT NOT NULL REFERENCES member(key), "
+                           "position INTEGER NOT NULL, PRIMARY KEY (group_key, member_key))"),
+            QStringLiteral("CREATE TABLE library (key TEXT PRIMARY KEY, owner_key TEXT NOT NULL REFERENCES member(key), "
+                           "name TEXT NOT NULL, description TEXT NOT NULL, header_filename TEXT NOT NULL, "
+                           "filename TEXT NOT NULL, is_system INTEGER NOT NULL, is_public INTEGER NOT NULL, "
+                           "is_ood INTEGER NOT NULL, position INTEGER NOT NULL)"),
+            QStringLiteral("CREATE TABLE catalogue_table (name TEXT PRIMARY KEY, position INTEGER NOT NULL, "
+                           "columns TEXT NOT NULL, rows TEXT NOT NULL)"),
+            QStringLiteral("CREATE TABLE setting (name TEXT PRIMARY KEY, value INTEGER NOT NULL)"),
+        },
+    };
+    return steps;
+}
+
+} // namespace
+
+QString standin_database_path(const QString &data_folder)
+{
+    return data_folder + QStringLiteral("/standin.sqlite");
+}
+
+bool run_sql(QSqlQuery &query, const QString &sql, const QVariantList &values, QString &error)
+{
+    if (!query.prepare(sql)) {
+        error = sql_error(query.lastError());
+        return false;
+    }
+    for (const QVariant &value : values) {
+        // The driver binds a null text as NULL; the server's texts are never absent, only empty.
+        const bool null_text = value.typeId() == QMetaType::QString && value.toString().isNull();
+        query.addBindValue(null_text ? QVariant(QString(QLatin1String(""))) : value);
+    }
+    if (query.exec())
+        return true;
+    error = sql_error(query.lastError());
+    return false;
+}
+
+t_standin_database::t_standin_database(QString file_path)
+    : m_file_path(std::move(file_path))
+    , m_connection_prefix(QStringLiteral("standin-") + QUuid::createUuid().toString(QUuid::WithoutBraces)
+                          + QLatin1Char('-'))
+{}
+
+t_standin_database::~t_standin_database()
+{
+    std::lock_guard lock(m_names_mutex);
+    for (const QString &name : std::as_const(m_connection_names))
+        QSqlDatabase::removeDatabase(name);
+}
+
+QSqlDatabase t_standin_database::connection(QString &error) const
+{
+    const QString name = m_connection_prefix + QString::number(reinterpret_cast<quintptr>(QThread::currentThreadId()));
+    if (QSqlDatabase::contains(name)) {
+        QSqlDatabase existing = QSqlDatabase::database(name, false);
+        if (existing.isOpen())
+            return existing;
+    }
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    {
+        std::lock_guard lock(m_names_mutex);
+        m_connection_names.append(name);
+    }
+    thread_connections.names.push_back(name);
+    db.setDatabaseName(m_file_path);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busy_timeout_ms));
+    if (!db.open()) {
+        error = QStringLiteral("Cannot open the database %1: %2").arg(m_file_path, sql_error(db.lastError()));
+        return QSqlDatabase();
+    }
+    QSqlQuery query(db);
+    // WAL lets readers go on while one member's change is written; NORMAL synchronising keeps
+    // every committed change through a crash of the server (a power cut may lose the last
+    // ones, never the file's consistency).
+    for (const char *pragma : {"PRAGMA journal_mode = WAL", "PRAGMA synchronous = NORMAL", "PRAGMA foreign_keys = ON",
+                               "PRAGMA busy_timeout = 30000"}) {
+        if (!query.exec(QString::fromLatin1(pragma))) {
+            error = QStringLiteral("Cannot set up the database %1: %2").arg(m_file_path, sql_error(query.lastError()));
+            db.close();
+            return QSqlDatabase();
+        }
+    }
+    return db;
+}
+
+bool t_standin_database::write(const std::function<bool(QSqlDatabase &, QString &)> &work, QString &error) const
+{
+    QSqlDatabase db = connection(error);
+    if (!db.isValid())
+        return false;
+    QSqlQuery begin(db);
+    if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
+        error = sql_error(begin.lastError());
+        return false;
+    }
+    bool ok = work(db, error);
+    QSqlQuery end(db);
+    if (ok && !end.exec(QStringLiteral("COMMIT"))) {
+        error = sql_error(end.lastError());
+        ok = false;
+    }
+    if (!ok)
+        end.exec(QStringLiteral("ROLLBACK"));
+    return ok;
+}
+
+bool t_standin_database::open(QString &error)
+{
+    QSqlDatabase db = connection(error);
+    if (!db.isValid())
+        return false;
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next()) {
+        error = QStringLiteral("Cannot read the database %1: %2").arg(m_file_path, sql_error(query.lastError()));
+        return false;
+    }
+    const int version = query.value(0).toInt();
+    query.finish();
+    if (version > schema_version) {
+        error = QStringLiteral("The database %1 was written by a newer server (schema version %2).")
+                    .arg(m_file_path)
+                    .arg(version);
+        return false;
+    }
+    return write(
+        [&](QSqlDatabase &connection, QString &step_error) {
+            QSqlQuery step(connection);
+            // Read again inside the transaction: another process may have migrated meanwhile.
+            if (!step.exec(QStringLiteral("PRAGMA user_version")) || !step.next()) {
+                step_error = sql_error(step.lastError());
+                return false;
+            }
+            for (int from = step.value(0).toInt(); from < schema_version; ++from) {
+                for (const QString &statement : migration_steps().at(from)) {
+                    if (!step.exec(statement)) {
+                        step_error = sql_error(step.lastError());
+                        return false;
+                    }
+                }
+                if (!step.exec(QStringLiteral("PRAGMA user_version = %1").arg(from + 1))) {
+                    step_error = sql_error(step.lastError());
+                    return false;
+                }
+            }
+            return true;
+        },
+        error);
+}
+
+} // namespace standin
