@@ -8,9 +8,11 @@
 #include "server/server_class.h"
 
 #include "model/app_settings.h"
+#include "model/catalogue/hardware.h"
 #include "model/catalogue/hardware_lists.h"
 #include "protocol/nuvel.h"
 #include "protocol/soap_records.h"
+#include "standin/catalogue/fixture_catalogue.h"
 #include "standin/service/standin_service.h"
 
 #include "fake_ui_services.h"
@@ -206,6 +208,71 @@ TEST_F(InProcessServer, LogInPullTheCatalogueBrowseFoldersAndLogOut)
     EXPECT_EQ(ui.count("error"), 0) << ui.texts("error").join('|').toStdString();
     for (const QString &line : log)
         EXPECT_FALSE(line.contains(password)) << line.toStdString();
+}
+
+TEST_F(InProcessServer, AnAdministratorsBoardEditOutlivesLogoutARestartAndAStandaloneServer)
+{
+    const quint16 port = free_port();
+    QString password;
+    // Each round is one run of the IDE: its own client and server list over the same home.
+    const auto log_in_by_dialog = [&](t_server &server) -> t_root_account * {
+        ui.login_answer = [&](const t_login_request &request) {
+            QString error;
+            t_base_account *account = nullptr;
+            return request.server->login(error, account, "alice", password);
+        };
+        server.login_dialog();
+        return server.logins()->count() == 1 ? qobject_cast<t_root_account *>(server.logins()->item(0)) : nullptr;
+    };
+
+    int edited_version = 0;
+    {
+        t_klient first{[](const QString &) {}};
+        t_server &server = add_server("server1", port, true, &first);
+        password = register_member(server, "alice"); // the first member: the administrator
+        ASSERT_FALSE(password.isEmpty());
+        t_root_account *alice = log_in_by_dialog(server);
+        ASSERT_NE(alice, nullptr) << log.join('\n').toStdString();
+        t_list_board *boards = server.catalogue()->boards();
+        auto *board = qobject_cast<t_board *>(boards->find_key("UNO_LIKE"));
+        ASSERT_NE(board, nullptr);
+        ASSERT_TRUE(boards->can_edit(board));
+        board->set_name("Kept Uno");
+        ASSERT_TRUE(boards->save_item(board)) << ui.texts("information").join('\n').toStdString();
+        QString error;
+        ASSERT_TRUE(server.ping(error)) << error.toStdString();
+        edited_version = server.data_version();
+        EXPECT_GT(edited_version, 1);
+        QString reason;
+        ASSERT_TRUE(alice->logout(reason));
+        EXPECT_FALSE(nuvel_library::loaded()) << "the last logout unloads the server";
+    }
+    {
+        t_klient second{[](const QString &) {}};
+        t_server &server = add_server("server1", port, true, &second);
+        t_root_account *alice = log_in_by_dialog(server);
+        ASSERT_NE(alice, nullptr) << log.join('\n').toStdString();
+        EXPECT_EQ(server.data_version(), edited_version) << "the data counter did not go back";
+        auto *board = qobject_cast<t_board *>(server.catalogue()->boards()->find_key("UNO_LIKE"));
+        ASSERT_NE(board, nullptr);
+        EXPECT_EQ(board->name(), "Kept Uno");
+        QString reason;
+        ASSERT_TRUE(alice->logout(reason));
+    }
+
+    // A standalone server over the same data folder serves the edit with the same counter.
+    standin::t_standin_options options;
+    options.port = 0;
+    options.data_folder = (home.path() + "/server").toStdString();
+    standin::t_standin_service standalone(options);
+    std::string error;
+    ASSERT_TRUE(standalone.start(error)) << error;
+    EXPECT_EQ(standalone.catalogue().data_counter(), edited_version);
+    EXPECT_EQ(standalone.catalogue()
+                  .find_row(QStringLiteral("board_summary.xml"), QStringLiteral("BOARD_SUMMARY_KEY"),
+                            QStringLiteral("UNO_LIKE"))
+                  .value(QStringLiteral("NAME")),
+              QStringLiteral("Kept Uno"));
 }
 
 TEST_F(InProcessServer, TheServerStopsWheneverNoAccountOfItIsLeft)

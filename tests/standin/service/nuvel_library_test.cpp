@@ -8,6 +8,8 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -83,4 +85,42 @@ TEST(NuvelLibrary, AFailedStartLeavesItsText)
     ASSERT_TRUE(taken.listen(QHostAddress::LocalHost, 0));
     EXPECT_NE(start("server1", "127.0.0.1", taken.serverPort(), 0), 0);
     EXPECT_STRNE(text(), "");
+}
+
+TEST(NuvelLibrary, TheDataCounterOutlivesUnloadingAndNeverGoesDown)
+{
+    QTemporaryDir data;
+    qputenv("NUVEL_LIBRARY_DATA", data.path().toUtf8());
+    using t_get = int (*)();
+    using t_set = void (*)(int);
+    const auto counter_after = [](const std::function<void(QLibrary &)> &use) {
+        QLibrary library(QStringLiteral(NUVEL_LIBRARY_FILE));
+        EXPECT_TRUE(library.load()) << library.errorString().toStdString();
+        use(library);
+        const int counter = reinterpret_cast<t_get>(library.resolve("get_data_counter"))();
+        library.unload();
+        return counter;
+    };
+    const auto set_to = [](int counter) {
+        return [counter](QLibrary &library) { reinterpret_cast<t_set>(library.resolve("set_data_counter"))(counter); };
+    };
+    const auto nothing = [](QLibrary &) {};
+    EXPECT_EQ(counter_after(nothing), 1);
+    EXPECT_EQ(counter_after(set_to(5)), 5);
+    EXPECT_EQ(counter_after(nothing), 5) << "kept in the data folder";
+    EXPECT_EQ(counter_after(set_to(3)), 5) << "never lowered";
+    EXPECT_EQ(counter_after([](QLibrary &library) {
+                  const quint16 port = free_port();
+                  ASSERT_EQ(reinterpret_cast<t_start>(library.resolve("start"))("server1", "127.0.0.1", port, 0), 0);
+                  t_recording_feedback feedback;
+                  QString name;
+                  QString guid;
+                  QString version;
+                  ASSERT_TRUE(create_nuvel_service(QStringLiteral("127.0.0.1"), port, true, 5000, feedback)
+                                  ->exec_ping(name, guid, version));
+                  EXPECT_EQ(version, QStringLiteral("5"));
+                  reinterpret_cast<t_set>(library.resolve("set_data_counter"))(7);
+                  reinterpret_cast<t_void>(library.resolve("stop"))();
+              }),
+              7);
 }
