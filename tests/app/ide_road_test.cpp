@@ -42,6 +42,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QMenu>
 #include <QPlainTextEdit>
@@ -140,6 +141,26 @@ protected:
             ADD_FAILURE() << "not logged in: " << script.messages.join('|').toStdString() << '\n'
                           << log_text(main).toStdString();
         return account;
+    }
+
+    // Registers through the login window's wizard, then logs in with the mailed password.
+    t_root_account *register_and_log_in(const Tfrm_main &main, Tfrm_klient_explorer &explorer)
+    {
+        script.then<Login>([this](Login &w) {
+            click_button(child<QPushButton>(w, "btn_register"));
+            type_into(child<QLineEdit>(w, "e_password"), mailed_password(outbox(), member));
+            click_button(child<QPushButton>(w, "btn_login"));
+            return w.result();
+        });
+        script.then<Tfrm_registration>([](Tfrm_registration &w) {
+            type_into(child<QLineEdit>(w, "e_username"), member);
+            click_button(child<QPushButton>(w, "btn_next"));
+            type_into(child<QLineEdit>(w, "e_email"), member + "@example.org");
+            type_into(child<QLineEdit>(w, "e_email_confirm"), member + "@example.org");
+            click_button(child<QPushButton>(w, "btn_next"));
+            return w.result();
+        });
+        return log_in(main, explorer);
     }
 
     // The explorer's tree goes to the node of the path as the user clicks down to it: a click
@@ -347,22 +368,7 @@ protected:
         // The server gets a description of the user's.
         describe_server(*explorer, *server);
 
-        // Register through the login window's wizard, then log in with the mailed password.
-        script.then<Login>([this](Login &w) {
-            click_button(child<QPushButton>(w, "btn_register"));
-            type_into(child<QLineEdit>(w, "e_password"), mailed_password(outbox(), member));
-            click_button(child<QPushButton>(w, "btn_login"));
-            return w.result();
-        });
-        script.then<Tfrm_registration>([](Tfrm_registration &w) {
-            type_into(child<QLineEdit>(w, "e_username"), member);
-            click_button(child<QPushButton>(w, "btn_next"));
-            type_into(child<QLineEdit>(w, "e_email"), member + "@example.org");
-            type_into(child<QLineEdit>(w, "e_email_confirm"), member + "@example.org");
-            click_button(child<QPushButton>(w, "btn_next"));
-            return w.result();
-        });
-        t_root_account *account = log_in(main, *explorer);
+        t_root_account *account = register_and_log_in(main, *explorer);
         ASSERT_NE(account, nullptr);
         EXPECT_EQ(account->name(), member);
         EXPECT_TRUE(nuvel_library::loaded());
@@ -481,6 +487,28 @@ protected:
         save_and_close(*blink);
     }
 
+    // A project document the server cannot read (damaged on its disk), opened from the
+    // explorer: the server tells its error number, which the IDE shows, and no window opens.
+    void open_a_damaged_project(Tfrm_main &main)
+    {
+        Tfrm_klient_explorer *explorer = main_explorer();
+        ASSERT_NE(explorer, nullptr);
+        t_root_account *account = register_and_log_in(main, *explorer);
+        ASSERT_NE(account, nullptr);
+        const QFileInfoList member_folders = QDir(ide_folder() + QStringLiteral("/nuvel_server/members"))
+                                                 .entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot);
+        ASSERT_EQ(member_folders.size(), 1);
+        QFile damaged(member_folders.front().absoluteFilePath() + QStringLiteral("/broken.project"));
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+        damaged.write("{ no longer a project");
+        damaged.close();
+
+        go_to(*explorer, account->my_folders());
+        ASSERT_TRUE(click_row(*explorer->browser(), QStringLiteral("broken.project"), true));
+        EXPECT_TRUE(project_windows().empty());
+        log_out_and_quit(main, *explorer);
+    }
+
     // The second start: log in again, open the project from the explorer, find the edit.
     void second_start(Tfrm_main &main, const QString &password)
     {
@@ -534,4 +562,13 @@ TEST_F(IdeRoad, ANewMemberBuildsRunsAndUploadsAndAfterARestartFindsTheEditKept)
     EXPECT_EQ(start_ide([this, password](Tfrm_main &main) { second_start(main, password); }), 0);
     EXPECT_EQ(script.messages, (QStringList{"Logout " + member, exit_text}));
     EXPECT_FALSE(nuvel_library::loaded());
+}
+
+TEST_F(IdeRoad, AProjectTheServerCannotReadIsReportedWithItsErrorNumber)
+{
+    EXPECT_EQ(start_ide([this](Tfrm_main &main) { open_a_damaged_project(main); }), 0);
+    EXPECT_TRUE(project_windows().empty());
+    EXPECT_EQ(script.messages, (QStringList{"Registration successful\n\nPlease check your E-Mail for your new password",
+                                            "Could not open project, error number : 11", "Logout " + member,
+                                            exit_text}));
 }
