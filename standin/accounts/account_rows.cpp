@@ -153,6 +153,23 @@ bool put_library_row(QSqlDatabase &db, const t_library_record &l, qsizetype posi
                    error);
 }
 
+bool put_state_rows(QSqlDatabase &db, const t_store_state &state, QString &error)
+{
+    for (qsizetype i = 0; i < state.members.size(); ++i) {
+        if (!put_member_row(db, state.members.at(i), i, error))
+            return false;
+    }
+    for (qsizetype i = 0; i < state.groups.size(); ++i) {
+        if (!put_group_row(db, state.groups.at(i), i, error))
+            return false;
+    }
+    for (qsizetype i = 0; i < state.libraries.size(); ++i) {
+        if (!put_library_row(db, state.libraries.at(i), i, error))
+            return false;
+    }
+    return true;
+}
+
 bool delete_library_row(QSqlDatabase &db, const QString &key, QString &error)
 {
     QSqlQuery query(db);

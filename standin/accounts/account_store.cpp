@@ -124,39 +124,22 @@ bool t_account_store::import_state_file(QString &error)
         return false;
     if (!empty)
         return true; // taken over before: the database holds the members now
-    {
-        if (!file.open(QIODevice::ReadOnly)) {
-            error = QStringLiteral("Cannot read %1: %2").arg(file.fileName(), file.errorString());
-            return false;
-        }
-        t_store_state state;
-        QString reason;
-        if (!state_from_json(file.readAll(), state, reason)) {
-            error = QStringLiteral("Cannot load %1: %2").arg(file.fileName(), reason);
-            return false;
-        }
-        file.close();
-        const bool imported = m_database->write(
-            [&](QSqlDatabase &connection, QString &write_error) {
-                for (qsizetype i = 0; i < state.members.size(); ++i) {
-                    if (!put_member_row(connection, state.members.at(i), i, write_error))
-                        return false;
-                }
-                for (qsizetype i = 0; i < state.groups.size(); ++i) {
-                    if (!put_group_row(connection, state.groups.at(i), i, write_error))
-                        return false;
-                }
-                for (qsizetype i = 0; i < state.libraries.size(); ++i) {
-                    if (!put_library_row(connection, state.libraries.at(i), i, write_error))
-                        return false;
-                }
-                return true;
-            },
-            reason);
-        if (!imported) {
-            error = QStringLiteral("Cannot take over %1: %2").arg(file.fileName(), reason);
-            return false;
-        }
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("Cannot read %1: %2").arg(file.fileName(), file.errorString());
+        return false;
+    }
+    t_store_state state;
+    QString reason;
+    if (!state_from_json(file.readAll(), state, reason)) {
+        error = QStringLiteral("Cannot load %1: %2").arg(file.fileName(), reason);
+        return false;
+    }
+    file.close();
+    if (!m_database->write([&](QSqlDatabase &connection, QString &write_error) {
+            return put_state_rows(connection, state, write_error);
+        }, reason)) {
+        error = QStringLiteral("Cannot take over %1: %2").arg(file.fileName(), reason);
+        return false;
     }
     // The old file stays beside the database as a backup; it is not read again.
     QFile::remove(data.filePath(imported_state_file_name));
