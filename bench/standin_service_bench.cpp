@@ -1,14 +1,23 @@
-// Calls per second the whole stand-in server answers through the client's proxy on loopback,
-// with one client and with eight at once (each call on a fresh connection, as the IDE does):
-// a question that reads the members, and changes (a member's file saved, a library edited)
-// that each go to the database in their own transaction.
+// Calls per second the whole stand-in server answers on loopback, with one client and with
+// eight at once (each call on a fresh connection, as the IDE does): a question that reads the
+// members, through the client's proxy and from a bare socket (the server's part alone), and
+// changes (a member's file saved, a library edited) that each go to the database in their own
+// transaction.
 #include "standin/service/standin_service.h"
+#include "standin/tcp_frame.h"
+#include "standin/wire_node.h"
 
 #include "protocol/call_feedback.h"
 #include "protocol/nuvel_proxy.h"
 #include "protocol/soap_records.h"
 
 #include <QTemporaryDir>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <benchmark/benchmark.h>
 
@@ -102,6 +111,105 @@ void BM_StandinCalls(benchmark::State &state)
     state.SetItemsProcessed(state.iterations());
 }
 
+bool send_all(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        const ssize_t sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        if (sent <= 0)
+            return false;
+        bytes.remove_prefix(static_cast<std::size_t>(sent));
+    }
+    return true;
+}
+
+bool read_exact(int fd, std::size_t count, std::string &out)
+{
+    out.resize(count);
+    for (std::size_t done = 0; done < count;) {
+        const ssize_t got = ::recv(fd, out.data() + done, count - done, 0);
+        if (got <= 0)
+            return false;
+        done += static_cast<std::size_t>(got);
+    }
+    return true;
+}
+
+bool read_reply_frame(int fd, std::string &reply)
+{
+    std::string length;
+    return read_exact(fd, 4, length) && read_exact(fd, std::size_t(standin::read_int32(length)), reply);
+}
+
+// A connection to the server from the loopback address 127.0.0.`from` (the clients of a team
+// come from machines of their own).
+int connect_to(std::uint16_t port, int from = 1)
+{
+    sockaddr_in local{};
+    local.sin_family = AF_INET;
+    local.sin_addr.s_addr = htonl(INADDR_LOOPBACK - 1 + std::uint32_t(from));
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(port);
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int on = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    ::setsockopt(fd, IPPROTO_IP, IP_BIND_ADDRESS_NO_PORT, &on, sizeof on); // the port is chosen by connect
+    if (::bind(fd, reinterpret_cast<const sockaddr *>(&local), sizeof local) == 0
+        && ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0)
+        return fd;
+    ::close(fd);
+    return -1;
+}
+
+std::string username_exists_frame()
+{
+    standin::t_wire_node root = standin::t_wire_node::object("ROOT");
+    root.add(standin::t_wire_node::object("Body"))
+        .add(standin::t_wire_node::object("INuvel"))
+        .add(standin::t_wire_node::object("exec_username_exists"))
+        .add(standin::t_wire_node::text("a_username", "nobody"));
+    return standin::request_frame(standin::encode_message(root));
+}
+
+// The same question from a bare socket: a fresh connection, the request frame, the reply.
+// With the argument 1 each client calls from an address of its own.
+void BM_StandinRawCalls(benchmark::State &state)
+{
+    const std::uint16_t port = running_service().service->port();
+    const int from = state.range(0) == 1 ? state.thread_index() + 1 : 1;
+    const std::string request = username_exists_frame();
+    std::string reply;
+    for (auto _ : state) {
+        const int fd = connect_to(port, from);
+        const bool ok = fd >= 0 && send_all(fd, request) && read_reply_frame(fd, reply);
+        if (fd >= 0)
+            ::close(fd);
+        if (!ok) {
+            state.SkipWithError("no reply");
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+// The same on one connection a client keeps: the server's part without the connection's setup.
+void BM_StandinRawCallsKeptConnection(benchmark::State &state)
+{
+    const int fd = connect_to(running_service().service->port());
+    const std::string request = username_exists_frame();
+    std::string reply;
+    for (auto _ : state) {
+        if (fd < 0 || !send_all(fd, request) || !read_reply_frame(fd, reply)) {
+            state.SkipWithError("no reply");
+            break;
+        }
+    }
+    if (fd >= 0)
+        ::close(fd);
+    state.SetItemsProcessed(state.iterations());
+}
+
 // Each client saves a file of its own member's project and edits that member's library in turn.
 void BM_StandinChanges(benchmark::State &state)
 {
@@ -140,5 +248,10 @@ void BM_StandinChanges(benchmark::State &state)
 
 BENCHMARK(BM_StandinCalls)->Threads(1)->UseRealTime();
 BENCHMARK(BM_StandinCalls)->Threads(clients)->UseRealTime();
+BENCHMARK(BM_StandinRawCalls)->Arg(0)->Threads(1)->UseRealTime();
+BENCHMARK(BM_StandinRawCalls)->Arg(0)->Threads(clients)->UseRealTime();
+BENCHMARK(BM_StandinRawCalls)->Arg(1)->Threads(clients)->UseRealTime();
+BENCHMARK(BM_StandinRawCallsKeptConnection)->Threads(1)->UseRealTime();
+BENCHMARK(BM_StandinRawCallsKeptConnection)->Threads(clients)->UseRealTime();
 BENCHMARK(BM_StandinChanges)->Threads(1)->UseRealTime();
 BENCHMARK(BM_StandinChanges)->Threads(clients)->UseRealTime();

@@ -18,7 +18,7 @@ struct t_document_entry
 // One member's folders and documents on disk, below the member's own folder. Every place
 // is a t_member_path, which cannot name anything above that folder; links on disk that lead
 // out of it are refused as well. Writes are atomic. Errors come back as texts for the user.
-// Not thread-safe: the account store serialises its calls.
+// Not thread-safe: the account store serialises the calls for each member.
 class t_member_files
 {
 public:

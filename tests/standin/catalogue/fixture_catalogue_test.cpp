@@ -414,3 +414,67 @@ TEST(FixtureCatalogue, ProjectTemplatesComeWithTheirFiles)
     EXPECT_FALSE(catalogue.project_template(QStringLiteral("NO_TEMPLATE"), blink));
     EXPECT_FALSE(catalogue.is_known_file_type(QStringLiteral("notes.txt")));
 }
+
+namespace {
+
+// Keeps what it is handed, or refuses everything.
+class t_recording_keeper final : public t_catalogue_keeper
+{
+public:
+    bool keep(const QList<t_fixture_table> &changed, int data_counter, QString &error) override
+    {
+        if (refuse) {
+            error = QStringLiteral("the disk is full");
+            return false;
+        }
+        for (const t_fixture_table &table : changed)
+            kept_tables.append(table.name);
+        kept_counter = data_counter;
+        return true;
+    }
+
+    bool refuse = false;
+    QStringList kept_tables;
+    int kept_counter = 0;
+};
+
+} // namespace
+
+TEST(FixtureCatalogue, EveryChangeReachesTheKeeperFirstAndARefusedOneChangesNothing)
+{
+    t_fixture_catalogue catalogue(4);
+    t_recording_keeper keeper;
+    catalogue.set_keeper(&keeper);
+    const QString boards = QStringLiteral("board_summary.xml");
+    const QString key_column = QStringLiteral("BOARD_SUMMARY_KEY");
+    const auto board_name = [&] { return catalogue.find_row(boards, key_column, QStringLiteral("UNO_LIKE")).value("NAME"); };
+    const QString name_before = board_name();
+    QString error;
+
+    keeper.refuse = true;
+    EXPECT_FALSE(catalogue.set_row(boards, key_column, {{key_column, "UNO_LIKE"}, {"NAME", "Refused"}}, error));
+    EXPECT_EQ(error, QStringLiteral("the disk is full"));
+    EXPECT_FALSE(catalogue.replace_board_field_values(QStringLiteral("UNO_LIKE"), {}, error));
+    EXPECT_FALSE(catalogue.raise_data_counter(10, error));
+    EXPECT_EQ(board_name(), name_before);
+    EXPECT_FALSE(catalogue.find_row(QStringLiteral("board_field_data.xml"), key_column, QStringLiteral("UNO_LIKE")).isEmpty());
+    EXPECT_EQ(catalogue.data_counter(), 4);
+
+    keeper.refuse = false;
+    ASSERT_TRUE(catalogue.set_row(boards, key_column, {{key_column, "UNO_LIKE"}, {"NAME", "Kept"}}, error));
+    EXPECT_EQ(keeper.kept_tables, (QStringList{boards, QStringLiteral("data_info.xml")}));
+    EXPECT_EQ(keeper.kept_counter, 5);
+    EXPECT_EQ(board_name(), QStringLiteral("Kept"));
+    EXPECT_TRUE(catalogue.raise_data_counter(3, error)) << "a lower counter is no change";
+    EXPECT_EQ(catalogue.data_counter(), 5);
+
+    // What was kept comes back into a fresh catalogue, counter and all.
+    t_fixture_catalogue restarted;
+    ASSERT_TRUE(restarted.restore(catalogue.tables(), error)) << error.toStdString();
+    EXPECT_EQ(restarted.data_counter(), 5);
+    EXPECT_EQ(restarted.find_row(boards, key_column, QStringLiteral("UNO_LIKE")).value("NAME"), QStringLiteral("Kept"));
+    QList<t_fixture_table> damaged = catalogue.tables();
+    damaged.first().rows.append(QStringList(damaged.first().columns.size(), QStringLiteral("X")));
+    EXPECT_FALSE(restarted.restore(damaged, error)) << "a row that names nothing";
+    EXPECT_EQ(restarted.data_counter(), 5);
+}
