@@ -5,6 +5,8 @@
 // kept connection split it into the server's part and the client's part.
 #include "protocol/call_feedback.h"
 #include "protocol/nuvel_proxy.h"
+#include "raw_frames.h"
+
 #include "standin/request_processor.h"
 #include "standin/standin_server.h"
 #include "standin/tcp_frame.h"
@@ -39,36 +41,6 @@ standin::t_standin_options bench_options()
     standin::t_standin_options options;
     options.port = 0;
     return options;
-}
-
-bool send_all(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-        if (sent <= 0)
-            return false;
-        bytes.remove_prefix(static_cast<std::size_t>(sent));
-    }
-    return true;
-}
-
-bool read_exact(int fd, std::size_t count, std::string &out)
-{
-    out.resize(count);
-    std::size_t done = 0;
-    while (done < count) {
-        const ssize_t got = ::recv(fd, out.data() + done, count - done, 0);
-        if (got <= 0)
-            return false;
-        done += static_cast<std::size_t>(got);
-    }
-    return true;
-}
-
-bool read_frame(int fd, std::string &message)
-{
-    std::string length;
-    return read_exact(fd, 4, length) && read_exact(fd, static_cast<std::size_t>(standin::read_int32(length)), message);
 }
 
 int connect_loopback(std::uint16_t port)

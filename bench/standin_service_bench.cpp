@@ -3,6 +3,8 @@
 // members, through the client's proxy and from a bare socket (the server's part alone), and
 // changes (a member's file saved, a library edited) that each go to the database in their own
 // transaction.
+#include "raw_frames.h"
+
 #include "standin/service/standin_service.h"
 #include "standin/tcp_frame.h"
 #include "standin/wire_node.h"
@@ -111,35 +113,6 @@ void BM_StandinCalls(benchmark::State &state)
     state.SetItemsProcessed(state.iterations());
 }
 
-bool send_all(int fd, std::string_view bytes)
-{
-    while (!bytes.empty()) {
-        const ssize_t sent = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
-        if (sent <= 0)
-            return false;
-        bytes.remove_prefix(static_cast<std::size_t>(sent));
-    }
-    return true;
-}
-
-bool read_exact(int fd, std::size_t count, std::string &out)
-{
-    out.resize(count);
-    for (std::size_t done = 0; done < count;) {
-        const ssize_t got = ::recv(fd, out.data() + done, count - done, 0);
-        if (got <= 0)
-            return false;
-        done += static_cast<std::size_t>(got);
-    }
-    return true;
-}
-
-bool read_reply_frame(int fd, std::string &reply)
-{
-    std::string length;
-    return read_exact(fd, 4, length) && read_exact(fd, std::size_t(standin::read_int32(length)), reply);
-}
-
 // A connection to the server from the loopback address 127.0.0.`from` (the clients of a team
 // come from machines of their own).
 int connect_to(std::uint16_t port, int from = 1)
@@ -182,7 +155,7 @@ void BM_StandinRawCalls(benchmark::State &state)
     std::string reply;
     for (auto _ : state) {
         const int fd = connect_to(port, from);
-        const bool ok = fd >= 0 && send_all(fd, request) && read_reply_frame(fd, reply);
+        const bool ok = fd >= 0 && send_all(fd, request) && read_frame(fd, reply);
         if (fd >= 0)
             ::close(fd);
         if (!ok) {
@@ -200,7 +173,7 @@ void BM_StandinRawCallsKeptConnection(benchmark::State &state)
     const std::string request = username_exists_frame();
     std::string reply;
     for (auto _ : state) {
-        if (fd < 0 || !send_all(fd, request) || !read_reply_frame(fd, reply)) {
+        if (fd < 0 || !send_all(fd, request) || !read_frame(fd, reply)) {
             state.SkipWithError("no reply");
             break;
         }
