@@ -79,7 +79,9 @@ void fit_into_screen(QWidget *window)
         return;
     const QMargins margins = expected_frame(window);
     const QRect frame(window->geometry().marginsAdded(margins));
-    const QRect fitted = fitted_frame(frame, window->testAttribute(Qt::WA_Moved), screen->availableGeometry());
+    // A window shown over its parent (a dialog) was placed there by Qt, which does not mark it moved.
+    const bool placed = window->testAttribute(Qt::WA_Moved) || window->parentWidget();
+    const QRect fitted = fitted_frame(frame, placed, screen->availableGeometry());
     if (fitted != frame)
         set_frame_geometry(window, fitted, margins);
 }
