@@ -8,6 +8,7 @@
 namespace {
 
 constexpr int item_spacing = 2;
+constexpr char separator_property[] = "flow_separator";
 
 // A tool button that follows its action's visibility too (a plain one follows only its text,
 // icon and enabled state).
@@ -118,11 +119,23 @@ int t_flow_layout::arrange(const QRect &rect, bool apply) const
     int x = area.x();
     int y = area.y();
     int row_height = 0;
-    for (const auto &item : m_items) {
+    const auto fits = [&x, &area](int width) { return x + width <= area.right() + 1; };
+    for (size_t i = 0; i < m_items.size(); ++i) {
+        QLayoutItem *item = m_items[i].get();
         if (item->isEmpty())
             continue;
         const QSize size = item->sizeHint();
-        if (x > area.x() && x + size.width() > area.right() + 1) {
+        if (is_separator(item)) {
+            // A separator only between two items of one row: none at a row's start or end.
+            const QLayoutItem *next = next_shown(i);
+            const bool between = x > area.x() && next && fits(size.width() + spacing() + next->sizeHint().width());
+            if (apply)
+                item->setGeometry(between ? QRect(x, y, size.width(), row_height) : QRect());
+            if (between)
+                x += size.width() + spacing();
+            continue;
+        }
+        if (x > area.x() && !fits(size.width())) {
             x = area.x();
             y += row_height + spacing();
             row_height = 0;
@@ -133,6 +146,21 @@ int t_flow_layout::arrange(const QRect &rect, bool apply) const
         row_height = qMax(row_height, size.height());
     }
     return y + row_height - rect.y() + contentsMargins().bottom();
+}
+
+bool t_flow_layout::is_separator(const QLayoutItem *item)
+{
+    const QWidget *widget = item->widget();
+    return widget && widget->property(separator_property).toBool();
+}
+
+const QLayoutItem *t_flow_layout::next_shown(size_t index) const
+{
+    for (size_t i = index + 1; i < m_items.size(); ++i) {
+        if (!m_items[i]->isEmpty())
+            return m_items[i].get();
+    }
+    return nullptr;
 }
 
 t_flow_tool_bar::t_flow_tool_bar(QWidget *parent)
@@ -165,6 +193,7 @@ void t_flow_tool_bar::add_separator()
     line->setFrameShape(QFrame::VLine);
     line->setFrameShadow(QFrame::Sunken);
     line->setFixedWidth(style()->pixelMetric(QStyle::PM_ToolBarSeparatorExtent));
+    line->setProperty(separator_property, true);
     m_layout->addWidget(line);
 }
 

@@ -31,6 +31,9 @@ public:
 private:
     // Places the items (only measures when not applying) and answers the height they take.
     int arrange(const QRect &rect, bool apply) const;
+    static bool is_separator(const QLayoutItem *item);
+    // The first item after the index that takes part in the layout; none at the end.
+    const QLayoutItem *next_shown(size_t index) const;
 
     std::vector<std::unique_ptr<QLayoutItem>> m_items;
 };
