@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace {
 
 struct t_style_case
@@ -132,15 +134,8 @@ TEST(ModalButtons, ThreeButtonsInOrderOnAPlainParent)
 // when nothing placed the window yet.
 TEST(WindowPlacement, AFrameIsFittedIntoTheAvailableArea)
 {
-    struct t_case
-    {
-        const char *what;
-        QRect frame;
-        bool placed;
-        QRect available;
-        QRect expected;
-    };
-    const t_case cases[] = {
+    // What, the frame, whether the window was placed, the available area, the fitted frame.
+    const std::tuple<const char *, QRect, bool, QRect, QRect> cases[] = {
         {"placed and fitting stays", {100, 50, 400, 300}, true, {0, 0, 1280, 800}, {100, 50, 400, 300}},
         {"running off the bottom moves up", {300, 400, 908, 634}, true, {0, 0, 1280, 800}, {300, 166, 908, 634}},
         {"running off the left moves right", {-50, 10, 400, 300}, true, {0, 0, 1280, 800}, {0, 10, 400, 300}},
@@ -149,10 +144,10 @@ TEST(WindowPlacement, AFrameIsFittedIntoTheAvailableArea)
         {"unplaced and too wide", {0, 0, 908, 634}, false, {0, 0, 800, 600}, {0, 0, 800, 600}},
         {"a screen left of the primary one", {-100, 0, 400, 300}, true, {-1280, 0, 1280, 1024}, {-400, 0, 400, 300}},
     };
-    for (const t_case &c : cases) {
-        const QRect fitted = fitted_frame(c.frame, c.placed, c.available);
-        EXPECT_EQ(fitted, c.expected) << c.what;
-        EXPECT_TRUE(c.available.contains(fitted)) << c.what;
+    for (const auto &[what, frame, placed, available, expected] : cases) {
+        const QRect fitted = fitted_frame(frame, placed, available);
+        EXPECT_EQ(fitted, expected) << what;
+        EXPECT_TRUE(available.contains(fitted)) << what;
     }
 }
 
