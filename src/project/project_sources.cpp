@@ -196,7 +196,9 @@ bool t_project_client::close_file(t_soap_source &file)
         return false;
     if (m_window)
         m_window->close_file_page(&file);
+    // Edits the user chose not to save go with the page: the text is read again next time.
     file.is_loaded = false;
+    file.is_modified = false;
     return true;
 }
 

@@ -164,6 +164,30 @@ TEST_F(FilesRoad, ImportAddsTheChosenFilesTheProjectLacks)
     EXPECT_EQ(project->import_files(), nullptr);
 }
 
+TEST_F(FilesRoad, AFileClosedWithoutSavingDropsItsEditsAndTheirMark)
+{
+    t_soap_source &main_file = file_named(*project, "main.c");
+    project->open_file_page(main_file);
+    main_file.text += QStringLiteral("// not wanted\n");
+    main_file.is_modified = true;
+    ui.question_answers = {1}; // No: drop the changes
+    EXPECT_TRUE(project->close_file(main_file));
+    EXPECT_FALSE(main_file.is_modified);
+    EXPECT_FALSE(main_file.is_loaded) << "the text is read again when it opens again";
+    EXPECT_FALSE(project->any_file_modified());
+
+    // Neither a save nor the close asks about it again.
+    project->set_modified(true);
+    QStringList saved;
+    record_file_names("exec_save_file", saved);
+    ASSERT_TRUE(project->save_project());
+    EXPECT_TRUE(saved.isEmpty());
+    EXPECT_TRUE(project->can_close());
+    EXPECT_EQ(ui.texts("question"), QStringList{"File Modified|Save changes to file : main.c"});
+    ASSERT_TRUE(project->fetch_source(main_file));
+    EXPECT_FALSE(main_file.text.contains(QStringLiteral("not wanted")));
+}
+
 TEST_F(FilesRoad, RemovingAFileAsksTwiceAndKeepsItOnTheServer)
 {
     t_soap_source &main_file = file_named(*project, "main.c");

@@ -3,6 +3,7 @@
 #include "form_style.h"
 #include "modal_buttons.h"
 #include "named_child.h"
+#include "window_placement.h"
 
 #include <QBoxLayout>
 #include <QDialog>
@@ -16,6 +17,7 @@ void prepare_dialog_window(QDialog *dialog, const char *name, const QString &cap
     dialog->setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                            | Qt::WindowCloseButtonHint);
     apply_form_style(dialog, style);
+    keep_on_screen(dialog);
 }
 
 void set_font_colour(QWidget *widget, quint32 bgr)

@@ -1,5 +1,6 @@
 #include "window_placement.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QStyle>
@@ -12,6 +13,38 @@ QScreen *screen_of(const QWidget *window)
     return window->screen() ? window->screen() : QGuiApplication::primaryScreen();
 }
 
+// The frame a window will get: the window system's once it has framed the window, else a
+// title bar and a border as the style draws them.
+QMargins expected_frame(const QWidget *window)
+{
+    const QMargins frame = frame_margins(window);
+    if (!frame.isNull() || !window->isWindow() || window->windowFlags().testFlag(Qt::FramelessWindowHint))
+        return frame;
+    const int border = window->style()->pixelMetric(QStyle::PM_MdiSubWindowFrameWidth, nullptr, window);
+    const int title = window->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, window);
+    return {border, title + border, border, border};
+}
+
+void set_frame_geometry(QWidget *window, QRect frame, QMargins margins)
+{
+    window->setGeometry(frame.marginsRemoved(margins));
+}
+
+// Fits a window each time it is about to show.
+class t_screen_keeper : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType())
+            fit_into_screen(static_cast<QWidget *>(watched));
+        return false;
+    }
+};
+
 } // namespace
 
 void centre_on_screen(QWidget *window)
@@ -21,8 +54,42 @@ void centre_on_screen(QWidget *window)
     QScreen *screen = screen_of(window);
     if (!screen)
         return;
-    window->setGeometry(QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, window->size(),
-                                            screen->availableGeometry()));
+    const QMargins margins = expected_frame(window);
+    const QRect frame(QPoint(), window->size().grownBy(margins));
+    set_frame_geometry(window, fitted_frame(frame, false, screen->availableGeometry()), margins);
+}
+
+QRect fitted_frame(QRect frame, bool placed, QRect available)
+{
+    const QSize size = frame.size().boundedTo(available.size());
+    if (!placed)
+        return QStyle::alignedRect(Qt::LeftToRight, Qt::AlignCenter, size, available);
+    QPoint corner = frame.topLeft();
+    corner.setX(qBound(available.left(), corner.x(), available.right() + 1 - size.width()));
+    corner.setY(qBound(available.top(), corner.y(), available.bottom() + 1 - size.height()));
+    return {corner, size};
+}
+
+void fit_into_screen(QWidget *window)
+{
+    if (!window || !window->isWindow())
+        return;
+    QScreen *screen = screen_of(window);
+    if (!screen)
+        return;
+    const QMargins margins = expected_frame(window);
+    const QRect frame(window->geometry().marginsAdded(margins));
+    // A window shown over its parent (a dialog) was placed there by Qt, which does not mark it moved.
+    const bool placed = window->testAttribute(Qt::WA_Moved) || window->parentWidget();
+    const QRect fitted = fitted_frame(frame, placed, screen->availableGeometry());
+    if (fitted != frame)
+        set_frame_geometry(window, fitted, margins);
+}
+
+void keep_on_screen(QWidget *window)
+{
+    if (window)
+        window->installEventFilter(new t_screen_keeper(window));
 }
 
 QRect top_left_client_geometry(QSize client_size, QMargins frame, QRect available)

@@ -3,7 +3,7 @@
 class QWidget;
 
 // Moves a top-level window to the middle of the screen it is on (the primary screen when
-// it has none yet).
+// it has none yet), shrunk where it would not fit.
 void centre_on_screen(QWidget *window);
 
 #include <QMargins>
@@ -18,6 +18,18 @@ QRect top_left_client_geometry(QSize client_size, QMargins frame, QRect availabl
 // The margins of a top-level window's frame as the window system reports them (zero until a
 // window manager has decorated it).
 QMargins frame_margins(const QWidget *window);
+
+// The frame geometry of a window framed as given that fits the available area: no larger than
+// it, and moved inside it; centred in it when the window has no place of its own yet.
+QRect fitted_frame(QRect frame, bool placed, QRect available);
+
+// Shrinks and moves a top-level window so that its frame, title bar included, lies within the
+// available area of its screen. Before the window system has framed the window, its frame is
+// estimated.
+void fit_into_screen(QWidget *window);
+
+// Fits the window into its screen (fit_into_screen) each time it is about to show.
+void keep_on_screen(QWidget *window);
 
 // Places a top-level window with its frame at the top-left corner of the available area of
 // its screen (the primary screen when it has none yet).

@@ -4,9 +4,11 @@
 #include "frame_output.h"
 #include "frame_project_inspector.h"
 #include "frame_project_target.h"
+#include "ui/common/flow_tool_bar.h"
 #include "ui/common/form_style.h"
 #include "ui/common/guarded_call.h"
 #include "ui/common/named_child.h"
+#include "ui/common/window_placement.h"
 #include "ui/source/frame_client_file.h"
 #include "ui/source/frame_find_replace.h"
 #include "ui/source/frame_source_pages.h"
@@ -27,7 +29,6 @@
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTimer>
-#include <QToolBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -100,8 +101,7 @@ Tfrm_project_window::Tfrm_project_window(std::unique_ptr<t_project_client> proje
     pc_bottom->addTab(tab_search, QStringLiteral("Search"));
 
     m_output = new Tfr_output(tab_output);
-    auto *source_tools = named(new QToolBar(tab_source), "tb_source");
-    source_tools->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    auto *source_tools = named(new t_flow_tool_bar(tab_source), "tb_source");
     tab_source->layout()->addWidget(source_tools);
     m_inspector = new Tfr_project_inspector(tab_source);
     m_source_pages = new Tfr_source_pages(pnl_main);
@@ -129,11 +129,11 @@ Tfrm_project_window::Tfrm_project_window(std::unique_ptr<t_project_client> proje
     m_libraries = new Tfr_list_array_system_library(tab_libraries, true);
 
     build_menus();
-    source_tools->addAction(findChild<QAction *>(QStringLiteral("ac_use_existing_file")));
-    source_tools->addAction(findChild<QAction *>(QStringLiteral("ac_create_new_file")));
-    source_tools->addSeparator();
-    source_tools->addAction(findChild<QAction *>(QStringLiteral("ac_save_file")));
-    source_tools->addAction(findChild<QAction *>(QStringLiteral("ac_pre_process_file")));
+    source_tools->add_action(findChild<QAction *>(QStringLiteral("ac_use_existing_file")));
+    source_tools->add_action(findChild<QAction *>(QStringLiteral("ac_create_new_file")));
+    source_tools->add_separator();
+    source_tools->add_action(findChild<QAction *>(QStringLiteral("ac_save_file")));
+    source_tools->add_action(findChild<QAction *>(QStringLiteral("ac_pre_process_file")));
 
     m_bottom_colour = light_grey;
     m_blink_timer = new QTimer(this);
@@ -180,6 +180,7 @@ void Tfrm_project_window::init()
     static_cast<QSplitter *>(centralWidget())->setSizes({450, 150});
     pg_left->setCurrentIndex(0);
     pc_bottom->setCurrentIndex(0);
+    keep_on_screen(this);
     show();
     ui_services().end_busy(); // opening the project raised it
     if (m_project->project_header->is_library && !m_project->is_busy() && !m_project->find_registered_library()

@@ -5,6 +5,7 @@
 #include "ui/common/dialog_window.h"
 #include "ui/common/modal_buttons.h"
 #include "ui/common/named_child.h"
+#include "ui/common/report_list.h"
 
 #include "model/catalogue/architecture_lists.h"
 #include "model/catalogue/architectures.h"
@@ -58,13 +59,13 @@ Tfr_array_editor::Tfr_array_editor(QWidget *parent, t_texts texts)
     ac_replace = named(tools->addAction(QStringLiteral("Replace")), "ac_replace");
     ac_delete = named(tools->addAction(QStringLiteral("Delete")), "ac_delete");
     layout->addWidget(tools);
-    lv_entries = named(new QListWidget(this), "lv_entries");
+    lv_entries = named(new t_report_list(QStringLiteral("Name"), this), "lv_entries");
     layout->addWidget(lv_entries, 1);
     connect(ac_add, &QAction::triggered, this, &Tfr_array_editor::add);
     connect(ac_replace, &QAction::triggered, this, &Tfr_array_editor::replace);
     connect(ac_delete, &QAction::triggered, this, &Tfr_array_editor::remove);
-    connect(lv_entries, &QListWidget::currentRowChanged, this, &Tfr_array_editor::update_actions);
-    connect(lv_entries, &QListWidget::itemDoubleClicked, this, [this] {
+    connect(lv_entries, &t_report_list::current_row_changed, this, &Tfr_array_editor::update_actions);
+    connect(lv_entries, &QTreeWidget::itemDoubleClicked, this, [this] {
         if (ac_replace->isEnabled())
             replace();
     });
@@ -89,23 +90,22 @@ void Tfr_array_editor::refill()
         const t_soap_named_item &item = entry(i);
         if (item.is_deleted || !shows(item))
             continue;
-        auto *row = new QListWidgetItem(item.name, lv_entries);
-        row->setData(Qt::UserRole, i);
+        lv_entries->add_row(item.name, i);
     }
-    if (lv_entries->count() > 0)
-        lv_entries->setCurrentRow(0);
+    if (lv_entries->row_count() > 0)
+        lv_entries->set_current_row(0);
     update_actions();
 }
 
 void Tfr_array_editor::select_row(int row)
 {
-    lv_entries->setCurrentRow(row);
+    lv_entries->set_current_row(row);
 }
 
 t_soap_named_item *Tfr_array_editor::selected_entry() const
 {
-    const QListWidgetItem *row = lv_entries->currentItem();
-    return row && m_array ? &entry(row->data(Qt::UserRole).toInt()) : nullptr;
+    const int row = lv_entries->current_row();
+    return row >= 0 && m_array ? &entry(lv_entries->row_data(row)) : nullptr;
 }
 
 void Tfr_array_editor::update_actions()
@@ -232,15 +232,15 @@ void Tfr_array_link_flag::move_down()
 
 void Tfr_array_link_flag::move(int step)
 {
-    const int row = lv_entries->currentRow();
+    const int row = lv_entries->current_row();
     const int other = row + step;
-    if (row < 0 || other < 0 || other >= lv_entries->count()) {
+    if (row < 0 || other < 0 || other >= lv_entries->row_count()) {
         ui_services().beep();
         return;
     }
     // The names change places; the records keep theirs.
-    t_soap_named_item &here = entry(lv_entries->item(row)->data(Qt::UserRole).toInt());
-    t_soap_named_item &there = entry(lv_entries->item(other)->data(Qt::UserRole).toInt());
+    t_soap_named_item &here = entry(lv_entries->row_data(row));
+    t_soap_named_item &there = entry(lv_entries->row_data(other));
     std::swap(here.name, there.name);
     report_change();
     refill();

@@ -8,6 +8,7 @@ class QAction;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class t_report_list;
 class QTabWidget;
 class t_board;
 class t_compiler;
@@ -41,7 +42,7 @@ public:
     void set_array(t_soap_list *array);
     void refill();
     bool is_modified() const { return m_modified; }
-    QListWidget *list() const { return lv_entries; }
+    t_report_list *list() const { return lv_entries; }
     QAction *add_action() const { return ac_add; }
 
     void add();
@@ -60,7 +61,7 @@ protected:
     void update_actions();
     void select_row(int row);
 
-    QListWidget *lv_entries = nullptr;
+    t_report_list *lv_entries = nullptr;
     QAction *ac_add = nullptr;
     QAction *ac_replace = nullptr;
     QAction *ac_delete = nullptr;

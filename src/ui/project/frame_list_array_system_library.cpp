@@ -1,9 +1,11 @@
 #include "frame_list_array_system_library.h"
 
 #include "ui/common/fill_parent.h"
+#include "ui/common/flow_tool_bar.h"
 #include "ui/common/guarded_call.h"
 #include "ui/common/image_list.h"
 #include "ui/common/named_child.h"
+#include "ui/common/report_list.h"
 
 #include "model/base_app.h"
 #include "model/catalogue/installed_data.h"
@@ -16,10 +18,8 @@
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMenu>
 #include <QPlainTextEdit>
-#include <QToolBar>
 #include <QVBoxLayout>
 
 Tfr_list_array_system_library::Tfr_list_array_system_library(QWidget *parent, bool summary_shown)
@@ -45,19 +45,22 @@ Tfr_list_array_system_library::Tfr_list_array_system_library(QWidget *parent, bo
     connect(ac_move_up, &QAction::triggered, this, &Tfr_list_array_system_library::move_up);
     connect(ac_move_down, &QAction::triggered, this, &Tfr_list_array_system_library::move_down);
 
-    auto *tools = named(new QToolBar(this), "tb_libraries");
-    tools->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
-    tools->addAction(ac_add_my_library);
-    tools->addAction(ac_delete);
-    tools->addAction(ac_add_system);
-    auto *up = tools->addAction(QStringLiteral("\u25b2"), this, &Tfr_list_array_system_library::move_up);
-    up->setToolTip(QStringLiteral("Adjust link order"));
-    auto *down = tools->addAction(QStringLiteral("\u25bc"), this, &Tfr_list_array_system_library::move_down);
-    down->setToolTip(QStringLiteral("Adjust link order"));
-    tools->addSeparator();
+    auto *tools = named(new t_flow_tool_bar(this), "tb_libraries");
+    tools->set_button_style(Qt::ToolButtonTextBesideIcon);
+    tools->add_action(ac_add_my_library);
+    tools->add_action(ac_delete);
+    tools->add_action(ac_add_system);
+    // The up-down control of the link order.
+    for (const auto &[arrow, name, step] : {std::tuple{u'\u25b2', "ac_order_up", -1}, std::tuple{u'\u25bc', "ac_order_down", 1}}) {
+        auto *order = named(new QAction(QString(QChar(arrow)), this), name);
+        order->setToolTip(QStringLiteral("Adjust link order"));
+        connect(order, &QAction::triggered, this, [this, step = step] { move(step); });
+        tools->add_action(order);
+    }
+    tools->add_separator();
     layout->addWidget(tools);
 
-    lv_include = named(new QListWidget(this), "lv_include");
+    lv_include = named(new t_report_list(QStringLiteral("Name"), this), "lv_include");
     lv_include->setContextMenuPolicy(Qt::CustomContextMenu);
     // The move keys act only while the list has the focus.
     ac_move_up->setShortcutContext(Qt::WidgetShortcut);
@@ -73,7 +76,7 @@ Tfr_list_array_system_library::Tfr_list_array_system_library(QWidget *parent, bo
     menu->addAction(ac_delete);
     connect(lv_include, &QWidget::customContextMenuRequested, this,
             [this, menu](const QPoint &at) { menu->popup(lv_include->viewport()->mapToGlobal(at)); });
-    connect(lv_include, &QListWidget::currentRowChanged, this, [this] {
+    connect(lv_include, &t_report_list::current_row_changed, this, [this] {
         this->show_summary();
         update_actions();
     });
@@ -119,20 +122,19 @@ void Tfr_list_array_system_library::refresh_list()
         const t_soap_system_library &record = m_working->get_item(i);
         if (record.is_deleted)
             continue;
-        auto *row = new QListWidgetItem(record.name, lv_include);
-        row->setData(Qt::UserRole, i);
+        lv_include->add_row(record.name, i);
     }
     lv_include->setUpdatesEnabled(true);
-    if (lv_include->count() > 0)
-        lv_include->setCurrentRow(0);
+    if (lv_include->row_count() > 0)
+        lv_include->set_current_row(0);
     show_summary();
     update_actions();
 }
 
 t_soap_system_library *Tfr_list_array_system_library::selected_library() const
 {
-    const QListWidgetItem *row = lv_include->currentItem();
-    return row ? &m_working->get_item(row->data(Qt::UserRole).toInt()) : nullptr;
+    const int row = lv_include->current_row();
+    return row >= 0 ? &m_working->get_item(lv_include->row_data(row)) : nullptr;
 }
 
 void Tfr_list_array_system_library::show_summary()
@@ -144,10 +146,10 @@ void Tfr_list_array_system_library::show_summary()
 
 void Tfr_list_array_system_library::update_actions()
 {
-    const int row = lv_include->currentRow();
+    const int row = lv_include->current_row();
     ac_delete->setEnabled(row >= 0);
     ac_move_up->setEnabled(row >= 0);
-    ac_move_down->setEnabled(row >= 0 && row < lv_include->count() - 1);
+    ac_move_down->setEnabled(row >= 0 && row < lv_include->row_count() - 1);
 }
 
 void Tfr_list_array_system_library::add_library(const t_list_able &library)
@@ -244,22 +246,22 @@ void Tfr_list_array_system_library::move_down()
 
 void Tfr_list_array_system_library::move(int step)
 {
-    const int row = lv_include->currentRow();
+    const int row = lv_include->current_row();
     const int other = row + step;
-    if (row < 0 || other < 0 || other >= lv_include->count()) {
+    if (row < 0 || other < 0 || other >= lv_include->row_count()) {
         ui_services().beep();
         return;
     }
     // Rows show live records only, so the neighbouring row is the neighbouring live record,
     // whatever removed records lie between them in the working copy.
-    t_soap_system_library &here = m_working->get_item(lv_include->item(row)->data(Qt::UserRole).toInt());
-    t_soap_system_library &there = m_working->get_item(lv_include->item(other)->data(Qt::UserRole).toInt());
+    t_soap_system_library &here = m_working->get_item(lv_include->row_data(row));
+    t_soap_system_library &there = m_working->get_item(lv_include->row_data(other));
     const std::unique_ptr<t_soap_record> swap = here.clone();
     here.assign(there);
     there.assign(*swap);
     write_back();
     refresh_list();
-    lv_include->setCurrentRow(other);
+    lv_include->set_current_row(other);
     lv_include->setFocus();
 }
 

@@ -7,7 +7,7 @@
 class QAction;
 class QGroupBox;
 class QLineEdit;
-class QListWidget;
+class t_report_list;
 class QPlainTextEdit;
 class t_list_able;
 class t_node_able;
@@ -46,7 +46,7 @@ public:
     void add_system_library();
     void remove_selected();
 
-    QListWidget *list() const { return lv_include; }
+    t_report_list *list() const { return lv_include; }
     t_soap_array_system_library *working_copy() const { return m_working.get(); }
 
 private:
@@ -58,7 +58,7 @@ private:
 
     t_project_client *m_project = nullptr;
     std::unique_ptr<t_soap_array_system_library> m_working;
-    QListWidget *lv_include = nullptr;
+    t_report_list *lv_include = nullptr;
     QGroupBox *gb_summary = nullptr;
     QLineEdit *le_header_filename = nullptr;
     QPlainTextEdit *m_description = nullptr;

@@ -1,6 +1,7 @@
 #include "frame_output.h"
 
 #include "ui/common/fill_parent.h"
+#include "ui/common/fixed_pitch_font.h"
 #include "ui/common/named_child.h"
 
 #include "protocol/soap_records.h"
@@ -11,16 +12,24 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QStyle>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <map>
+
 namespace {
 
 constexpr int mark_role = Qt::UserRole + 1;
 constexpr int state_mark_role = Qt::UserRole + 2;
+constexpr int loose_line_role = Qt::UserRole + 3;
+constexpr int picture_size = 16;
+constexpr int picture_gap = 2;
+// A node's pictures side by side: its state (the worst message under it) in front of its own.
+const QSize node_pictures_size(2 * picture_size + picture_gap, picture_size);
 
 QIcon mark_icon(Tfr_output::t_mark mark)
 {
@@ -36,10 +45,28 @@ QIcon mark_icon(Tfr_output::t_mark mark)
     return {};
 }
 
+QIcon node_pictures(Tfr_output::t_mark state, Tfr_output::t_mark mark)
+{
+    if (state == Tfr_output::t_mark::none && mark == Tfr_output::t_mark::none)
+        return {};
+    QPixmap pictures(node_pictures_size);
+    pictures.fill(Qt::transparent);
+    QPainter painter(&pictures);
+    // Each picture as it is, centred in its place: scaled, a 15-pixel-wide one would blur.
+    const auto draw = [&painter](Tfr_output::t_mark shown, int left) {
+        const QPixmap picture = Tfr_output::mark_picture(shown);
+        painter.drawPixmap(left + (picture_size - picture.width()) / 2, (picture_size - picture.height()) / 2, picture);
+    };
+    draw(state, 0);
+    draw(mark, picture_size + picture_gap);
+    painter.end();
+    return QIcon(pictures);
+}
+
 QLabel *status_picture(QWidget *parent, Tfr_output::t_mark mark, const char *name)
 {
     auto *label = named(new QLabel(parent), name);
-    label->setPixmap(mark_icon(mark).pixmap(16, 16));
+    label->setPixmap(Tfr_output::mark_picture(mark));
     label->hide();
     return label;
 }
@@ -88,7 +115,8 @@ Tfr_output::Tfr_output(QWidget *parent)
     tv_output->setHeaderHidden(true);
     tv_output->setRootIsDecorated(true);
     tv_output->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    QFont font(QStringLiteral("Courier New"));
+    tv_output->setIconSize(node_pictures_size);
+    QFont font = fixed_pitch_font(QStringLiteral("Courier New"));
     font.setPixelSize(12);
     tv_output->setFont(font);
     tv_output->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -106,6 +134,16 @@ Tfr_output::Tfr_output(QWidget *parent)
 
 Tfr_output::~Tfr_output() = default;
 
+QPixmap Tfr_output::mark_picture(t_mark mark)
+{
+    // Made once: an icon scaled down again may come out a pixel different.
+    static std::map<t_mark, QImage> pictures;
+    auto known = pictures.find(mark);
+    if (known == pictures.end())
+        known = pictures.emplace(mark, mark_icon(mark).pixmap(picture_size, picture_size).toImage()).first;
+    return QPixmap::fromImage(known->second);
+}
+
 Tfr_output::t_mark Tfr_output::mark(const QTreeWidgetItem *node)
 {
     return node ? t_mark(node->data(0, mark_role).toInt()) : t_mark::none;
@@ -119,12 +157,13 @@ Tfr_output::t_mark Tfr_output::state_mark(const QTreeWidgetItem *node)
 void Tfr_output::set_mark(QTreeWidgetItem *node, t_mark mark)
 {
     node->setData(0, mark_role, int(mark));
-    node->setIcon(0, mark_icon(mark));
+    node->setIcon(0, node_pictures(state_mark(node), mark));
 }
 
 void Tfr_output::set_state_mark(QTreeWidgetItem *node, t_mark mark)
 {
     node->setData(0, state_mark_role, int(mark));
+    node->setIcon(0, node_pictures(mark, Tfr_output::mark(node)));
     node->setToolTip(0, mark == t_mark::error ? QStringLiteral("error") : QStringLiteral("warning"));
 }
 
@@ -230,7 +269,6 @@ void Tfr_output::finish()
     pnl_message->setText(QStringLiteral("Finished."));
     img_busy->hide();
     tv_output->scrollToItem(append_top(QStringLiteral("Finished.")));
-    trim_top_level();
 }
 
 void Tfr_output::begin_section(const QString &text)
@@ -243,7 +281,6 @@ void Tfr_output::begin_section(const QString &text)
         return;
     }
     m_current_section = append_top(text);
-    trim_top_level();
 }
 
 void Tfr_output::add_text(const QString &text)
@@ -256,7 +293,8 @@ void Tfr_output::add_text(const QString &text)
             trim(m_current_section);
         } else {
             node = append_top(line);
-            trim_top_level();
+            node->setData(0, loose_line_role, true);
+            trim_loose_lines();
         }
         tv_output->scrollToItem(node);
         process_events();
@@ -269,17 +307,15 @@ void Tfr_output::trim(QTreeWidgetItem *section)
         delete section->takeChild(0);
 }
 
-void Tfr_output::trim_top_level()
+void Tfr_output::trim_loose_lines()
 {
-    // The oldest top-level lines go first; the item and the section under way stay.
-    int index = 0;
-    while (tv_output->topLevelItemCount() > max_section_lines && index < tv_output->topLevelItemCount()) {
-        QTreeWidgetItem *node = tv_output->topLevelItem(index);
-        if (node == m_current_item || node == m_current_section) {
-            ++index;
+    // Only the lines themselves go, oldest first: the items, sections and results of a task stay.
+    int loose = 0;
+    for (int i = tv_output->topLevelItemCount() - 1; i >= 0; --i) {
+        if (!tv_output->topLevelItem(i)->data(0, loose_line_role).toBool())
             continue;
-        }
-        delete tv_output->takeTopLevelItem(index);
+        if (++loose > max_section_lines)
+            delete tv_output->takeTopLevelItem(i);
     }
 }
 

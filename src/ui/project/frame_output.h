@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPixmap>
 #include <QWidget>
 
 class QLabel;
@@ -19,7 +20,7 @@ class Tfr_output : public QWidget
 public:
     // What a node's picture stands for; kept on the node so that views and tests can ask.
     enum class t_mark { none, busy, success, failure, warning, error };
-    // The most lines a section, and the top level, keep.
+    // The most lines a section keeps, and the most lines that arrive outside any section.
     static constexpr int max_section_lines = 100;
 
     // create_frame_output: made in the parent, filling it.
@@ -38,6 +39,8 @@ public:
     // The texts of every node, each followed by its children, depth first.
     QStringList all_lines() const;
     QTreeWidget *tree() const { return tv_output; }
+    // The picture drawn for a mark (none has an empty one).
+    static QPixmap mark_picture(t_mark mark);
     static t_mark mark(const QTreeWidgetItem *node);
     static t_mark state_mark(const QTreeWidgetItem *node);
     // The status pictures: busy, error, warning, success.
@@ -52,7 +55,7 @@ private:
     QTreeWidgetItem *append_top(const QString &text);
     void classify_line(QTreeWidgetItem *node);
     void trim(QTreeWidgetItem *section);
-    void trim_top_level();
+    void trim_loose_lines();
     void set_mark(QTreeWidgetItem *node, t_mark mark);
     void set_state_mark(QTreeWidgetItem *node, t_mark mark);
     void process_events();

@@ -106,7 +106,7 @@ Tfr_project_target::Tfr_project_target(QWidget *parent)
     tools->addAction(ac_build);
     tools->addSeparator();
     tools->addAction(ac_run);
-    tools->addSeparator();
+    m_run_separator = tools->addSeparator();
     tools->addAction(ac_stop);
     tools->addSeparator();
     auto *more = named(new QToolButton(tools), "btn_more");
@@ -119,6 +119,7 @@ Tfr_project_target::Tfr_project_target(QWidget *parent)
 
     tv_projects = named(new QTreeWidget(this), "tv_projects");
     tv_projects->setHeaderHidden(true);
+    tv_projects->setRootIsDecorated(false);
     tv_projects->setItemsExpandable(false);
     tv_projects->setEditTriggers(QAbstractItemView::NoEditTriggers);
     tv_projects->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -211,6 +212,7 @@ void Tfr_project_target::set_project(t_project_client *project)
         m_menu->removeAction(ac_run);
         m_menu->removeAction(ac_select_com_port);
         m_toolbar->removeAction(ac_run);
+        m_toolbar->removeAction(m_run_separator);
     }
     QString name = project->project_header->name;
     name = name.mid(name.lastIndexOf(QLatin1Char('\\')) + 1);

@@ -95,6 +95,7 @@ private:
     QListWidget *lv_memory = nullptr;
     QMenu *m_menu = nullptr;
     QToolBar *m_toolbar = nullptr;
+    QAction *m_run_separator = nullptr; // the one after Run, which goes with it
     std::vector<t_command> m_commands;
     QAction *ac_run = nullptr;
     QAction *ac_stop = nullptr;

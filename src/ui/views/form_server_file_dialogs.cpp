@@ -6,6 +6,7 @@
 #include "ui/common/guarded_call.h"
 #include "ui/common/modal_buttons.h"
 #include "ui/common/named_child.h"
+#include "ui/common/window_placement.h"
 
 #include "model/base_document.h"
 #include "server/directory_class.h"
@@ -126,6 +127,7 @@ Tfrm_save_as_dlg::Tfrm_save_as_dlg(t_list_able *root)
     setWindowTitle(QStringLiteral("Save As"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     resize(905, 529);
+    keep_on_screen(this);
     auto *layout = new QVBoxLayout(this);
     auto *centre = new QWidget(this);
     layout->addWidget(centre, 1);
@@ -185,6 +187,7 @@ Tfrm_select_file_dlg::Tfrm_select_file_dlg(t_list_able *root)
     setWindowTitle(QStringLiteral("Select File"));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     resize(895, 498);
+    keep_on_screen(this);
     auto *layout = new QVBoxLayout(this);
     auto *centre = new QWidget(this);
     layout->addWidget(centre, 1);

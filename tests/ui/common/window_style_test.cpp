@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 namespace {
 
 struct t_style_case
@@ -127,6 +129,27 @@ TEST(ModalButtons, ThreeButtonsInOrderOnAPlainParent)
 }
 
 } // namespace
+
+// A window's frame made to fit the available area: shrunk to it, moved into it, and centred
+// when nothing placed the window yet.
+TEST(WindowPlacement, AFrameIsFittedIntoTheAvailableArea)
+{
+    // What, the frame, whether the window was placed, the available area, the fitted frame.
+    const std::tuple<const char *, QRect, bool, QRect, QRect> cases[] = {
+        {"placed and fitting stays", {100, 50, 400, 300}, true, {0, 0, 1280, 800}, {100, 50, 400, 300}},
+        {"running off the bottom moves up", {300, 400, 908, 634}, true, {0, 0, 1280, 800}, {300, 166, 908, 634}},
+        {"running off the left moves right", {-50, 10, 400, 300}, true, {0, 0, 1280, 800}, {0, 10, 400, 300}},
+        {"taller than the area shrinks", {0, 0, 908, 900}, true, {0, 24, 1280, 776}, {0, 24, 908, 776}},
+        {"unplaced is centred", {0, 0, 400, 300}, false, {0, 0, 1280, 800}, {440, 250, 400, 300}},
+        {"unplaced and too wide", {0, 0, 908, 634}, false, {0, 0, 800, 600}, {0, 0, 800, 600}},
+        {"a screen left of the primary one", {-100, 0, 400, 300}, true, {-1280, 0, 1280, 1024}, {-400, 0, 400, 300}},
+    };
+    for (const auto &[what, frame, placed, available, expected] : cases) {
+        const QRect fitted = fitted_frame(frame, placed, available);
+        EXPECT_EQ(fitted, expected) << what;
+        EXPECT_TRUE(available.contains(fitted)) << what;
+    }
+}
 
 // Where a window goes so that its frame, title bar included, sits on the corner of the
 // available area.

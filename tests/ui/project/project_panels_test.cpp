@@ -9,15 +9,18 @@
 #include "model/ui_services.h"
 #include "project/project_title.h"
 #include "protocol/soap_records.h"
+#include "ui/common/report_list.h"
 #include "ui/project/form_project_title.h"
 #include "ui/project/form_select_com_port.h"
 #include "ui/project/frame_build_options.h"
+#include "ui/project/frame_list_array_system_library.h"
 #include "ui/project/frame_output.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -40,6 +43,28 @@ std::unique_ptr<t_soap_target> target_with_lines(const QStringList &out, const Q
     for (const QString &line : errors)
         record.array_std_error->append(line);
     return target;
+}
+
+// Whether the picture is drawn in the node's row of the tree as it paints now: every opaque
+// pixel of the picture at one place of the row.
+bool row_shows_picture(QTreeWidget &tree, QTreeWidgetItem *node, const QPixmap &picture)
+{
+    const QImage row = tree.viewport()->grab(tree.visualItemRect(node)).toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage wanted = picture.toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int top = 0; top + wanted.height() <= row.height(); ++top) {
+        for (int left = 0; left + wanted.width() <= row.width(); ++left) {
+            bool same = true;
+            for (int y = 0; same && y < wanted.height(); ++y) {
+                for (int x = 0; same && x < wanted.width(); ++x) {
+                    const QRgb pixel = wanted.pixel(x, y);
+                    same = qAlpha(pixel) < 255 || row.pixel(left + x, top + y) == pixel;
+                }
+            }
+            if (same)
+                return true;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -108,6 +133,87 @@ TEST(OutputPanel, SectionsAndTheTopLevelKeepTheNewestHundredLines)
     ASSERT_EQ(section->childCount(), 100);
     EXPECT_EQ(section->child(0)->text(0), QStringLiteral("line 2"));
     EXPECT_EQ(section->child(99)->text(0), QStringLiteral("line 101"));
+}
+
+TEST(OutputPanel, ABuildOfManyStepsKeepsEveryItemWithItsMessages)
+{
+    QWidget host;
+    Tfr_output output(&host);
+    constexpr int steps = 120;
+    output.begin_run(QStringLiteral("Build All"), steps);
+    for (int i = 1; i <= steps; ++i) {
+        output.begin_item(QStringLiteral("Compile File : file%1.c").arg(i));
+        output.add_results(*target_with_lines({QStringLiteral("file%1.c:2: warning: unused").arg(i)}));
+        output.end_item(true);
+    }
+    output.finish();
+    QTreeWidget &tree = *output.tree();
+    ASSERT_EQ(tree.topLevelItemCount(), steps + 1);
+    EXPECT_EQ(tree.topLevelItem(0)->text(0), QStringLiteral("Compile File : file1.c"));
+    EXPECT_EQ(tree.topLevelItem(0)->child(0)->child(0)->child(0)->text(0), QStringLiteral("file1.c:2: warning: unused"));
+    EXPECT_EQ(tree.topLevelItem(steps)->text(0), QStringLiteral("Finished."));
+
+    // A tool's sections stay too; only their lines are capped.
+    output.begin_run(QStringLiteral("Upload"), 1);
+    for (int i = 1; i <= steps; ++i) {
+        output.begin_section(QStringLiteral("avrdude run %1").arg(i));
+        output.add_text(QStringLiteral("done"));
+    }
+    output.finish();
+    EXPECT_EQ(tree.topLevelItemCount(), steps + 1);
+    EXPECT_EQ(tree.topLevelItem(0)->text(0), QStringLiteral("avrdude run 1"));
+}
+
+TEST(OutputPanel, AnItemShowsTheWorstMessageUnderItBesideItsOwnPicture)
+{
+    using mark = Tfr_output::t_mark;
+    struct Case
+    {
+        QStringList lines;
+        bool ok;
+        mark state;
+    };
+    const Case cases[] = {
+        {{"main.c:3: warning: unused x"}, true, mark::warning},
+        {{"main.c:3: warning: unused x", "main.c:5: error: undeclared"}, false, mark::error},
+        {{"main.c:5: error: undeclared", "main.c:6: warning: later"}, true, mark::error},
+        {{"compiled"}, true, mark::none},
+    };
+    const QPixmap warning = Tfr_output::mark_picture(mark::warning);
+    const QPixmap error = Tfr_output::mark_picture(mark::error);
+    const QPixmap success = Tfr_output::mark_picture(mark::success);
+    const QPixmap failure = Tfr_output::mark_picture(mark::failure);
+    for (const Case &c : cases) {
+        QWidget host;
+        host.resize(600, 300);
+        Tfr_output output(&host);
+        host.show();
+        output.begin_run(QStringLiteral("Build"), 1);
+        output.begin_item(QStringLiteral("Compile File : main.c"));
+        output.add_results(*target_with_lines(c.lines));
+        output.end_item(c.ok);
+        QTreeWidget &tree = *output.tree();
+        QTreeWidgetItem *item = tree.topLevelItem(0);
+        tree.setCurrentItem(nullptr);
+        tree.clearSelection();
+        const std::string name = c.lines.join(" / ").toStdString();
+        EXPECT_EQ(Tfr_output::state_mark(item), c.state) << name;
+        EXPECT_TRUE(row_shows_picture(tree, item, c.ok ? success : failure)) << name;
+        EXPECT_EQ(row_shows_picture(tree, item, warning), c.state == mark::warning) << name;
+        EXPECT_EQ(row_shows_picture(tree, item, error), c.state == mark::error) << name;
+    }
+}
+
+TEST(OutputPanel, TheTreeWritesInAFixedPitchFace)
+{
+    QWidget host;
+    Tfr_output output(&host);
+    const QFont font = output.tree()->font();
+    const QFontInfo shown(font);
+    EXPECT_TRUE(shown.exactMatch() || font.family() == QFontDatabase::systemFont(QFontDatabase::FixedFont).family())
+        << "asked for " << font.family().toStdString() << ", drawn with " << shown.family().toStdString();
+    EXPECT_TRUE(shown.fixedPitch()) << shown.family().toStdString();
+    EXPECT_EQ(font.pixelSize(), 12);
 }
 
 TEST(ComPort, TheNewPortIsTheOneThatAppeared)
@@ -280,15 +386,32 @@ QStringList names_of(const t_soap_list &array)
     return names;
 }
 
-QStringList rows_of(const QListWidget &list)
+QStringList rows_of(const t_report_list &list)
 {
-    QStringList rows;
-    for (int i = 0; i < list.count(); ++i)
-        rows.append(list.item(i)->text());
-    return rows;
+    return list.row_texts();
 }
 
 } // namespace
+
+TEST(BuildOptionEditors, TheListsCaptionTheirColumnName)
+{
+    QWidget host;
+    const std::pair<const char *, QWidget *> lists[] = {
+        {"lv_entries", new Tfr_array_compiler_include(&host)},
+        {"lv_entries", new Tfr_array_defined_file_flag(&host)},
+        {"lv_entries", new Tfr_array_link_flag(&host)},
+        {"lv_include", new Tfr_list_array_system_library(&host, true)},
+    };
+    host.resize(400, 600);
+    host.show();
+    for (const auto &[name, frame] : lists) {
+        SCOPED_TRACE(frame->objectName().toStdString());
+        auto *list = child<QTreeWidget>(*frame, name);
+        ASSERT_NE(list, nullptr);
+        EXPECT_FALSE(list->isHeaderHidden());
+        EXPECT_EQ(list->headerItem()->text(0), QStringLiteral("Name"));
+    }
+}
 
 TEST(BuildOptionEditors, AddReplaceAndDeleteWorkOnTheArrayAndReportTheFirstChangeOnce)
 {
@@ -315,7 +438,7 @@ TEST(BuildOptionEditors, AddReplaceAndDeleteWorkOnTheArrayAndReportTheFirstChang
     EXPECT_EQ(rows_of(*folders.list()), QStringList{"include\\core"}) << "Cancel keeps it";
     folders.remove();
     EXPECT_EQ(names_of(*options.array_compiler_include), QStringList{"include\\core (deleted)"});
-    EXPECT_EQ(folders.list()->count(), 0);
+    EXPECT_EQ(folders.list()->row_count(), 0);
     EXPECT_EQ(ui.texts("confirm"), (QStringList{"Remove directory: \r\ninclude\\core", "Remove directory: \r\ninclude\\core"}));
     EXPECT_EQ(edits.captions, (QStringList{"Path Modifier", "Path Modifier", "Path Modifier"}));
     EXPECT_EQ(changes, 1);
@@ -335,7 +458,7 @@ TEST(BuildOptionEditors, FileOptionsBelongToTheSelectedFileTypeAndDeletedOnesGet
     }
     Tfr_array_defined_file_flag flags(&host);
     flags.set_array(options.array_defined_file_flag.get());
-    EXPECT_EQ(flags.list()->count(), 0) << "no file type, no options";
+    EXPECT_EQ(flags.list()->row_count(), 0) << "no file type, no options";
     EXPECT_FALSE(flags.add_action()->isEnabled());
     EXPECT_EQ(flags.file_type_caption(), QStringLiteral("nil"));
 
@@ -344,7 +467,7 @@ TEST(BuildOptionEditors, FileOptionsBelongToTheSelectedFileTypeAndDeletedOnesGet
     edits.answer(QStringLiteral("-Wall"));
     flags.add();
     EXPECT_EQ(options.array_defined_file_flag->get_item(2).fk_file_type, QStringLiteral("C_SOURCE"));
-    flags.list()->setCurrentRow(0);
+    flags.list()->set_current_row(0);
     flags.remove();
     EXPECT_EQ(names_of(*options.array_defined_file_flag), (QStringList{"~-Os (deleted)", "-fno-rtti", "-Wall"}));
     EXPECT_EQ(rows_of(*flags.list()), QStringList{"-Wall"});
@@ -366,16 +489,16 @@ TEST(BuildOptionEditors, LinkerOptionsMoveByNameAndBeepAtTheEnds)
     flags.on_changed = [&changes] { ++changes; };
     flags.set_array(options.array_link_option.get());
     flags.move_up(); // first row
-    flags.list()->setCurrentRow(2);
+    flags.list()->set_current_row(2);
     flags.move_down(); // last row
     EXPECT_EQ(ui.count("beep"), 2);
     EXPECT_EQ(changes, 0);
-    flags.list()->setCurrentRow(1);
+    flags.list()->set_current_row(1);
     flags.move_up();
     EXPECT_EQ(names_of(*options.array_link_option), (QStringList{"-lpthread", "-lm", "-ldl"}));
     EXPECT_EQ(options.array_link_option->get_item(0).key, QStringLiteral("m")) << "the records stay, their names move";
-    EXPECT_EQ(flags.list()->currentRow(), 0);
-    flags.list()->setCurrentRow(1);
+    EXPECT_EQ(flags.list()->current_row(), 0);
+    flags.list()->set_current_row(1);
     flags.move_down();
     EXPECT_EQ(names_of(*options.array_link_option), (QStringList{"-lpthread", "-ldl", "-lm"}));
     EXPECT_EQ(changes, 1);

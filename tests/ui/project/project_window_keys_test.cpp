@@ -13,7 +13,6 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
@@ -187,7 +186,7 @@ TEST_F(ProjectWindowKeys, RunStopAndUploadReachTheTargetsPanelFromEveryTab)
     const Place places[] = {
         {"Targets", false, [this] { return child<QTreeWidget>(*window, "tv_projects"); }},
         {"Source", false, [this] { return child<QTreeWidget>(*window, "tv_project_inspector"); }},
-        {"Libraries", false, [this] { return child<QListWidget>(*window, "lv_include"); }},
+        {"Libraries", false, [this] { return child<QTreeWidget>(*window, "lv_include"); }},
         {"Output", true, [this] { return child<QTreeWidget>(*window, "tv_output"); }},
         {"Nuvel", true, [this] { return child<QTreeWidget>(*window->browser(), "tv_class"); }},
         {"Search", true, [this] { return child<QComboBox>(*window, "cb_find"); }},

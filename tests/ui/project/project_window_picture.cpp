@@ -2,7 +2,8 @@
 // stand-in over loopback and logs in through the server's road, a project "hello" is made from
 // the C template for the PC through the account's New Project road, a target for this PC is
 // added, built and run, and the project window, frame included when a window manager drew one,
-// is written to the PNG named by PROJECT_WINDOW_PNG.
+// is written to the PNG named by PROJECT_WINDOW_PNG, with the left pane's tab named by
+// PROJECT_WINDOW_TAB in front when that is set.
 // Run by scripts/screenshot-project-window.sh (under a virtual display when there is one); not
 // one of the suite's tests.
 #include "choose_children.h"
@@ -18,6 +19,7 @@
 #include <QGuiApplication>
 #include <QPixmap>
 #include <QScreen>
+#include <QTabWidget>
 #include <QWidget>
 
 namespace {
@@ -85,6 +87,14 @@ TEST_F(ProjectWindowPicture, PcProject)
     }
     EXPECT_TRUE(ui.texts(QStringLiteral("information")).isEmpty())
         << ui.texts(QStringLiteral("information")).join('\n').toStdString();
+    if (const QString tab = qEnvironmentVariable("PROJECT_WINDOW_TAB"); !tab.isEmpty()) {
+        auto *pane = window->findChild<QTabWidget *>(QStringLiteral("pg_left"));
+        ASSERT_NE(pane, nullptr);
+        for (int i = 0; i < pane->count(); ++i) {
+            if (pane->tabText(i) == tab)
+                pane->setCurrentIndex(i);
+        }
+    }
     for (int i = 0; i < 20; ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50); // the window manager decorates it
     ASSERT_TRUE(picture_of(*window).save(png)) << "cannot write " << png.toStdString();

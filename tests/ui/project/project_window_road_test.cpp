@@ -13,16 +13,22 @@
 #include "model/catalogue/programmers.h"
 #include "model/libraries/library_common_base.h"
 #include "project/project_busy_guard.h"
+#include "ui/common/report_list.h"
 #include "ui/project/form_build_options.h"
 #include "ui/project/frame_build_options.h"
 #include "ui/project/frame_list_array_system_library.h"
+#include "ui/views/form_server_file_dialogs.h"
 #include "ui/views/frame_tree_and_list.h"
+#include "window_script.h"
 
 #include <QCoreApplication>
 #include <QEvent>
 #include <QLineEdit>
 #include <QMenu>
-#include <QListWidget>
+#include <QScreen>
+#include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -298,6 +304,84 @@ TEST(ProjectWindowCaption, FollowsTheFileTheModifiedMarkAndTheSelectedBoard)
                   QString::fromLatin1(c.expected));
 }
 
+TEST_F(HelloWindow, EveryToolbarCommandShowsInTheLeftPaneAtTheDefaultSize)
+{
+    struct Case
+    {
+        const char *tab;
+        const char *toolbar;
+        std::vector<const char *> commands;
+    };
+    const Case cases[] = {
+        {"Source", "tb_source", {"ac_use_existing_file", "ac_create_new_file", "ac_save_file", "ac_pre_process_file"}},
+        {"Libraries", "tb_libraries", {"ac_add_my_library", "ac_delete", "ac_add_system_archive", "ac_order_up", "ac_order_down"}},
+        {"Targets", "tb_targets", {"ac_build_target", "ac_run", "ac_stop"}},
+    };
+    auto *pane = child<QTabWidget>(*window, "pg_left");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.tab);
+        auto *toolbar = child<QWidget>(*window, c.toolbar);
+        ASSERT_NE(toolbar, nullptr);
+        bring_forward(*toolbar);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(toolbar->isVisible());
+        for (const char *name : c.commands) {
+            auto *command = child<QAction>(*window, name);
+            ASSERT_NE(command, nullptr);
+            QToolButton *button = nullptr;
+            for (QObject *shown : command->associatedObjects()) {
+                auto *candidate = qobject_cast<QToolButton *>(shown);
+                if (candidate && toolbar->isAncestorOf(candidate))
+                    button = candidate;
+            }
+            ASSERT_NE(button, nullptr) << name;
+            EXPECT_TRUE(button->isVisible()) << name << " hides behind the overflow button";
+            const QRect place(button->mapTo(pane, QPoint()), button->size());
+            EXPECT_TRUE(pane->rect().contains(place)) << name;
+        }
+    }
+}
+
+TEST_F(HelloWindow, TheTargetTreeShowsNoRootDecorationAndALibrarysToolbarNoDoubledSeparator)
+{
+    EXPECT_FALSE(window->targets()->tree()->rootIsDecorated());
+    ui.default_confirm = false;
+    Tfrm_project_window *library = open_new(QStringLiteral("C_LIBRARY"), QStringLiteral("archive"));
+    ASSERT_NE(library, nullptr);
+    for (Tfrm_project_window *shown : {window, library}) {
+        const QList<QAction *> tools = child<QToolBar>(*shown, "tb_targets")->actions();
+        for (qsizetype i = 1; i < tools.size(); ++i)
+            EXPECT_FALSE(tools[i - 1]->isSeparator() && tools[i]->isSeparator()) << "at " << i;
+    }
+}
+
+TEST_F(HelloWindow, TheWindowAndTheDialogsItOpensFitTheScreen)
+{
+    const auto fits = [](const QWidget &shown) {
+        const QRect available = shown.screen()->availableGeometry();
+        const QRect frame = shown.frameGeometry();
+        EXPECT_TRUE(available.contains(frame))
+            << shown.windowTitle().toStdString() << ": " << frame.width() << 'x' << frame.height() << '+' << frame.x()
+            << '+' << frame.y() << " on " << available.width() << 'x' << available.height();
+    };
+    fits(*window);
+
+    WindowScript windows;
+    const auto fits_then_close = [&fits](QDialog &shown) {
+        fits(shown);
+        press_close_box(shown);
+        return int(QDialog::Rejected);
+    };
+    windows.then<Tfrm_select_file_dlg>(fits_then_close);
+    create_select_file_dlg(alice->my_folders())->execute(QStringLiteral("\\my_folders\\hello\\main.c"));
+    windows.then<Tfrm_save_as_dlg>(fits_then_close);
+    create_save_as_dlg(alice->my_folders())->execute(QStringLiteral("\\my_folders\\hello\\main.c"));
+    ui.build_options_answer = [](const t_build_options_request &request) { project_build_options_dialog(request); };
+    windows.then<Tfrm_project_build_options>(fits_then_close);
+    ASSERT_TRUE(run_menu_command(*window, child<QAction>(*window, "ac_project_build_options")));
+    EXPECT_TRUE(windows.done());
+}
+
 TEST_F(HelloWindow, LibrariesAreAddedRemovedAndMovedAsWholeRecords)
 {
     Tfr_list_array_system_library &frame = *window->libraries();
@@ -327,20 +411,20 @@ TEST_F(HelloWindow, LibrariesAreAddedRemovedAndMovedAsWholeRecords)
     EXPECT_EQ(linked.get_item(2).filename, QStringLiteral("/libs/C")) << "the whole record reaches the linker";
     EXPECT_TRUE(linked.get_item(2).is_system);
 
-    frame.list()->setCurrentRow(1);
+    frame.list()->set_current_row(1);
     frame.remove_selected();
     EXPECT_EQ(keys(), (QStringList{"A", "C"}));
-    EXPECT_EQ(frame.list()->count(), 2);
+    EXPECT_EQ(frame.list()->row_count(), 2);
 
     // C moves up across the removed B and is linked first.
-    frame.list()->setCurrentRow(1);
+    frame.list()->set_current_row(1);
     frame.move_up();
     EXPECT_EQ(keys(), (QStringList{"C", "A"}));
-    EXPECT_EQ(frame.list()->currentRow(), 0);
+    EXPECT_EQ(frame.list()->current_row(), 0);
     EXPECT_EQ(frame.selected_library()->key, QStringLiteral("C"));
     EXPECT_EQ(linked.get_item(0).header_filename, QStringLiteral("c.h"));
     frame.move_up();
-    frame.list()->setCurrentRow(1);
+    frame.list()->set_current_row(1);
     frame.move_down();
     EXPECT_EQ(ui.count("beep"), 2) << "nothing above the first, nothing below the last";
     EXPECT_EQ(keys(), (QStringList{"C", "A"}));
@@ -368,7 +452,7 @@ TEST_F(HelloWindow, ChangeCompilerMakesTheChoiceTheTargetsCompilerWithItsOptions
         choose({QStringLiteral("GCC_PC")});
         options.change_compiler();
         EXPECT_EQ(options.compiler_box()->text(), QStringLiteral("gcc (this server)"));
-        EXPECT_EQ(options.defined_build()->link_flags()->list()->count(),
+        EXPECT_EQ(options.defined_build()->link_flags()->list()->row_count(),
                   request.target->defined_build->array_link_option->length());
         dialog.show(); // as running it modally would
         save_window_png(dialog, QStringLiteral("edit_target"));

@@ -1,0 +1,7 @@
+#pragma once
+
+#include <QFont>
+
+// The font of the family when the machine has it; otherwise the system's fixed-pitch face, so
+// that text laid out in columns (compiler messages with their caret lines) still lines up.
+QFont fixed_pitch_font(const QString &family);
