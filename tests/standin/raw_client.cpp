@@ -12,7 +12,9 @@
 t_raw_client::t_raw_client(std::uint16_t port, const char *from_address)
 {
     m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    timeval limit{2, 0};
+    // Long enough for a sanitizer build on a busy machine: no test reads until the limit to
+    // see silence, so the limit only ends a read the server never answers.
+    timeval limit{10, 0};
     ::setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
     sockaddr_in source{};
     source.sin_family = AF_INET;
