@@ -33,6 +33,10 @@ t_klient *g_main_client = nullptr;
 // How long after it shows the window looks once more for the frame a window manager gave it.
 constexpr int frame_check_delay_ms = 300;
 
+// The bar's bounds: at least this wide, at most this high.
+constexpr int min_width = 200;
+constexpr int max_height = 200;
+
 struct t_timeout_entry
 {
     const char *name;
@@ -62,8 +66,6 @@ Tfrm_main::Tfrm_main(QWidget *parent)
     m_log_window->raise();
     apply_form_style(this, 0);
     setWindowTitle(get_version_text());
-    setMinimumWidth(200);
-    setMaximumHeight(200);
     setWindowFlags(Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
 
     build_actions();
@@ -142,6 +144,9 @@ void Tfrm_main::build_menu()
     help->addAction(ac_show_log);
     QMenu *timeouts = help->addMenu(QStringLiteral("Default Timout"));
     timeouts->addActions(timeout_actions);
+    QAction *preferences = help->addAction(QStringLiteral("Preferences"));
+    preferences->setObjectName(QStringLiteral("mi_preferences"));
+    preferences->setVisible(false);
 
     ToolBar1 = addToolBar(QStringLiteral("ToolBar1"));
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
@@ -161,9 +166,12 @@ int Tfrm_main::menu_and_toolbar_width() const
 void Tfrm_main::fit_menu_and_toolbar()
 {
     ensurePolished();
-    const int width = std::max(200, menu_and_toolbar_width());
+    const int width = std::max(min_width, menu_and_toolbar_width());
     setMinimumWidth(width);
-    resize(std::max(width, this->width()), height());
+    // A bar: exactly as high as its menu and (once shown) its toolbar, never an empty area below.
+    const int height = std::min(max_height, sizeHint().height());
+    setMaximumHeight(height);
+    resize(std::max(width, this->width()), height);
 }
 
 void Tfrm_main::keep_frame_at_top_left()
@@ -225,6 +233,7 @@ void Tfrm_main::first_activation()
     }
     log_line(QStringLiteral("Finished Loading."));
     ToolBar1->show();
+    fit_menu_and_toolbar();
     m_log_window->hide();
     offer_add_server();
     emit client_loaded();

@@ -277,3 +277,25 @@ TEST_F(MainWindowTest, ShowsItsWholeMenuAndToolbarWithItsFrameAtTheTopLeft)
     EXPECT_EQ(window->frameGeometry().topLeft(), window->screen()->availableGeometry().topLeft());
     EXPECT_FALSE(save_window_png(*window, QStringLiteral("main_window")).isEmpty());
 }
+
+TEST_F(MainWindowTest, ANarrowBarAsHighAsItsMenuAndToolbar)
+{
+    auto window = start();
+    auto *toolbar = child<QToolBar>(*window, "ToolBar1");
+    ASSERT_TRUE(toolbar->isVisible());
+    EXPECT_EQ(toolbar->geometry().top(), window->menuBar()->geometry().bottom() + 1) << "the toolbar under the menu";
+    EXPECT_EQ(window->height(), toolbar->geometry().bottom() + 1) << "no empty area under the toolbar";
+    EXPECT_LE(window->maximumHeight(), 200);
+    EXPECT_GE(window->width(), 200);
+
+    QStringList entries;
+    QMenu *help = nullptr;
+    for (QAction *entry : window->menuBar()->actions()) {
+        if (entry->text() == "Help")
+            help = entry->menu();
+    }
+    ASSERT_TRUE(help);
+    for (const QAction *entry : help->actions())
+        entries << (entry->isSeparator() ? QStringLiteral("-") : entry->text()) + (entry->isVisible() ? "" : " (hidden)");
+    EXPECT_EQ(entries, QStringList({"Help", "About", "-", "Log", "Default Timout", "Preferences (hidden)"}));
+}
