@@ -84,7 +84,10 @@ Tfrm_main::Tfrm_main(QWidget *parent)
     m_loaded = false;
     m_client = std::make_unique<t_klient>([this](const QString &text) { log_line(text); });
     g_main_client = m_client.get();
-    // The first explorer window opens over the client.
+}
+
+void Tfrm_main::open_first_explorer()
+{
     ui_services().open_explorer(m_client.get());
 }
 
@@ -219,9 +222,21 @@ bool Tfrm_main::event(QEvent *event)
     return handled;
 }
 
+void Tfrm_main::wait_for_start_up()
+{
+    m_waiting_for_start_up = true;
+}
+
+void Tfrm_main::start_up_done()
+{
+    m_waiting_for_start_up = false;
+    if (isVisible() && !m_loaded)
+        QTimer::singleShot(0, this, &Tfrm_main::first_activation);
+}
+
 void Tfrm_main::first_activation()
 {
-    if (m_loaded)
+    if (m_loaded || m_waiting_for_start_up)
         return;
     m_loaded = true;
     try {
