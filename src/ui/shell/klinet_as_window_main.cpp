@@ -171,10 +171,11 @@ void Tfrm_main::fit_menu_and_toolbar()
     ensurePolished();
     const int width = std::max(min_width, menu_and_toolbar_width());
     setMinimumWidth(width);
-    // A bar: exactly as high as its menu and (once shown) its toolbar, never an empty area below.
+    // A narrow bar: as wide as its menu and toolbar need and exactly as high as they are (the
+    // toolbar once shown), never an empty area.
     const int height = std::min(max_height, sizeHint().height());
     setMaximumHeight(height);
-    resize(std::max(width, this->width()), height);
+    resize(width, height);
 }
 
 void Tfrm_main::keep_frame_at_top_left()

@@ -31,6 +31,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 const QString offer_text =
@@ -289,7 +291,7 @@ TEST_F(MainWindowTest, ANarrowBarAsHighAsItsMenuAndToolbar)
     EXPECT_EQ(toolbar->geometry().top(), window->menuBar()->geometry().bottom() + 1) << "the toolbar under the menu";
     EXPECT_EQ(window->height(), toolbar->geometry().bottom() + 1) << "no empty area under the toolbar";
     EXPECT_LE(window->maximumHeight(), 200);
-    EXPECT_GE(window->width(), 200);
+    EXPECT_EQ(window->width(), std::max(200, window->menu_and_toolbar_width())) << "narrow";
 
     QStringList entries;
     QMenu *help = nullptr;
