@@ -1,10 +1,15 @@
 // Start-up of the IDE, next to a minimal Qt Widgets program measured the same way in the same
-// run: each is started as a child process (offscreen, a fresh data folder) with the start-up
-// report option, and timed from the start of the process to the line it writes once its main
-// window is shown ("shown") and to the one it writes when it is ready for the user ("ready":
-// for the IDE, once its first activation has loaded the client); the last line carries the
-// child's resident memory at that moment. The IDE's data folder holds the cached catalogue of its registered
-// server, grown to about 5,000 boards, so that start-up loads it.
+// run: each is started as a child process (a fresh data folder) with the start-up report
+// option, and timed from the start of the process to the line it writes once its main window
+// is shown ("shown") and to the one it writes when it is ready for the user ("ready": for the
+// IDE, once its first activation has loaded the client); the last line carries the child's
+// resident memory at that moment. The IDE's data folder holds the cached catalogue of its
+// registered server, grown to about 5,000 boards, so that start-up loads it.
+//
+// The two programs run in interleaved pairs (minimal, IDE, minimal, IDE, ...), so that a busy
+// machine weighs on both alike; the figures are the medians of the runs, and the ratios those
+// of the medians. The children run on the platform named by START_UP_PLATFORM: "offscreen"
+// (the default) or "xcb", on the display in DISPLAY (for example Xvfb with a window manager).
 #include "generated_catalogue.h"
 
 #include "app/start_up_report.h"
@@ -20,11 +25,19 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <optional>
+#include <vector>
 
 namespace {
 
 constexpr int catalogue_boards = 5000;
+
+QString start_up_platform()
+{
+    const QString platform = qEnvironmentVariable("START_UP_PLATFORM");
+    return platform.isEmpty() ? QStringLiteral("offscreen") : platform;
+}
 
 struct t_start_up
 {
@@ -39,7 +52,7 @@ struct t_start_up
 std::optional<t_start_up> start_once(const QString &program, const QString &data_home, QString &error)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), start_up_platform());
     environment.insert(QStringLiteral("XDG_DATA_HOME"), data_home + QStringLiteral("/data"));
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), data_home + QStringLiteral("/config"));
     QProcess process;
@@ -81,44 +94,6 @@ std::optional<t_start_up> start_once(const QString &program, const QString &data
     return run;
 }
 
-// The minimal program's figures of this run, for the IDE's ratios.
-std::optional<t_start_up> g_minimal;
-
-// The mean of the runs, set as the benchmark's counters (the time of a run is until it is
-// ready); empty when a run failed.
-std::optional<t_start_up> measure(benchmark::State &state, const QString &program, const QString &data_home)
-{
-    t_start_up total;
-    QString error;
-    for (auto _ : state) {
-        const std::optional<t_start_up> once = start_once(program, data_home, error);
-        if (!once) {
-            state.SkipWithError(error.toUtf8().constData());
-            return std::nullopt;
-        }
-        state.SetIterationTime(once->ready_seconds);
-        total.shown_seconds += once->shown_seconds;
-        total.ready_seconds += once->ready_seconds;
-        total.resident_mb += once->resident_mb;
-        total.peak_mb += once->peak_mb;
-        total.extra = once->extra;
-    }
-    const double runs = double(state.iterations());
-    const t_start_up mean{total.shown_seconds / runs, total.ready_seconds / runs, total.resident_mb / runs,
-                          total.peak_mb / runs, total.extra};
-    state.counters["shown_ms"] = mean.shown_seconds * 1000;
-    state.counters["ready_ms"] = mean.ready_seconds * 1000;
-    state.counters["resident_MB"] = mean.resident_mb;
-    state.counters["peak_MB"] = mean.peak_mb;
-    return mean;
-}
-
-void BM_MinimalQtWindow(benchmark::State &state)
-{
-    const QTemporaryDir home;
-    g_minimal = measure(state, QStringLiteral(MINIMAL_QT_WINDOW), home.path());
-}
-
 // A fresh data folder as the IDE's first start leaves it, with the catalogue in the cache
 // folder of the registered server.
 bool prepare_ide_home(const QString &home, QString &error)
@@ -139,35 +114,73 @@ bool prepare_ide_home(const QString &home, QString &error)
     return true;
 }
 
-void BM_IdeStartUp(benchmark::State &state)
+double median(std::vector<double> values)
 {
-    const QTemporaryDir home;
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// The medians of the runs.
+t_start_up median_of(const std::vector<t_start_up> &runs)
+{
+    const auto figure = [&runs](double t_start_up::*field) {
+        std::vector<double> values;
+        for (const t_start_up &run : runs)
+            values.push_back(run.*field);
+        return median(values);
+    };
+    return {figure(&t_start_up::shown_seconds), figure(&t_start_up::ready_seconds),
+            figure(&t_start_up::resident_mb), figure(&t_start_up::peak_mb), runs.back().extra};
+}
+
+void BM_IdeStartUpVsMinimal(benchmark::State &state)
+{
+    const QTemporaryDir ide_home;
+    const QTemporaryDir minimal_home;
     QString error;
-    if (!prepare_ide_home(home.path(), error)) {
+    if (!prepare_ide_home(ide_home.path(), error)) {
         state.SkipWithError(error.toUtf8().constData());
         return;
     }
-    const std::optional<t_start_up> ide = measure(state, QStringLiteral(QUORBIX_IDE), home.path());
-    if (!ide)
-        return;
-    state.SetLabel(ide->extra.toStdString());
+    std::vector<t_start_up> ide_runs;
+    std::vector<t_start_up> minimal_runs;
+    for (auto _ : state) {
+        const std::optional<t_start_up> minimal = start_once(QStringLiteral(MINIMAL_QT_WINDOW), minimal_home.path(),
+                                                             error);
+        const std::optional<t_start_up> ide = minimal ? start_once(QStringLiteral(QUORBIX_IDE), ide_home.path(), error)
+                                                      : std::nullopt;
+        if (!ide) {
+            state.SkipWithError(error.toUtf8().constData());
+            return;
+        }
+        state.SetIterationTime(ide->shown_seconds);
+        minimal_runs.push_back(*minimal);
+        ide_runs.push_back(*ide);
+    }
+    const t_start_up ide = median_of(ide_runs);
+    const t_start_up minimal = median_of(minimal_runs);
+    state.SetLabel((start_up_platform() + QLatin1Char(' ') + ide.extra).toStdString());
     static const QRegularExpression boards(QStringLiteral("^boards=(\\d+)$"));
-    if (boards.match(ide->extra).captured(1).toInt() < catalogue_boards) {
-        state.SkipWithError(("the IDE did not load the cached catalogue: " + ide->extra).toUtf8().constData());
+    if (boards.match(ide.extra).captured(1).toInt() < catalogue_boards) {
+        state.SkipWithError(("the IDE did not load the cached catalogue: " + ide.extra).toUtf8().constData());
         return;
     }
-    if (g_minimal) {
-        state.counters["shown_vs_minimal"] = ide->shown_seconds / g_minimal->shown_seconds;
-        state.counters["ready_vs_minimal"] = ide->ready_seconds / g_minimal->ready_seconds;
-        state.counters["resident_vs_minimal"] = ide->resident_mb / g_minimal->resident_mb;
-    }
+    state.counters["ide_shown_ms"] = ide.shown_seconds * 1000;
+    state.counters["minimal_shown_ms"] = minimal.shown_seconds * 1000;
+    state.counters["shown_vs_minimal"] = ide.shown_seconds / minimal.shown_seconds;
+    state.counters["ide_ready_ms"] = ide.ready_seconds * 1000;
+    state.counters["minimal_ready_ms"] = minimal.ready_seconds * 1000;
+    state.counters["ready_vs_minimal"] = ide.ready_seconds / minimal.ready_seconds;
+    state.counters["ide_resident_MB"] = ide.resident_mb;
+    state.counters["ide_peak_MB"] = ide.peak_mb;
+    state.counters["resident_vs_minimal"] = ide.resident_mb / minimal.resident_mb;
 }
 
 } // namespace
 
-// The minimal program first: the IDE's ratios divide by its figures.
-BENCHMARK(BM_MinimalQtWindow)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_IdeStartUp)->Iterations(10)->UseManualTime()->Unit(benchmark::kMillisecond);
+// The time of an iteration is the IDE's until its main window shows.
+BENCHMARK(BM_IdeStartUpVsMinimal)->Iterations(20)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

@@ -43,10 +43,8 @@ int run_ide()
     const QString title = QString::fromLatin1(application_title);
     create_configurations(title);
     QApplication::setApplicationDisplayName(title);
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/app/quorbix_ide.svg")));
 
     t_qt_ui_services services;
-    register_item_windows(services.frames());
     set_ui_services(&services);
 
     QString error;
@@ -56,12 +54,11 @@ int run_ide()
         return 1;
     }
 
+    // Only what the main window's making needs comes before the window shows: the object
+    // model's classes and the change notification. The rest follows in its order while the
+    // window already shows, and is done before the first event is handled.
     register_quorbix_components();
     create_refresh_manager();
-    install_project_roads();
-    install_project_window_factory();
-    data_module_editor_settings();
-    data_module_images_all();
     int result = 0;
     {
         Tfrm_main frm_main;
@@ -72,9 +69,20 @@ int run_ide()
                 &frm_main, &Tfrm_main::client_loaded, &frm_main,
                 [&frm_main] { report_ready_and_quit(loaded_boards(*frm_main.client())); }, Qt::QueuedConnection);
         }
+        frm_main.wait_for_start_up();
         frm_main.show();
         if (report)
             report_start_up_stage("shown");
+        register_item_windows(services.frames());
+        frm_main.open_first_explorer();
+        services.create_application_windows();
+        data_module_editor_settings();
+        data_module_images_all();
+        QApplication::setWindowIcon(QIcon(QStringLiteral(":/app/quorbix_ide.svg")));
+        install_project_roads();
+        install_project_window_factory();
+        frm_main.start_up_done();
+
         result = QApplication::exec();
         // The explorers and item editors show the client's items: they go before it does.
         close_item_editor_windows();

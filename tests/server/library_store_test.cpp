@@ -156,6 +156,8 @@ TEST_F(LibraryStore, AFailedUnregisterKeepsTheLibraryAndSaysWhy)
               "Could not unregister library : util\r\nOnly the member who registered the library can remove it.");
     bobs.item(0)->set_name("taken");
     EXPECT_FALSE(bobs.save_item(bobs.item(0)));
+    EXPECT_EQ(ui.texts("information").last(), "Only the member who registered the library can change it.")
+        << "a refused edit says why";
     EXPECT_EQ(server_side_names(), QStringList{"util+public"});
 
     standin.service.reset(); // the server is gone

@@ -44,8 +44,11 @@ bool t_list_client_library_user::save_item(t_list_able *item)
     library->to_soap(record);
     try {
         std::unique_ptr<INuvel> service;
-        if (!account_service(service) || !service->exec_edit_library(*m_account->session(), record))
+        if (!account_service(service))
             return false;
+        t_soap_session &session = *m_account->session();
+        if (!send_admin_change(session, [&] { return service->exec_edit_library(session, record); }))
+            return false; // the server's reason is shown
     } catch (const std::exception &) {
         return false; // the call routine has told the user
     }

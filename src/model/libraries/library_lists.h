@@ -28,7 +28,8 @@ public:
 
     bool can_edit(t_list_able *item) override;
     // Sends the library with the account's session (exec_edit_library); true and announced as
-    // changed when the server took it. A failed call answers false.
+    // changed when the server took it. A refusal shows the session's error message; a failed
+    // call answers false.
     bool save_item(t_list_able *item) override;
     void new_item() override;
     void edit_item(t_list_able *item) override;

@@ -26,11 +26,17 @@ constexpr int window_height = 165;
 constexpr int header_height = 62;
 constexpr int line_height = 18;
 constexpr int log_image = 141;
+constexpr int picture_size = 48;
 
 QLabel *make_picture(QWidget *parent, t_window_picture picture)
 {
     auto *label = new QLabel(parent);
-    label->setPixmap(window_picture(picture).pixmap(48, 48));
+    label->setFixedSize(picture_size, picture_size);
+    // Read once the event loop runs, before the window first paints: the first picture file
+    // read would hold up the start-up, which makes this window before the main window shows.
+    QTimer::singleShot(0, label, [label, picture] {
+        label->setPixmap(window_picture(picture).pixmap(picture_size, picture_size));
+    });
     return label;
 }
 

@@ -11,7 +11,6 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -63,11 +62,8 @@ Tfr_server_edit::Tfr_server_edit(QWidget *parent)
                          "cb_is_active");
     cb_is_active->setEnabled(false);
     hosting->addWidget(cb_is_active);
-    auto *data_row = new QHBoxLayout;
-    data_row->addWidget(new QLabel(QStringLiteral("Catalogue version:"), gb_hosting));
     lbl_data_counter = named(new QLabel(QStringLiteral(".."), gb_hosting), "lbl_data_counter");
-    data_row->addWidget(lbl_data_counter, 1);
-    hosting->addLayout(data_row);
+    hosting->addWidget(lbl_data_counter);
 
     pg_mode = named(new QStackedWidget(gb_hosting), "pg_mode");
     tab_external = named(new QWidget, "tab_external");

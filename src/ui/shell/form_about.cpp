@@ -47,12 +47,11 @@ QString global_config_folder()
     return folders.size() > 1 ? folders.at(1) : QStringLiteral("/etc/xdg");
 }
 
-void show_contents(const QString &path, t_path_kind kind)
+// A folder opens in the file browser, a file with the program the desktop gives its kind: both
+// are the desktop's answer to the path's local file URL.
+void show_contents(const QString &path)
 {
-    if (kind == t_path_kind::file)
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
-    else
-        QDesktopServices::openUrl(QUrl(QStringLiteral("file:///") + path));
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
 } // namespace
@@ -111,7 +110,7 @@ Tform_about::Tform_about(QWidget *parent)
             button->setAutoRaise(true);
             button->setIcon(button->style()->standardIcon(QStyle::SP_DirOpenIcon));
             button->setToolTip(QStringLiteral("Show Contents"));
-            connect(button, &QToolButton::clicked, this, [edit, kind] { show_contents(edit->text(), kind); });
+            connect(button, &QToolButton::clicked, this, [edit] { show_contents(edit->text()); });
             row->addWidget(button);
             mark_missing_path(edit, kind == t_path_kind::file);
         }

@@ -33,6 +33,10 @@ t_klient *g_main_client = nullptr;
 // How long after it shows the window looks once more for the frame a window manager gave it.
 constexpr int frame_check_delay_ms = 300;
 
+// The bar's bounds: at least this wide, at most this high.
+constexpr int min_width = 200;
+constexpr int max_height = 200;
+
 struct t_timeout_entry
 {
     const char *name;
@@ -62,8 +66,6 @@ Tfrm_main::Tfrm_main(QWidget *parent)
     m_log_window->raise();
     apply_form_style(this, 0);
     setWindowTitle(get_version_text());
-    setMinimumWidth(200);
-    setMaximumHeight(200);
     setWindowFlags(Qt::Window | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
 
     build_actions();
@@ -82,7 +84,10 @@ Tfrm_main::Tfrm_main(QWidget *parent)
     m_loaded = false;
     m_client = std::make_unique<t_klient>([this](const QString &text) { log_line(text); });
     g_main_client = m_client.get();
-    // The first explorer window opens over the client.
+}
+
+void Tfrm_main::open_first_explorer()
+{
     ui_services().open_explorer(m_client.get());
 }
 
@@ -142,6 +147,9 @@ void Tfrm_main::build_menu()
     help->addAction(ac_show_log);
     QMenu *timeouts = help->addMenu(QStringLiteral("Default Timout"));
     timeouts->addActions(timeout_actions);
+    QAction *preferences = help->addAction(QStringLiteral("Preferences"));
+    preferences->setObjectName(QStringLiteral("mi_preferences"));
+    preferences->setVisible(false);
 
     ToolBar1 = addToolBar(QStringLiteral("ToolBar1"));
     ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
@@ -161,9 +169,13 @@ int Tfrm_main::menu_and_toolbar_width() const
 void Tfrm_main::fit_menu_and_toolbar()
 {
     ensurePolished();
-    const int width = std::max(200, menu_and_toolbar_width());
+    const int width = std::max(min_width, menu_and_toolbar_width());
     setMinimumWidth(width);
-    resize(std::max(width, this->width()), height());
+    // A narrow bar: as wide as its menu and toolbar need and exactly as high as they are (the
+    // toolbar once shown), never an empty area.
+    const int height = std::min(max_height, sizeHint().height());
+    setMaximumHeight(height);
+    resize(width, height);
 }
 
 void Tfrm_main::keep_frame_at_top_left()
@@ -211,9 +223,21 @@ bool Tfrm_main::event(QEvent *event)
     return handled;
 }
 
+void Tfrm_main::wait_for_start_up()
+{
+    m_waiting_for_start_up = true;
+}
+
+void Tfrm_main::start_up_done()
+{
+    m_waiting_for_start_up = false;
+    if (isVisible() && !m_loaded)
+        QTimer::singleShot(0, this, &Tfrm_main::first_activation);
+}
+
 void Tfrm_main::first_activation()
 {
-    if (m_loaded)
+    if (m_loaded || m_waiting_for_start_up)
         return;
     m_loaded = true;
     try {
@@ -225,6 +249,7 @@ void Tfrm_main::first_activation()
     }
     log_line(QStringLiteral("Finished Loading."));
     ToolBar1->show();
+    fit_menu_and_toolbar();
     m_log_window->hide();
     offer_add_server();
     emit client_loaded();

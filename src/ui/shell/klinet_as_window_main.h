@@ -22,8 +22,13 @@ class Tfrm_main : public QMainWindow
     Q_OBJECT
 
 public:
+    // Makes the log window (shown), the bar and the client root.
     explicit Tfrm_main(QWidget *parent = nullptr);
     ~Tfrm_main() override;
+
+    // The last step of the window's making: the first explorer window over the client. The
+    // start-up shows the bar before it.
+    void open_first_explorer();
 
     t_klient *client() const { return m_client.get(); }
     Tfrm_log *log_window() const { return m_log_window; }
@@ -33,6 +38,10 @@ public:
     void log_line(const QString &text);
     // Loads the client; runs once, on the first activation.
     void first_activation();
+    // The start-up shows the window before it has made its other windows: until it is done,
+    // an activation loads nothing (a window shown or activated meanwhile loads then).
+    void wait_for_start_up();
+    void start_up_done();
     void offer_add_server();
 
     // The width that shows the whole menu bar and toolbar.
@@ -61,6 +70,7 @@ private:
     Tfrm_log *m_log_window = nullptr;
     std::unique_ptr<t_klient> m_client;
     bool m_loaded = false;
+    bool m_waiting_for_start_up = false;
     QMargins m_placed_with; // the frame the last placement allowed for
 
     QToolBar *ToolBar1 = nullptr;

@@ -51,10 +51,7 @@ private:
 
 } // namespace
 
-t_qt_ui_services::t_qt_ui_services()
-    : m_busy_window(std::make_unique<Tfrm_konnection_busy>())
-{
-}
+t_qt_ui_services::t_qt_ui_services() = default;
 
 t_qt_ui_services::~t_qt_ui_services() = default;
 
@@ -115,12 +112,12 @@ void t_qt_ui_services::show_exception(const QString &what)
 
 void t_qt_ui_services::show_busy_message(const QString &text)
 {
-    m_busy_window->show_busy_message(text);
+    busy_window().show_busy_message(text);
 }
 
 void t_qt_ui_services::start_busy_timer()
 {
-    m_busy_window->start_busy_timer();
+    busy_window().start_busy_timer();
 }
 
 void t_qt_ui_services::begin_busy()
@@ -245,11 +242,29 @@ bool t_qt_ui_services::project_title_dialog(t_project_title_request &request)
     return execute_project_title(request);
 }
 
-bool t_qt_ui_services::select_com_port(QString &port)
+void t_qt_ui_services::create_application_windows()
+{
+    com_port_window();
+    busy_window();
+}
+
+Tfrm_select_com_port &t_qt_ui_services::com_port_window()
 {
     if (!m_com_port_window)
         m_com_port_window = std::make_unique<Tfrm_select_com_port>();
-    return m_com_port_window->execute(port);
+    return *m_com_port_window;
+}
+
+Tfrm_konnection_busy &t_qt_ui_services::busy_window()
+{
+    if (!m_busy_window)
+        m_busy_window = std::make_unique<Tfrm_konnection_busy>();
+    return *m_busy_window;
+}
+
+bool t_qt_ui_services::select_com_port(QString &port)
+{
+    return com_port_window().execute(port);
 }
 
 void t_qt_ui_services::edit_target_dialog(const t_build_options_request &request)

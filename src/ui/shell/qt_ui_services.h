@@ -61,8 +61,13 @@ public:
     void project_build_options_dialog(const t_build_options_request &request) override;
     QString choose_file_to_save(const QString &proposed_name, const QString &default_extension) override;
 
-    // The single busy window (frm_konnection_busy), made with this object.
-    Tfrm_konnection_busy &busy_window() const { return *m_busy_window; }
+    // Makes the application-wide windows, in this order: the COM-port dialog
+    // (frm_select_com_port) and the busy window (frm_konnection_busy). The start-up calls it
+    // once the main window is made; each is otherwise made when first needed.
+    void create_application_windows();
+    Tfrm_select_com_port &com_port_window();
+    // The single busy window.
+    Tfrm_konnection_busy &busy_window();
     // The hourglass counter; not clamped, a negative count also shows the hourglass.
     int busy_count() const { return m_busy_count; }
 

@@ -276,7 +276,7 @@ bool t_basic_lexer::style_line(const char *text, int length, int position, bool 
             take(2, Comment);
         } else if (c == '"') {
             while (j < content && text[j] != '"')
-                j += text[j] == '\\' && j + 1 < content ? 2 : 1;
+                ++j;
             take(std::min(j + 1, content) - i, String);
         } else if (is_digit(c)) {
             while (j < content && (is_identifier_char(text[j]) || text[j] == '.'))

@@ -21,7 +21,7 @@ public:
     explicit Tf_fr_find_replace(QWidget *owner = nullptr);
     ~Tf_fr_find_replace() override;
 
-    // Called by the three actions, when set.
+    // Called by the three actions; without it they do nothing.
     t_search_event on_search;
 
     // The options the controls stand for; never the replace flags.

@@ -57,6 +57,10 @@ Tfr_class_list::Tfr_class_list(QWidget *parent)
     palette.setColor(QPalette::Text, Qt::blue);
     palette.setColor(QPalette::WindowText, Qt::blue);
     setPalette(palette);
+    QFont own_font(QStringLiteral("Verdana"));
+    own_font.setStyleHint(QFont::SansSerif); // machines without Verdana get a similar sans face
+    own_font.setPixelSize(13);
+    setFont(own_font); // its own, whatever the window's
 
     m_frame_layout = new QVBoxLayout(this);
     m_frame_layout->setContentsMargins(0, 0, 0, 0);
@@ -128,6 +132,7 @@ Tfr_class_list *create_class_list(QWidget *parent, t_refresh_mgr &manager)
     auto *frame = new Tfr_class_list(parent);
     frame->set_popup_enabled(false);
     if (parent) {
+        frame->setFont(parent->font());
         frame->setPalette(parent->palette());
         frame->setAutoFillBackground(parent->autoFillBackground());
     }

@@ -2,6 +2,7 @@
 #include "fake_account.h"
 #include "test_folders.h"
 
+#include "ui/editors/form_listable_edit_base.h"
 #include "ui/editors/frame_directory_edit.h"
 #include "ui/editors/frame_generic_edit.h"
 #include "ui/editors/frame_library_edit.h"
@@ -19,13 +20,19 @@
 #include "find_child.h"
 #include "qt_printers.h"
 #include "temp_home.h"
+#include "user_input.h"
+#include "window_script.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
 
@@ -211,6 +218,69 @@ TEST_F(ServerFrame, TheNameFollowsTheAddressAndSavingMovesTheServer)
     EXPECT_EQ(server->name(), "tcp:127.0.0.1:55544");
     EXPECT_EQ(server->ip_address(), "127.0.0.1");
     EXPECT_TRUE(server->auto_local());
+}
+
+TEST_F(ServerFrame, AFailedSaveGivesBackEveryFieldTheFrameWrote)
+{
+    t_server *server = add(QStringLiteral("10.0.0.1"), 5000);
+    server->set_description(QStringLiteral("outside"));
+    server->set_show_data(true);
+    // The registered servers cannot be written: a folder holds the file's place.
+    ASSERT_TRUE(QDir().mkpath(app_configurations().get_data_dir() + QLatin1Char('/') + registered_server_file));
+
+    open_item_editor_window({client.get_servers(), server, QStringLiteral("Tfr_server_edit"),
+                             &t_list_of_nodes::save_item_operation, &t_list_of_nodes::can_edit_operation,
+                             default_editor_rect},
+                            [](QWidget *parent) -> Tfr_listable_edit_base * { return new Tfr_server_edit(parent); });
+    QWidget *viewer = nullptr;
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (qobject_cast<Tfrm_listable_edit_base *>(window) && window->isVisible())
+            viewer = window;
+    }
+    ASSERT_TRUE(viewer);
+    ui.confirm_answers = {true}; // "Lose changes?"
+    WindowScript windows;
+    windows.then<Tfrm_listable_edit_base>([&](Tfrm_listable_edit_base &editor) {
+        click_button(editor.findChildren<QRadioButton *>().at(1)); // "Internal Library"
+        retype(child<QLineEdit>(editor, "e_implementation_name"), QStringLiteral("inside_one"));
+        retype(child<QPlainTextEdit>(editor, "m_description"), QStringLiteral("inside"));
+        click_button(child<QCheckBox>(editor, "cb_show_packages"));
+        click_button(child<QPushButton>(editor, "btn_save_and_close"));
+        EXPECT_TRUE(editor.isVisible()) << "a refused save keeps the editor open";
+        EXPECT_EQ(child<QLineEdit>(editor, "e_implementation_name")->text(), "inside_one") << "with the edits";
+        click_button(child<QPushButton>(editor, "btn_cancel_changes"));
+        return editor.result();
+    });
+    click_button(child<QPushButton>(*viewer, "btn_unlock"));
+    close_item_editor_windows();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    ASSERT_EQ(ui.count("information"), 1);
+    EXPECT_TRUE(ui.texts("information").first().startsWith("Could not save the registered servers:"));
+    EXPECT_FALSE(server->auto_local());
+    EXPECT_EQ(server->implementation_name(), "server1");
+    EXPECT_EQ(server->ip_address(), "10.0.0.1");
+    EXPECT_EQ(server->port(), 5000);
+    EXPECT_TRUE(server->is_tcp());
+    EXPECT_EQ(server->name(), "tcp:10.0.0.1:5000");
+    EXPECT_EQ(server->description(), "outside");
+    EXPECT_TRUE(server->show_data());
+}
+
+TEST_F(ServerFrame, TheDataVersionStandsAloneWithoutACaption)
+{
+    t_server *server = add(QStringLiteral("10.0.0.1"), 5000);
+    Tfr_server_edit frame;
+    frame.set_list(client.get_servers());
+    frame.set_item(server);
+    auto *counter = child<QLabel>(frame, "lbl_data_counter");
+    EXPECT_EQ(counter->text(), QString::number(server->data_version()));
+    QStringList captions;
+    for (QLabel *label : counter->parentWidget()->findChildren<QLabel *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (label != counter && !label->text().isEmpty())
+            captions << label->text();
+    }
+    EXPECT_EQ(captions, QStringList{}) << "the hosting group shows the counter without a caption of its own";
 }
 
 TEST(FolderFrames, FolderNamesAreIdentifiersAndDocumentNamesMustBeFree)

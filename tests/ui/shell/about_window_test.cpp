@@ -5,13 +5,18 @@
 #include "fake_ui_services.h"
 #include "find_child.h"
 #include "temp_home.h"
+#include "user_input.h"
 
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTest>
+#include <QToolButton>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -21,6 +26,20 @@ QColor text_colour(const QLineEdit *edit)
 {
     return edit->palette().color(QPalette::Text);
 }
+
+// Takes the addresses the desktop is asked to open, in place of the file browser.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+
+public:
+    UrlCatcher() { QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "open"); }
+    ~UrlCatcher() override { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
+
+    Q_INVOKABLE void open(const QUrl &url) { opened << url; }
+
+    QList<QUrl> opened;
+};
 
 } // namespace
 
@@ -50,3 +69,26 @@ TEST(AboutWindow, ShowsTheVersionAndMarksMissingPaths)
     EXPECT_FALSE(child<QPushButton>(about, "btnOk")->isVisibleTo(&about));
     EXPECT_EQ(child<QPushButton>(about, "btnCancel")->text(), "Cancel");
 }
+
+TEST(AboutWindow, ShowContentsOpensTheLocalFileUrlOfThePath)
+{
+    TempHome home;
+    FakeUiServices ui;
+    create_configurations("quorbix_ide_V3x");
+    Tform_about about;
+    about.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&about));
+    UrlCatcher desktop;
+    for (const char *name : {"eUserDir", "eTempDirectory", "eExePath", "eUserConfigPath"}) {
+        SCOPED_TRACE(name);
+        auto *edit = child<QLineEdit>(about, name);
+        ASSERT_TRUE(edit->text().startsWith('/'));
+        desktop.opened.clear();
+        click_button(edit->parentWidget()->findChild<QToolButton *>());
+        ASSERT_EQ(desktop.opened.size(), 1);
+        EXPECT_EQ(desktop.opened.first().toString(), "file://" + edit->text()) << "three slashes before the path's";
+        EXPECT_EQ(desktop.opened.first().toLocalFile(), edit->text());
+    }
+}
+
+#include "about_window_test.moc"

@@ -88,9 +88,10 @@ TEST_F(IdeRoads, ExploreAddEditAndDeleteAServer)
 {
     main = std::make_unique<Tfrm_main>();
     main->exit_pause_ms = 0;
+    main->show();
+    main->open_first_explorer();
     ASSERT_NE(main_explorer(), nullptr) << "the main window opened its first explorer";
     EXPECT_TRUE(messages.isEmpty()) << messages.join('|').toStdString();
-    main->show();
     main->first_activation();
     t_list_server *servers = main->client()->get_servers();
     ASSERT_EQ(servers->count(), 1) << "the first start registered the public server";

@@ -31,6 +31,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 const QString offer_text =
@@ -60,6 +62,7 @@ protected:
         auto window = std::make_unique<Tfrm_main>();
         window->exit_pause_ms = 0;
         window->show();
+        window->open_first_explorer();
         window->first_activation();
         return window;
     }
@@ -85,9 +88,11 @@ TEST_F(MainWindowTest, FirstActivationLoadsTheClientOnce)
     EXPECT_TRUE(window->log_window()->isVisible()) << "the log shows while the window is made";
     EXPECT_FALSE(window->loaded());
     EXPECT_EQ(main_client(), window->client());
+    EXPECT_TRUE(ui.explorer_roots.empty()) << "the bar shows before the first explorer is made";
+    window->show();
+    window->open_first_explorer();
     EXPECT_EQ(ui.explorer_roots, std::vector<t_list_able *>{window->client()}) << "the first explorer opens";
 
-    window->show();
     window->first_activation();
     EXPECT_TRUE(window->loaded());
     EXPECT_EQ(window->client()->get_servers()->count(), 1);
@@ -276,4 +281,41 @@ TEST_F(MainWindowTest, ShowsItsWholeMenuAndToolbarWithItsFrameAtTheTopLeft)
 
     EXPECT_EQ(window->frameGeometry().topLeft(), window->screen()->availableGeometry().topLeft());
     EXPECT_FALSE(save_window_png(*window, QStringLiteral("main_window")).isEmpty());
+}
+
+TEST_F(MainWindowTest, ANarrowBarAsHighAsItsMenuAndToolbar)
+{
+    auto window = start();
+    auto *toolbar = child<QToolBar>(*window, "ToolBar1");
+    ASSERT_TRUE(toolbar->isVisible());
+    EXPECT_EQ(toolbar->geometry().top(), window->menuBar()->geometry().bottom() + 1) << "the toolbar under the menu";
+    EXPECT_EQ(window->height(), toolbar->geometry().bottom() + 1) << "no empty area under the toolbar";
+    EXPECT_LE(window->maximumHeight(), 200);
+    EXPECT_EQ(window->width(), std::max(200, window->menu_and_toolbar_width())) << "narrow";
+
+    QStringList entries;
+    QMenu *help = nullptr;
+    for (QAction *entry : window->menuBar()->actions()) {
+        if (entry->text() == "Help")
+            help = entry->menu();
+    }
+    ASSERT_TRUE(help);
+    for (const QAction *entry : help->actions())
+        entries << (entry->isSeparator() ? QStringLiteral("-") : entry->text()) + (entry->isVisible() ? "" : " (hidden)");
+    EXPECT_EQ(entries, QStringList({"Help", "About", "-", "Log", "Default Timout", "Preferences (hidden)"}));
+}
+
+TEST_F(MainWindowTest, AWindowShownDuringTheStartUpLoadsOnceTheStartUpIsDone)
+{
+    Tfrm_main window;
+    window.wait_for_start_up();
+    window.show();
+    window.first_activation(); // an activation while the start-up still makes its windows
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(window.loaded()) << "nothing loads before the start-up is done";
+    window.open_first_explorer();
+    window.start_up_done();
+    EXPECT_FALSE(window.loaded()) << "the load waits for the event loop";
+    QTRY_VERIFY(window.loaded());
+    EXPECT_TRUE(log_lines(window).last().endsWith(" : Finished Loading."));
 }

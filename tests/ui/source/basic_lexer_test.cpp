@@ -52,7 +52,7 @@ TEST_F(BasicLexer, StylesEachKindOfToken)
 {
     show(QStringLiteral("Dim count As Byte = 0x1F + 2.5 // done\r\n"
                         "  # include \"io.bh\"\r\n"
-                        "x = \"say \\\"hi\\\"\" ; TRUE false dimension Word16 refer_to\r\n"
+                        "x = \"C:\\dir\\\" + path ; TRUE false dimension Word16 refer_to\r\n"
                         "/* one\r\n"
                         "two */ y = 1 /**/ z\r\n"
                         "q = a#b\r\n"));
@@ -75,9 +75,12 @@ TEST_F(BasicLexer, StylesEachKindOfToken)
         {"  #", 1, t_basic_lexer::Default},
         {"# include", 1, t_basic_lexer::Preprocessor},
         {"io.bh", 1, t_basic_lexer::Preprocessor},
-        {"\"say", 1, t_basic_lexer::String},
-        {"hi", 1, t_basic_lexer::String},
-        {"\" ;", 1, t_basic_lexer::String},
+        // Only a double quote ends a string: a backslash is an ordinary character in it.
+        {"\"C:", 1, t_basic_lexer::String},
+        {"dir", 1, t_basic_lexer::String},
+        {"\\\" +", 1, t_basic_lexer::String},
+        {"+ path", 1, t_basic_lexer::Symbol},
+        {"path", 1, t_basic_lexer::Identifier},
         {";", 1, t_basic_lexer::Symbol},
         {"TRUE", 1, t_basic_lexer::Constant},
         {"false", 1, t_basic_lexer::Constant},

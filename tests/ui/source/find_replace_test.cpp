@@ -6,12 +6,18 @@
 
 #include "fake_ui_services.h"
 #include "find_child.h"
+#include "user_input.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
 #include <QTest>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 #include <Qsci/qsciscintilla.h>
 
@@ -137,11 +143,87 @@ TEST_F(FindReplace, TheHistoriesKeepEachTextOnce)
     EXPECT_EQ(history(replace), QStringList({"xyz", "uvw"}));
     EXPECT_EQ(find->currentText(), "ABC");
     EXPECT_EQ(replace->currentText(), "uvw");
+}
 
-    frame.on_search = nullptr;
-    find->setEditText(QStringLiteral("def"));
-    action("ac_find_next")->trigger();
-    EXPECT_EQ(history(find), QStringList({"abc", "ABC", "def"})) << "without a search event the history still grows";
+TEST_F(FindReplace, ButtonsSearchAndFillTheHistoriesOnlyWithASearchEvent)
+{
+    struct Case
+    {
+        const char *what;
+        bool has_event;
+        const char *button;
+        const char *replacement;
+        QStringList find_history;
+        QStringList replace_history;
+        size_t searches;
+    };
+    const Case cases[] = {
+        {"Find next without an event", false, "btn_find_next", "xyz", {}, {}, 0},
+        {"Replace without an event", false, "btn_replace", "xyz", {}, {}, 0},
+        {"Replace all without an event", false, "btn_replace_all", "xyz", {}, {}, 0},
+        {"an empty replacement is remembered once", true, "btn_replace", "", {"abc"}, {""}, 2},
+        {"and so by Replace all", true, "btn_replace_all", "", {"abc"}, {""}, 2},
+        {"Find next never remembers the replacement", true, "btn_find_next", "", {"abc"}, {}, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Tf_fr_find_replace panel;
+        std::vector<Search> asked;
+        if (c.has_event) {
+            panel.on_search = [&asked](const QString &find, const QString &replace, t_search_options options) {
+                asked.push_back({find, replace, options.toInt()});
+            };
+        }
+        panel.resize(900, 120);
+        panel.show();
+        ASSERT_TRUE(activate_window(panel));
+        retype(child<QComboBox>(panel, "cb_find")->lineEdit(), QStringLiteral("abc"));
+        retype(child<QComboBox>(panel, "cb_replace_text")->lineEdit(), QString::fromLatin1(c.replacement));
+        for (int i = 0; i < 2; ++i)
+            click_button(child<QToolButton>(panel, c.button));
+        EXPECT_EQ(asked.size(), c.searches);
+        EXPECT_EQ(history(child<QComboBox>(panel, "cb_find")), c.find_history);
+        EXPECT_EQ(history(child<QComboBox>(panel, "cb_replace_text")), c.replace_history);
+    }
+}
+
+TEST_F(FindReplace, ThePanelIsUsableInTheBottomAreaOfAProjectWindow)
+{
+    // The project window's bottom area: 150 pixels high, tabs, the panel on its "Search" tab.
+    QWidget area;
+    area.resize(900, 150);
+    auto *tabs = new QTabWidget(&area);
+    (new QVBoxLayout(&area))->addWidget(tabs);
+    auto *search = new QWidget(tabs);
+    (new QVBoxLayout(search))->setContentsMargins(0, 0, 0, 0);
+    tabs->addTab(search, QStringLiteral("Search"));
+    auto *panel = new Tf_fr_find_replace(search);
+    search->layout()->addWidget(panel);
+    area.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+
+    std::vector<QWidget *> controls;
+    for (const char *name : {"cb_find", "cb_replace_text", "cb_direction"})
+        controls.push_back(child<QComboBox>(*panel, name));
+    for (const char *name : {"cb_whole_word_only", "cb_case_sensitve", "cb_search_from_top"})
+        controls.push_back(child<QCheckBox>(*panel, name));
+    for (QLabel *label : panel->findChildren<QLabel *>())
+        controls.push_back(label);
+    for (const char *name : {"btn_find_next", "btn_replace", "btn_replace_all"})
+        controls.push_back(child<QToolButton>(*panel, name));
+    for (QWidget *control : controls) {
+        const QString what = control->objectName().isEmpty() ? control->property("text").toString()
+                                                              : control->objectName();
+        SCOPED_TRACE(what.toStdString());
+        ASSERT_TRUE(control);
+        EXPECT_TRUE(control->isVisibleTo(&area)) << "shown, not folded away";
+        EXPECT_GE(control->height(), control->sizeHint().height()) << "not squashed";
+        EXPECT_GE(control->width(), control->sizeHint().width()) << "its caption whole";
+        const QRect inside(control->mapTo(&area, QPoint(0, 0)), control->size());
+        EXPECT_TRUE(area.rect().contains(inside)) << "within the area";
+    }
+    for (const char *name : {"cb_find", "cb_replace_text"})
+        EXPECT_GE(child<QComboBox>(*panel, name)->width(), 200) << name << ": room for a text";
 }
 
 TEST_F(FindReplace, SearchesRunOnTheCurrentPage)

@@ -329,3 +329,30 @@ TEST_F(NodeViews, TheBrowserListsTheSelectedNodeAndGoesToPaths)
 
 } // namespace
 
+
+TEST_F(NodeViews, AListFrameHasItsOwnFontAndAPlainListTheWindows)
+{
+    t_refresh_mgr manager;
+    QWidget window;
+    QFont window_font(QStringLiteral("Courier New"));
+    window_font.setPixelSize(20);
+    window.setFont(window_font);
+    struct Case
+    {
+        const char *what;
+        Tfr_class_list *frame;
+        QString family;
+        int pixels;
+    };
+    const Case cases[] = {
+        {"a list frame", new Tfr_class_list(&window), QStringLiteral("Verdana"), 13},
+        {"a list made by create_class_list", create_class_list(&window, manager), QStringLiteral("Courier New"), 20},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(c.frame->font().family(), c.family);
+        EXPECT_EQ(c.frame->font().pixelSize(), c.pixels);
+        EXPECT_EQ(child<QTreeWidget>(*c.frame, "lv_class_list")->font(), c.frame->font()) << "its rows too";
+    }
+    cases[1].frame->unsubscribe_from();
+}
