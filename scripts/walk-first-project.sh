@@ -36,6 +36,10 @@ export HOME="$data" XDG_DATA_HOME="$data/.local/share" XDG_CONFIG_HOME="$data/.c
   XDG_CACHE_HOME="$data/.cache" XDG_RUNTIME_DIR="$data/run" QT_QPA_PLATFORM=xcb
 log="$shots/ide.log"
 : >"$log"
+# A sanitizer build of the IDE (QUORBIX_IDE=build-tests/...) reports at its exit what the
+# system's D-Bus library keeps under X; that is not the IDE's, and would fail the walk.
+printf 'leak:libdbus-1.so\n' >"$data/lsan.supp"
+export LSAN_OPTIONS="suppressions=$data/lsan.supp${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
 pids=()
 ide_pid=
@@ -312,8 +316,8 @@ tree_open 4 3
 tree_open 5 4
 tree_click 6 5
 shot project_folder
-list_click 1 1 2
-project="$(active '^hello')"
+list_click 0 1 2
+project="$(active 'hello : ')"
 sleep 2
 alive "opening the project"
 shot project_opened_again
