@@ -4,11 +4,9 @@
 #include "highlight_colors.h"
 
 #include "tables/utility_routines.h"
+#include "ui/common/fixed_pitch_font.h"
 
 #include <Qsci/qscilexercpp.h>
-
-#include <QFontDatabase>
-#include <QFontInfo>
 
 #include <utility>
 
@@ -46,16 +44,12 @@ const std::pair<int, QColor> c_family_colors[] = {
 } // namespace
 
 TDataModule2::TDataModule2()
-    : m_font(QStringLiteral("Courier New"), 10)
+    : m_font(fixed_pitch_font(QStringLiteral("Courier New")))
 {
-    m_font.setStyleHint(QFont::Monospace);
-    m_font.setFixedPitch(true);
-    // Machines without it get the system's fixed face by name: the editor measures and draws
-    // each style with the family it is given, and a substituted family spaces the text unevenly.
-    if (!QFontInfo(m_font).exactMatch()) {
-        const QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-        m_font.setFamily(fixed.family());
-    }
+    // The system's fixed face by name where Courier New is missing: the editor measures and
+    // draws each style with the family it is given, and a substituted family spaces the text
+    // unevenly.
+    m_font.setPointSize(10);
 }
 
 QsciLexer *TDataModule2::create_syn_basic_white(QObject *parent) const
