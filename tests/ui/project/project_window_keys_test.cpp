@@ -266,13 +266,14 @@ TEST_F(ProjectWindowKeys, EscStopsAnEepromUploadWhoseToolDoesNotEnd)
             press_key(*editor(), Qt::Key_Escape);
     });
     watch.start(20);
+    window->update_actions();
     editor()->setFocus();
     ASSERT_TRUE(activate_window(*window));
     press_key(*editor(), Qt::Key_F10);
     watch.stop();
     bootloader_library::set_file({});
 
-    ASSERT_GT(tool, 0) << "the tool ran";
+    ASSERT_GT(tool, 0) << "the tool ran: " << window->output()->all_lines().join('\n').toStdString();
     EXPECT_NE(::kill(tool, 0), 0) << "the tool is gone";
     EXPECT_GE(ticks, 2) << "the window worked while the tool ran";
     EXPECT_EQ(Tfr_output::mark(window->output()->tree()->topLevelItem(0)), Tfr_output::t_mark::failure);
