@@ -21,8 +21,10 @@ extern "C" {
 /* What execute2 returns besides the tool's own exit status (0 is success). */
 enum
 {
-    bootloaders_tool_failed = -1,      /* the tool did not start, crashed or ran out of time */
-    bootloaders_bad_request = -2,      /* a port that is not a valid port name */
+    bootloaders_tool_failed = -1,      /* the tool did not start, crashed, ran out of time or was
+                                          stopped */
+    bootloaders_bad_request = -2,      /* a port that is not a valid port name, or whose device
+                                          is no serial port */
     bootloaders_file_not_written = -3, /* no content, a content that is not a byte list, or the
                                           upload file could not be written */
     bootloaders_no_tool = -4,          /* no tool for the programmer key, or the tool not found */
@@ -33,6 +35,27 @@ enum
  * values above; get_command and get_output then tell what ran and what came of it. */
 BOOTLOADERS_EXPORT int execute2(const char *command_template, const char *programmer_folder, const char *port,
                                 const char *upload_file_name, const char *content, const char *programmer_key);
+
+/* What execute2_watched reports while the tool runs, on the caller's thread; any of the
+ * callbacks may be null. */
+struct bootloaders_watch
+{
+    void *context;
+    /* The command line, just before the tool starts. */
+    void (*on_command)(void *context, const char *command);
+    /* Each line of the tool's output as it comes, and the closing "Exit code: N". */
+    void (*on_line)(void *context, const char *line);
+    /* Called between the polls of the running tool (the caller's window may work here); a
+     * non-zero answer ends the tool and everything it started, and the upload fails with
+     * bootloaders_tool_failed. */
+    int (*on_idle)(void *context);
+};
+
+/* execute2, reporting through `watch` (null: as execute2) while the tool runs. get_command and
+ * get_output tell the same afterwards. Not to be called again from the callbacks. */
+BOOTLOADERS_EXPORT int execute2_watched(const char *command_template, const char *programmer_folder,
+                                        const char *port, const char *upload_file_name, const char *content,
+                                        const char *programmer_key, const struct bootloaders_watch *watch);
 
 /* The command line that ran, for display; empty when nothing was started. */
 BOOTLOADERS_EXPORT const char *get_command(void);

@@ -51,7 +51,7 @@ t_tool_upload_result refused(int status, const QString &message)
 
 } // namespace
 
-t_tool_upload_result run_tool_upload(const t_tool_upload_request &request)
+t_tool_upload_result run_tool_upload(const t_tool_upload_request &request, const t_tool_upload_watch &watch)
 {
     const QString executable = executable_for(request.programmer_key);
     if (executable.isEmpty())
@@ -70,6 +70,10 @@ t_tool_upload_result run_tool_upload(const t_tool_upload_request &request)
         return refused(bootloaders_bad_request, error.text());
     }
 
+    const QString port_refused = port_refusal(request.port);
+    if (!port_refused.isEmpty())
+        return refused(bootloaders_bad_request, port_refused);
+
     const QString program = locate_tool(executable, request.programmer_folder);
     if (program.isEmpty())
         return refused(bootloaders_no_tool, tool_not_found_text(executable, request.programmer_folder));
@@ -81,8 +85,22 @@ t_tool_upload_result run_tool_upload(const t_tool_upload_request &request)
 
     t_tool_upload_result result;
     TPipedProcess process;
-    process.set_on_command([&result](const QString &command) { result.command = command; });
-    process.set_on_line([&result](const QString &line) { result.output.append(line); });
+    process.set_on_command([&result, &watch](const QString &command) {
+        result.command = command;
+        if (watch.on_command)
+            watch.on_command(command);
+    });
+    process.set_on_line([&result, &watch](const QString &line) {
+        result.output.append(line);
+        if (watch.on_line)
+            watch.on_line(line);
+    });
+    if (watch.on_idle) {
+        process.set_on_idle([&process, &watch] {
+            if (watch.on_idle())
+                process.terminate();
+        });
+    }
     process.execute_piped(program, arguments);
     result.status = process.exit_code();
     return result;

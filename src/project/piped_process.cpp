@@ -12,6 +12,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace {
@@ -272,6 +273,13 @@ public:
         m_slot = this;
     }
 
+    // What the child left behind in its group once it has ended, whatever the end.
+    void end_group() const
+    {
+        if (group > 0)
+            ::kill(pid_t(-group), SIGKILL);
+    }
+
     // SIGTERM to the whole group, SIGKILL to whatever is left of it after the grace time.
     void kill_group()
     {
@@ -336,7 +344,13 @@ void TPipedProcess::execute_piped(const QString &program, const QStringList &arg
     process.setStandardInputFile(QProcess::nullDevice());
     const int out_fd = out.write_end();
     const int err_fd = err.write_end();
-    process.setChildProcessModifier([out_fd, err_fd] {
+    // The child dies with the thread that starts it: the GUI thread, which lives as long as the
+    // IDE. A parent that died before the request took effect left the child to another one.
+    const pid_t parent = ::getpid();
+    process.setChildProcessModifier([out_fd, err_fd, parent] {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent)
+            ::_exit(127);
         ::setsid();
         ::dup2(out_fd, STDOUT_FILENO);
         ::dup2(err_fd, STDERR_FILENO);
@@ -372,9 +386,10 @@ void TPipedProcess::execute_piped(const QString &program, const QStringList &arg
             pause_for_output(process, out, err);
         ended = process.state() == QProcess::NotRunning || process.waitForFinished(0);
     }
-    // What the child wrote before its end. A program it left behind may hold the pipes open and
-    // even go on writing, so reading stops at the first pass that finds nothing, and at the
-    // latest after the drain limit.
+    run.end_group();
+    // What the child wrote before its end. What it left behind is gone, but a program that left
+    // the group may hold the pipes open and even go on writing, so reading stops at the first
+    // pass that finds nothing, and at the latest after the drain limit.
     QElapsedTimer draining;
     draining.start();
     while (draining.elapsed() < drain_limit_ms) {

@@ -12,8 +12,11 @@
 // can end the child.
 //
 // The child gets the program and its arguments as a list (no shell), an empty standard input,
-// and its own process group: a time-out or terminate() ends the whole group, so no program the
-// tool started keeps the serial port. Output is read as UTF-8 (invalid bytes become U+FFFD).
+// and its own process group, which is ended at every end of the run (the child's own end, a
+// failure, a time-out or terminate()), so no program the tool started outlives it or keeps the
+// serial port. The child is killed when the thread that ran it ends, so a run must start on a
+// thread that lives as long as the program (the GUI thread); a killed IDE takes its child along.
+// Output is read as UTF-8 (invalid bytes become U+FFFD).
 class TPipedProcess
 {
 public:

@@ -1,6 +1,17 @@
 #include "port_name.h"
 
+#include <QFile>
 #include <QRegularExpression>
+
+#include <array>
+#include <climits>
+#include <cstdlib>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <termios.h>
+#include <unistd.h>
 
 namespace {
 
@@ -12,6 +23,34 @@ bool is_device_name_part(QStringView part)
 {
     static const QRegularExpression pattern(QRegularExpression::anchoredPattern(QStringLiteral("[A-Za-z0-9#+.:=@_-]+")));
     return part != QLatin1String(".") && part != QLatin1String("..") && pattern.match(part.toString()).hasMatch();
+}
+
+// Terminals that are no serial port, by their device file and by their device number (so that
+// another node of the same device is refused too): the controlling terminal of whoever opens
+// it, the system console, the pseudo-terminal multiplexer and the virtual consoles.
+bool is_system_terminal(const QString &path, dev_t device)
+{
+    static const QRegularExpression names(
+        QRegularExpression::anchoredPattern(QStringLiteral("/dev/(tty|console|ptmx|pts/ptmx|tty[0-9]+)")));
+    const unsigned int number = ::minor(device);
+    // tty0 ... tty63 (the serial ports ttyS* follow them); tty, console, ptmx.
+    const bool by_number = (::major(device) == 4 && number < 64) || (::major(device) == 5 && number <= 2);
+    return by_number || names.match(path).hasMatch();
+}
+
+// The controlling terminal of this process, as /proc/self/stat tells it (field 7); 0 for none.
+dev_t controlling_terminal()
+{
+    QFile stat(QStringLiteral("/proc/self/stat"));
+    if (!stat.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray text = stat.readAll();
+    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    // state, parent, group, session, terminal
+    const unsigned int encoded = fields.size() > 4 ? fields.at(4).toUInt() : 0;
+    if (encoded == 0)
+        return 0;
+    return ::makedev((encoded >> 8) & 0xfffU, (encoded & 0xffU) | ((encoded >> 12) & 0xfff00U));
 }
 
 } // namespace
@@ -42,4 +81,47 @@ QString port_device_path(const QString &name)
 QString command_port(const QString &name)
 {
     return is_valid_port_name(name) ? port_device_path(name) : name;
+}
+
+QString not_a_serial_port_text(const QString &port)
+{
+    return QStringLiteral("Not a serial port name : ") + port;
+}
+
+t_port_state open_serial_port(const QString &name, int access, int &fd)
+{
+    fd = -1;
+    std::array<char, PATH_MAX> resolved{};
+    struct stat named{};
+    if (!::realpath(QFile::encodeName(port_device_path(name)).constData(), resolved.data())
+        || ::stat(resolved.data(), &named) != 0)
+        return t_port_state::not_opened;
+    const QString path = QFile::decodeName(resolved.data());
+    const dev_t own_terminal = controlling_terminal();
+    if (!path.startsWith(device_folder) || !S_ISCHR(named.st_mode) || is_system_terminal(path, named.st_rdev)
+        || (own_terminal != 0 && named.st_rdev == own_terminal))
+        return t_port_state::not_a_serial_port;
+    const int opened = ::open(resolved.data(), access | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (opened < 0)
+        return t_port_state::not_opened;
+    struct stat device{};
+    termios settings{};
+    if (::fstat(opened, &device) != 0 || !S_ISCHR(device.st_mode) || device.st_rdev != named.st_rdev
+        || ::tcgetattr(opened, &settings) != 0) {
+        ::close(opened);
+        return t_port_state::not_a_serial_port;
+    }
+    fd = opened;
+    return t_port_state::serial_port;
+}
+
+QString port_refusal(const QString &port)
+{
+    if (!is_valid_port_name(port))
+        return QString();
+    int fd = -1;
+    const t_port_state state = open_serial_port(port, O_RDONLY, fd);
+    if (fd >= 0)
+        ::close(fd);
+    return state == t_port_state::not_a_serial_port ? not_a_serial_port_text(port) : QString();
 }

@@ -6,7 +6,7 @@
 // whole path under /dev, sub-folders included ("/dev/ttyACM0", "/dev/serial/by-id/usb-...",
 // "/dev/pts/3"); the check below runs where a port is typed and again where it fills a tool's
 // command, so a port can never turn into an option or a path elsewhere. Whether the device is
-// a serial port is known only when it is opened (serial_touch.h).
+// a serial port is known only when it is opened (open_serial_port).
 
 // "ttyACM0", "/dev/ttyUSB1", "/dev/serial/by-path/pci-0000:00:14.0-usb-0:1:1.0-port0";
 // not "", "tty S0", "-x", "/tmp/x", "dev/ttyS0", "/dev/../etc/passwd", "/dev//x", "/dev/x/".
@@ -18,3 +18,34 @@ QString port_device_path(const QString &name);
 // The port as it fills a tool's command: a valid name as its device path, anything else as it
 // stands, so that the command's check refuses it under the name the user gave.
 QString command_port(const QString &name);
+
+// What a port's device turned out to be.
+enum class t_port_state {
+    serial_port,
+    // Nothing there, or nothing that can be opened now (a board that is not plugged in); the
+    // tools run anyway and say so themselves.
+    not_opened,
+    // Something that is no serial port: a name that is no port name, a path that leads out of
+    // /dev, a file that is no character device, a device that is no terminal, or a terminal
+    // that belongs to the system or to this session (/dev/tty, /dev/console, /dev/ptmx, the
+    // virtual consoles /dev/tty0 ..., the IDE's own controlling terminal). Refused before any
+    // tool runs.
+    not_a_serial_port,
+};
+
+// The refusal of a port that is not a serial port: "Not a serial port name : " and the name.
+QString not_a_serial_port_text(const QString &port);
+
+// Opens the device of a serial port (a port name, or a device path the caller made of one)
+// with `access` (O_RDONLY or O_RDWR; never becoming the
+// controlling terminal, never waiting for a carrier, closed on exec). Links are followed first
+// (the system's /dev/serial/by-id names), the device is checked to be a character device that
+// the rule above allows before it is opened, and to be a terminal once it is open. `fd` is the
+// open device for serial_port, -1 otherwise.
+t_port_state open_serial_port(const QString &name, int access, int &fd);
+
+// What every upload road checks before any tool runs: the refusal of a port name whose device
+// is no serial port (opened read-only for the terminal check and closed again); empty when the
+// port may go to the tool. An empty port is left to the road's own rule, a name that is no port
+// name to the command, which refuses it in its own words.
+QString port_refusal(const QString &port);

@@ -6,6 +6,7 @@
 #include "programmer_folder.h"
 #include "programmer_software.h"
 #include "target_output.h"
+#include "upload_class.h"
 #include "upload_host.h"
 
 #include "model/catalogue/hardware.h"
@@ -16,6 +17,7 @@
 
 #include <QDir>
 #include <QProcess>
+#include <QScopedValueRollback>
 
 namespace {
 
@@ -89,6 +91,11 @@ void t_programmer_upload::upload_with_programmer(t_soap_target &target, const t_
     t_upload_task task(m_host, board->name(), m_running, m_executing);
     m_host.set_continue(true);
     try {
+        const QString port_refused = port_refusal(target.upload_port);
+        if (!port_refused.isEmpty()) {
+            refuse(port_refused);
+            return;
+        }
         const t_soap_target_output_content *output = find_output_content(target, settings_row.memory_type());
         if (!output) {
             refuse(no_output_text(settings_row.memory_type()));
@@ -131,10 +138,18 @@ QString t_programmer_upload::get_programmer_command(const t_soap_target &target,
     return build_programmer_command_preview(*tool, m_host, settings_row.memory_type(), programmer, target);
 }
 
+int t_programmer_upload::upload_memory(t_soap_target &target, const QString &memory_name)
+{
+    const QScopedValueRollback executing(m_executing, true);
+    return ::upload_memory(m_host, target, memory_name);
+}
+
 void t_programmer_upload::stop_execution()
 {
     if (m_running)
         m_running->cancel();
+    else if (m_executing)
+        m_host.set_continue(false); // the bootloader library ends its tool at its next poll
     else
         ui_services().beep();
 }

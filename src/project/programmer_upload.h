@@ -35,6 +35,11 @@ public:
     QString get_programmer_command(const t_soap_target &target, const t_programmer &programmer,
                                    const t_programmer_flags &settings_row) const;
 
+    // The targets panel's Upload "EEPROM" (upload_memory, upload_class.h): the bootloader
+    // library's tool runs as a programmer tool does, the window blinking and refusing to close,
+    // until it ends or stop_execution ends it.
+    int upload_memory(t_soap_target &target, const QString &memory_name);
+
     // Terminates the running tool (exit code -1); beeps when none runs.
     void stop_execution();
 

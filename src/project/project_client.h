@@ -90,7 +90,7 @@ public:
     bool is_busy() const { return m_is_busy; }
     // A programmer tool runs: the window blinks and refuses to close.
     bool is_executing() const;
-    bool do_continue() const { return m_do_continue; }
+    bool do_continue() const override { return m_do_continue; }
     // Stop (Esc): a build ends after the file or target under way.
     void set_do_continue(bool value) { m_do_continue = value; }
 

@@ -120,7 +120,7 @@ int t_project_client::upload_memory(t_soap_target &target, const QString &memory
     const t_project_busy_guard busy(*this);
     if (!busy.entered())
         return -1;
-    return ::upload_memory(*this, target, memory_name);
+    return m_upload.upload_memory(target, memory_name);
 }
 
 int t_project_client::upload_memory_through_upload_class(t_soap_target &target, const QString &memory_name)

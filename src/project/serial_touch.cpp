@@ -1,18 +1,13 @@
 #include "serial_touch.h"
 
 #include <QElapsedTimer>
-#include <QFile>
 
-#include <array>
 #include <cerrno>
-#include <climits>
-#include <cstring>
 #include <thread>
 
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -93,25 +88,15 @@ public:
 private:
     t_touch_result open_serial(const QString &device_path)
     {
-        std::array<char, PATH_MAX> resolved{};
-        struct stat named{};
-        if (!::realpath(QFile::encodeName(device_path).constData(), resolved.data())
-            || ::stat(resolved.data(), &named) != 0)
+        switch (open_serial_port(device_path, O_RDWR, m_fd)) {
+        case t_port_state::serial_port:
+            return t_touch_result::done;
+        case t_port_state::not_opened:
             return t_touch_result::not_opened;
-        if (std::strncmp(resolved.data(), "/dev/", 5) != 0 || !S_ISCHR(named.st_mode))
-            return t_touch_result::not_a_serial_port;
-        const int fd = ::open(resolved.data(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-        if (fd < 0)
-            return t_touch_result::not_opened;
-        struct stat opened{};
-        termios settings{};
-        if (::fstat(fd, &opened) != 0 || !S_ISCHR(opened.st_mode) || opened.st_rdev != named.st_rdev
-            || ::tcgetattr(fd, &settings) != 0) {
-            ::close(fd);
-            return t_touch_result::not_a_serial_port;
+        case t_port_state::not_a_serial_port:
+            break;
         }
-        m_fd = fd;
-        return t_touch_result::done;
+        return t_touch_result::not_a_serial_port;
     }
 
     int m_fd = -1;
@@ -123,11 +108,6 @@ private:
 void sleep_for(std::chrono::milliseconds duration)
 {
     std::this_thread::sleep_for(duration);
-}
-
-QString not_a_serial_port_text(const QString &port)
-{
-    return QStringLiteral("Not a serial port name : ") + port;
 }
 
 t_touch_result touch_at_1200_baud(const QString &device_path, const t_pause &pause)

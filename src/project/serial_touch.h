@@ -1,5 +1,7 @@
 #pragma once
 
+#include "port_name.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -11,9 +13,10 @@
 // followed by a short text. Both work on the device file directly with termios, because a
 // serial port class puts the old settings back before it closes the port.
 //
-// A touch opens only a serial port: a character device under /dev (after following its links)
-// that answers as a terminal. Anything else the project record names is refused before a byte
-// is written, and a file that is no character device is not even opened.
+// A touch opens only a serial port (open_serial_port, port_name.h): a character device under
+// /dev (after following its links) that answers as a terminal and is none of the system's own.
+// Anything else the project record names is refused before a byte is written, and a file that
+// is no character device is not even opened.
 //
 // The pauses go through a function so tests can watch the port during them; the real one
 // sleeps.
@@ -32,9 +35,6 @@ enum class t_touch_result {
     // The path names something that is not a serial port; the callers refuse the upload.
     not_a_serial_port,
 };
-
-// The refusal of a port that is not a serial port.
-QString not_a_serial_port_text(const QString &port);
 
 // Opens the port at 1200 baud, 8 data bits, no parity, one stop bit, no flow control, pauses
 // and closes it (dropping DTR).

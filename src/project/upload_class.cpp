@@ -1,6 +1,7 @@
 #include "upload_class.h"
 
 #include "bootloader_library.h"
+#include "port_name.h"
 #include "programmer_folder.h"
 #include "target_output.h"
 #include "upload_host.h"
@@ -15,6 +16,7 @@
 #include "model/ui_services.h"
 #include "protocol/soap_records.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 t_upload_class::t_upload_class(t_upload_host &host)
@@ -81,6 +83,11 @@ bool t_upload_class::resolve_bootloader()
         ui_services().show_information(no_output_text(m_memory_type));
         return false;
     }
+    const QString port_refused = port_refusal(m_target->upload_port);
+    if (!port_refused.isEmpty()) {
+        ui_services().show_information(port_refused);
+        return false;
+    }
     return true;
 }
 
@@ -90,11 +97,28 @@ int t_upload_class::call_bootloader_dll()
         ui_services().show_error(QStringLiteral("Could not load library : \r\n") + bootloader_library::file());
         return -1;
     }
+    // The tool's command and output go to the window as they come, and the window works on
+    // while the tool runs, so that Stop (which clears the host's continue flag) can end it. A
+    // library that reports nothing while it runs, and an upload it refuses before a tool starts,
+    // show what the library tells afterwards.
+    bool reported = false;
+    const bootloader_library::t_watch watch{
+        [this, &reported](const QString &command) {
+            reported = true;
+            m_host.begin_output_section(command);
+        },
+        [this](const QString &line) { m_host.add_output_line(line); },
+        [this] {
+            QCoreApplication::processEvents();
+            return !m_host.do_continue();
+        }};
     const int result = bootloader_library::execute2(m_template, m_programmer_folder, m_target->upload_port,
                                                     m_host.upload_file_name(), m_output_content->content,
-                                                    m_programmer->key());
-    m_host.begin_output_section(bootloader_library::get_command());
-    m_host.add_output_line(bootloader_library::get_output());
+                                                    m_programmer->key(), watch);
+    if (!reported) {
+        m_host.begin_output_section(bootloader_library::get_command());
+        m_host.add_output_line(bootloader_library::get_output());
+    }
     return result;
 }
 
@@ -111,6 +135,7 @@ int upload_memory(t_upload_host &host, t_soap_target &target, const QString &mem
     host.task_begin(QStringLiteral("Uploading Memory : ") + board_name + QStringLiteral(" , ") + memory_name, 1);
     host.subtask_begin(board_name, 1);
     host.set_busy(true);
+    host.set_continue(true);
     int result = -1;
     try {
         result = upload_with_bootloader(host, target, memory_name);

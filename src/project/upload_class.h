@@ -53,8 +53,9 @@ private:
 int upload_with_bootloader(t_upload_host &host, t_soap_target &target, const QString &memory_name);
 
 // The targets panel's Upload "EEPROM": one memory through the library as a task of its own
-// with one item, which fails unless the library answered 0; the project busy meanwhile. The
-// run's result; -1 when it raised (shown in the exception window).
+// with one item, which fails unless the library answered 0; the project busy meanwhile. Window
+// messages are processed while the library's tool runs; clearing the host's continue flag
+// (Stop) ends the tool. The run's result; -1 when it raised (shown in the exception window).
 int upload_memory(t_upload_host &host, t_soap_target &target, const QString &memory_name);
 
 // Whether the target has an output of the memory: "program" in any letter case means program

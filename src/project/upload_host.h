@@ -42,7 +42,9 @@ public:
     virtual bool select_com_port(t_soap_target &target) = 0;
 
     virtual void set_busy(bool busy) = 0;
+    // Cleared by Stop: a build stops before its next step, the bootloader library's tool ends.
     virtual void set_continue(bool do_continue) = 0;
+    virtual bool do_continue() const = 0;
 };
 
 // The project's folder and file in the local project cache.

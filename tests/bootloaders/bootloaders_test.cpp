@@ -1,19 +1,24 @@
 // Our bootloader library, loaded and called as the IDE does (by absolute path, through its C
 // entry points), against fake tools that log their arguments.
+#include "bootloaders.h"
 #include "fake_tool.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLibrary>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+
 namespace {
 
 using t_execute2 = int (*)(const char *, const char *, const char *, const char *, const char *, const char *);
 using t_text = const char *(*)();
 using t_execute = int (*)();
+using t_execute2_watched = decltype(&::execute2_watched);
 
 // execute2's own results, as the library's header gives them.
 constexpr int tool_failed = -1;
@@ -36,7 +41,8 @@ protected:
         m_get_command = reinterpret_cast<t_text>(m_library.resolve("get_command"));
         m_get_output = reinterpret_cast<t_text>(m_library.resolve("get_output"));
         m_execute = reinterpret_cast<t_execute>(m_library.resolve("execute"));
-        ASSERT_TRUE(m_execute2 && m_get_command && m_get_output && m_execute);
+        m_execute2_watched = reinterpret_cast<t_execute2_watched>(m_library.resolve("execute2_watched"));
+        ASSERT_TRUE(m_execute2 && m_get_command && m_get_output && m_execute && m_execute2_watched);
     }
 
     QString path(const QString &name) const { return QDir(m_dir.path()).filePath(name); }
@@ -47,6 +53,13 @@ protected:
         return m_execute2(command_template.constData(), folder.toUtf8().constData(), port.constData(),
                           upload_file.toUtf8().constData(), content.constData(), key.constData());
     }
+    int execute2_watched(const QByteArray &command_template, const QString &folder, const QByteArray &port,
+                         const QString &upload_file, const QByteArray &content, const QByteArray &key,
+                         const bootloaders_watch &watch)
+    {
+        return m_execute2_watched(command_template.constData(), folder.toUtf8().constData(), port.constData(),
+                                  upload_file.toUtf8().constData(), content.constData(), key.constData(), &watch);
+    }
     QString command() const { return QString::fromUtf8(m_get_command()); }
     QString output() const { return QString::fromUtf8(m_get_output()); }
 
@@ -56,6 +69,7 @@ protected:
     const QString m_log = path(QStringLiteral("arguments.log"));
     const QString m_upload_file = path(QStringLiteral("upload file.hex"));
     t_execute m_execute = nullptr;
+    t_execute2_watched m_execute2_watched = nullptr;
 
 private:
     QLibrary m_library{QStringLiteral(BOOTLOADERS_LIBRARY_FILE)};
@@ -146,6 +160,8 @@ TEST_F(BootloadersLibrary, ARefusedUploadWritesNothingAndRunsNothing)
          QStringLiteral("Invalid COM port name: \"-oProxyCommand=x\"")},
         {"no port for a template that needs one", "", m_upload_file, "1", "WIRING_KEY", bad_request,
          QStringLiteral("Invalid COM port name: \"\"")},
+        {"a port whose device is no terminal", "/dev/null", m_upload_file, "1", "WIRING_KEY", bad_request,
+         QStringLiteral("Not a serial port name : /dev/null")},
         {"a key without a tool", "ttyACM0", m_upload_file, "1", "wiring_key", no_tool,
          QStringLiteral("No upload tool for the programmer \"wiring_key\".")},
         {"a tool that is nowhere", "ttyACM0", m_upload_file, "1", "BOSSAC_KEY", no_tool,
@@ -193,4 +209,70 @@ TEST_F(BootloadersLibrary, ExecuteIsThereButUploadsNothing)
 {
     EXPECT_EQ(m_execute(), not_supported);
     EXPECT_EQ(output(), QStringLiteral("execute is not supported; uploads go through execute2."));
+}
+
+namespace {
+
+// What a watched upload reported, in order: "command" and each line; and how often it polled.
+struct t_watched
+{
+    QStringList events;
+    // The idle answer asks the tool to stop once its first line came.
+    bool stop_after_first_line = false;
+    int polls = 0;
+
+    bootloaders_watch watch()
+    {
+        return bootloaders_watch{
+            this,
+            [](void *context, const char *) { self(context).events.append(QStringLiteral("command")); },
+            [](void *context, const char *line) { self(context).events.append(QString::fromUtf8(line)); },
+            [](void *context) {
+                t_watched &watched = self(context);
+                ++watched.polls;
+                return watched.stop_after_first_line && watched.events.size() >= 2 ? 1 : 0;
+            }};
+    }
+
+private:
+    static t_watched &self(void *context) { return *static_cast<t_watched *>(context); }
+};
+
+} // namespace
+
+TEST_F(BootloadersLibrary, AWatchedUploadReportsWhileTheToolRunsAndItsIdleAnswerStopsTheTool)
+{
+    // The tool tells its process id, then waits for good.
+    write_tool_script(m_programmer_folder, QStringLiteral("avrdude"), "echo $$\nexec sleep 300");
+    t_watched watched;
+    watched.stop_after_first_line = true;
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_EQ(execute2_watched(avrdude_template, m_programmer_folder, "ttyACM0", m_upload_file, "1", "WIRING_KEY",
+                               watched.watch()),
+              tool_failed);
+    EXPECT_LT(clock.elapsed(), 20000);
+    ASSERT_GE(watched.events.size(), 3);
+    EXPECT_EQ(watched.events.first(), QStringLiteral("command"));
+    const int tool = watched.events.at(1).toInt();
+    ASSERT_GT(tool, 0);
+    EXPECT_EQ(watched.events.last(), QStringLiteral("Exit code: -1"));
+    EXPECT_NE(::kill(tool, 0), 0) << "the tool is gone";
+    EXPECT_EQ(output(), watched.events.mid(1).join(QLatin1Char('\n'))) << "get_output tells the same";
+
+    // Without a stop it runs to its end; a refusal reports nothing and leaves it to get_output.
+    write_tool_script(m_programmer_folder, QStringLiteral("avrdude"), "echo one; sleep 0.3; echo two");
+    t_watched whole;
+    EXPECT_EQ(execute2_watched(avrdude_template, m_programmer_folder, "ttyACM0", m_upload_file, "1", "WIRING_KEY",
+                               whole.watch()),
+              0);
+    EXPECT_EQ(whole.events, (QStringList{"command", "one", "two", "Exit code: 0"}));
+    EXPECT_GE(whole.polls, 2) << "polled while the tool ran";
+
+    t_watched refused;
+    EXPECT_EQ(execute2_watched(avrdude_template, m_programmer_folder, "/dev/null", m_upload_file, "1", "WIRING_KEY",
+                               refused.watch()),
+              bad_request);
+    EXPECT_TRUE(refused.events.isEmpty());
+    EXPECT_EQ(output(), QStringLiteral("Not a serial port name : /dev/null"));
 }

@@ -1,6 +1,7 @@
 // The upload through the bootloader library (our libbootloaders.so, loaded by absolute path)
 // with the stand-in's catalogue and a fake avrdude, and Save Hex.
 #include "fake_upload_host.h"
+#include "port_cases.h"
 #include "standin_catalogue.h"
 
 #include "project/bootloader_library.h"
@@ -20,10 +21,14 @@
 #include "fake_ui_services.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <signal.h>
 
 namespace {
 
@@ -86,9 +91,9 @@ TEST_F(BootloaderUpload, AnEepromUploadReachesTheBoardsProgrammerThroughTheLibra
     EXPECT_EQ(logged_arguments(m_log), arguments);
     EXPECT_EQ(file_bytes(m_host.upload_file), QByteArray("\x01\x02\x03"));
     EXPECT_EQ(m_host.events,
-              (QStringList{"task: Uploading Memory : Uno , EEPROM (1)", "item: Uno (1)", "busy",
-                           "section: " + command_display_text(avrdude, arguments), "line: avrdude done\nExit code: 3",
-                           "failed", "end task", "not busy"}));
+              (QStringList{"task: Uploading Memory : Uno , EEPROM (1)", "item: Uno (1)", "busy", "continue",
+                           "section: " + command_display_text(avrdude, arguments), "line: avrdude done",
+                           "line: Exit code: 3", "failed", "end task", "not busy"}));
     EXPECT_TRUE(m_ui.calls.empty());
 
     // What went to the library: the template with the board's values, the programmer's folder.
@@ -238,4 +243,54 @@ TEST_F(BootloaderUpload, SaveHexWritesTheProgramOutput)
     const QString cannot_save = QStringLiteral("Cannot save the program locally.\r\nTry executing Ctrl+C in the terminal window?");
     EXPECT_EQ(m_ui.texts(QStringLiteral("error")),
               (QStringList{cannot_save, cannot_save, QStringLiteral("could not locate required output type")}));
+}
+
+TEST_F(BootloaderUpload, StopEndsTheLibrarysToolAtOnceAndTheUploadFails)
+{
+    // The tool tells its process id and waits for good; the window works on meanwhile, and a
+    // Stop that comes through it (clearing the continue flag) ends the tool.
+    write_tool_script(avrdude_folder(), QStringLiteral("avrdude"), "echo $$\nexec sleep 300");
+    std::unique_ptr<t_soap_target> uno = target(QStringLiteral("UNO_LIKE"), QStringLiteral("ttyACM0"));
+    int tool = 0;
+    QTimer stop;
+    QObject::connect(&stop, &QTimer::timeout, [&] {
+        const QStringList lines = m_host.filtered(QStringLiteral("line: "));
+        if (tool != 0 || lines.isEmpty())
+            return;
+        tool = lines.first().toInt();
+        m_host.set_continue(false);
+    });
+    stop.start(10);
+    QElapsedTimer clock;
+    clock.start();
+
+    EXPECT_EQ(upload_memory(m_host, *uno, QStringLiteral("EEPROM")), -1);
+
+    EXPECT_LT(clock.elapsed(), 20000);
+    ASSERT_GT(tool, 0);
+    EXPECT_NE(::kill(tool, 0), 0) << "the tool is gone";
+    EXPECT_EQ(m_host.filtered(QStringLiteral("line: ")).last(), QStringLiteral("Exit code: -1"));
+    EXPECT_EQ(m_host.events.mid(m_host.events.size() - 3), (QStringList{"failed", "end task", "not busy"}));
+}
+
+TEST_F(BootloaderUpload, APortOfTheSystemsOwnTerminalsNeverReachesTheLibrarysTool)
+{
+    write_logging_tool(avrdude_folder(), QStringLiteral("avrdude"), m_log);
+    const t_port_cases ports;
+    ASSERT_FALSE(ports.cases().empty());
+    for (const t_port_cases::t_case &port : ports.cases()) {
+        SCOPED_TRACE(port.name.toStdString());
+        m_ui.clear();
+        QFile::remove(m_log);
+        std::unique_ptr<t_soap_target> uno = target(QStringLiteral("UNO_LIKE"), port.name);
+        const int result = upload_memory(m_host, *uno, QStringLiteral("EEPROM"));
+        if (port.state == t_port_state::not_a_serial_port) {
+            EXPECT_EQ(result, -1);
+            EXPECT_EQ(m_ui.texts(QStringLiteral("information")), QStringList{not_a_serial_port_text(port.name)});
+            EXPECT_FALSE(QFile::exists(m_log)) << "the tool did not run";
+        } else {
+            EXPECT_EQ(result, 0);
+            EXPECT_TRUE(QFile::exists(m_log)) << "the tool ran";
+        }
+    }
 }

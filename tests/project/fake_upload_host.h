@@ -24,6 +24,7 @@ public:
 
     QStringList events;
     bool busy = false;
+    bool continuing = false;
 
     QString tools_folder() const override { return tools; }
     QString upload_file_name() const override { return upload_file; }
@@ -53,7 +54,12 @@ public:
         busy = value;
         events.append(value ? QStringLiteral("busy") : QStringLiteral("not busy"));
     }
-    void set_continue(bool value) override { events.append(value ? QStringLiteral("continue") : QStringLiteral("stop")); }
+    void set_continue(bool value) override
+    {
+        continuing = value;
+        events.append(value ? QStringLiteral("continue") : QStringLiteral("stop"));
+    }
+    bool do_continue() const override { return continuing; }
 
     QStringList filtered(const QString &prefix) const
     {

@@ -7,13 +7,16 @@
 #include "qt_printers.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <unistd.h>
 
 namespace {
@@ -60,6 +63,21 @@ QList<int> live_members(int group)
             members.append(entry.toInt());
     }
     return members;
+}
+
+// Whether the process has not ended (a zombie has ended), waiting up to `wait_ms` for its end.
+bool still_alive(int pid, int wait_ms = 3000)
+{
+    const QDeadlineTimer deadline(wait_ms);
+    for (;;) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+        if (!stat.open(QIODevice::ReadOnly))
+            return false;
+        const QByteArray text = stat.readAll();
+        if (text.mid(text.lastIndexOf(')') + 2, 1) == "Z" || deadline.hasExpired())
+            return text.mid(text.lastIndexOf(')') + 2, 1) != "Z";
+        QThread::msleep(20);
+    }
 }
 
 } // namespace
@@ -227,6 +245,53 @@ TEST_F(PipedProcess, EndingTheChildEndsEverythingItStarted)
         EXPECT_EQ(lines.last(), exit_failed);
         EXPECT_FALSE(m_process.is_running());
     }
+}
+
+TEST_F(PipedProcess, WhatAChildLeftBehindEndsWithItsRunWhateverTheEnd)
+{
+    struct t_case
+    {
+        const char *name;
+        const char *end;
+        int exit_code;
+    };
+    const t_case cases[] = {
+        {"a normal end", "exit 0", 0},
+        {"a failure", "exit 5", 5},
+        {"a crash", "kill -KILL $$", -1},
+    };
+    for (const t_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QStringList lines =
+            run_lines(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("sleep 300 & echo $!; ") + c.end});
+        ASSERT_GE(lines.size(), 2);
+        const int left_behind = lines.first().toInt();
+        ASSERT_GT(left_behind, 0) << lines.first().toStdString();
+        EXPECT_EQ(m_process.exit_code(), c.exit_code);
+        EXPECT_FALSE(still_alive(left_behind)) << "the background child outlived the run";
+    }
+}
+
+TEST_F(PipedProcess, AKilledParentTakesItsChildAlong)
+{
+    // The runner runs a child through the piped process and prints its lines; the child tells
+    // its process id and then waits. The runner is killed as a crashing IDE would be.
+    QProcess runner;
+    runner.start(QStringLiteral(PIPED_PROCESS_RUNNER),
+                 {QStringLiteral("sh"), QStringLiteral("-c"), QStringLiteral("echo $$; exec sleep 300")});
+    ASSERT_TRUE(runner.waitForStarted());
+    QByteArray first_line;
+    while (!first_line.contains('\n') && runner.waitForReadyRead(10000))
+        first_line += runner.readAllStandardOutput();
+    const int child = first_line.trimmed().toInt();
+    ASSERT_GT(child, 0) << first_line.toStdString();
+    ASSERT_TRUE(still_alive(child, 0));
+
+    ::kill(pid_t(runner.processId()), SIGKILL);
+    ASSERT_TRUE(runner.waitForFinished());
+    EXPECT_FALSE(still_alive(child)) << "the child outlived its killed parent";
+    if (still_alive(child, 0))
+        ::kill(child, SIGKILL);
 }
 
 TEST_F(PipedProcess, ALongLineComesInPiecesThatEndBetweenCharacters)

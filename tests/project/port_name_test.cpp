@@ -1,7 +1,12 @@
 // Port names: what may be typed as a serial port, and the device file it stands for.
+#include "port_cases.h"
+
 #include "project/port_name.h"
 
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 TEST(PortName, OnlyDeviceNamesAndPlainPathsUnderDevPass)
 {
@@ -52,4 +57,22 @@ TEST(PortName, ANameLivesUnderDevAPathStaysAsItIs)
 {
     EXPECT_EQ(port_device_path(QStringLiteral("ttyACM0")), QStringLiteral("/dev/ttyACM0"));
     EXPECT_EQ(port_device_path(QStringLiteral("/dev/ttyUSB0")), QStringLiteral("/dev/ttyUSB0"));
+}
+
+TEST(PortName, OnlyATerminalThatIsNoneOfTheSystemsOwnOpensAsASerialPort)
+{
+    const t_port_cases ports;
+    ASSERT_FALSE(ports.cases().empty());
+    for (const t_port_cases::t_case &port : ports.cases()) {
+        SCOPED_TRACE(port.name.toStdString());
+        int fd = -1;
+        EXPECT_EQ(open_serial_port(port.name, O_RDWR, fd), port.state);
+        EXPECT_EQ(fd >= 0, port.state == t_port_state::serial_port);
+        if (fd >= 0)
+            ::close(fd);
+        const bool refused = port.state == t_port_state::not_a_serial_port;
+        EXPECT_EQ(port_refusal(port.name), refused ? not_a_serial_port_text(port.name) : QString());
+    }
+    EXPECT_EQ(port_refusal(QStringLiteral("-x")), QString()) << "no port name: left to the command";
+    EXPECT_EQ(port_refusal(QString()), QString()) << "no port: left to the road";
 }

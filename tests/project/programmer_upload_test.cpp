@@ -2,6 +2,7 @@
 // real catalogue (boards, field values, programmers and their templates), fake tools that log
 // their arguments in a tools folder with a blank in its name, and the serial touches watched.
 #include "fake_upload_host.h"
+#include "port_cases.h"
 #include "standin_catalogue.h"
 
 #include "project/command_template.h"
@@ -526,6 +527,29 @@ TEST_F(ProgrammerUpload, AToolWhosePortIsNoSerialPortRunsNothingAndNoByteReaches
         EXPECT_EQ(QFileInfo(port).size(), 0);
         ASSERT_GE(m_host.events.size(), 3);
         EXPECT_EQ(m_host.events.at(m_host.events.size() - 3), QStringLiteral("failed"));
+    }
+}
+
+TEST_F(ProgrammerUpload, APortOfTheSystemsOwnTerminalsRunsNoTool)
+{
+    write_logging_tool(folder_of("WIRING_KEY"), QStringLiteral("avrdude"), m_log);
+    const t_port_cases ports;
+    ASSERT_FALSE(ports.cases().empty());
+    for (const t_port_cases::t_case &port : ports.cases()) {
+        SCOPED_TRACE(port.name.toStdString());
+        m_ui.clear();
+        m_touches.clear();
+        QFile::remove(m_log);
+        std::unique_ptr<t_soap_target> built = target("UNO_LIKE", port.name);
+        upload(*built, "WIRING_KEY", om_program);
+        if (port.state == t_port_state::not_a_serial_port) {
+            EXPECT_EQ(m_ui.texts(QStringLiteral("information")), QStringList{not_a_serial_port_text(port.name)});
+            EXPECT_FALSE(QFile::exists(m_log)) << "the tool did not run";
+            EXPECT_TRUE(m_touches.isEmpty());
+        } else {
+            EXPECT_TRUE(m_ui.texts(QStringLiteral("information")).isEmpty());
+            EXPECT_TRUE(QFile::exists(m_log)) << "the tool ran";
+        }
     }
 }
 

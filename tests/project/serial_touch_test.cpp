@@ -1,5 +1,7 @@
 // The serial touches on a real pseudo-terminal: the test holds the terminal's other side and
 // looks at it while a touch pauses; and what a touch refuses to open or write to.
+#include "port_cases.h"
+
 #include "project/serial_touch.h"
 
 #include <QFile>
@@ -176,4 +178,22 @@ TEST(SerialTouch, OnlyATerminalUnderDevIsTouchedAndNothingElseGetsAByte)
     ASSERT_TRUE(QFile::link(pty.path(), link_to_pty));
     EXPECT_EQ(reset_with_dtr(link_to_pty, QByteArrayLiteral("5YWC"), record), t_touch_result::done);
     EXPECT_EQ(pty.received(), QByteArrayLiteral("5YWC"));
+}
+
+TEST(SerialTouch, TheSystemsOwnTerminalsAreNeverTouched)
+{
+    const t_port_cases ports;
+    ASSERT_FALSE(ports.cases().empty());
+    std::vector<milliseconds> pauses;
+    const auto record = [&pauses](milliseconds pause) { pauses.push_back(pause); };
+    for (const t_port_cases::t_case &port : ports.cases()) {
+        SCOPED_TRACE(port.name.toStdString());
+        pauses.clear();
+        const t_touch_result expected = port.state == t_port_state::serial_port ? t_touch_result::done
+                                        : port.state == t_port_state::not_opened ? t_touch_result::not_opened
+                                                                                  : t_touch_result::not_a_serial_port;
+        EXPECT_EQ(touch_at_1200_baud(port.name, record), expected);
+        EXPECT_EQ(reset_with_dtr(port.name, QByteArrayLiteral("5YWC"), record), expected);
+        EXPECT_EQ(pauses.size(), expected == t_touch_result::done ? 2U : 0U);
+    }
 }

@@ -193,7 +193,7 @@ void Tfrm_select_com_port::accept()
 {
     const QString port = cb_devices_new->currentText().trimmed();
     if (!port.isEmpty() && !is_valid_port_name(port)) {
-        ui_services().show_information(QStringLiteral("Not a serial port name : ") + port);
+        ui_services().show_information(not_a_serial_port_text(port));
         return;
     }
     QDialog::accept();

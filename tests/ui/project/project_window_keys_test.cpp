@@ -3,14 +3,17 @@
 // stopping a build from the editor.
 #include "project_window_fixture.h"
 
+#include "fake_tool.h"
 #include "user_input.h"
 
+#include "project/bootloader_library.h"
 #include "protocol/soap_records.h"
 #include "ui/source/frame_find_replace.h"
 #include "ui/views/frame_tree_and_list.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTabBar>
@@ -18,6 +21,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+
+#include <signal.h>
 
 namespace {
 
@@ -227,6 +232,54 @@ TEST_F(ProjectWindowKeys, EscPressedInTheEditorDuringABuildStopsIt)
     EXPECT_EQ(pressed, 1);
     EXPECT_LE(compiled.size(), 1) << "the second target was never compiled: " << compiled.join(',').toStdString();
     EXPECT_FALSE(second->is_built_ok);
+}
+
+TEST_F(ProjectWindowKeys, EscStopsAnEepromUploadWhoseToolDoesNotEnd)
+{
+    // Upload "EEPROM" through the bootloader library to a board whose tool never ends: it tells
+    // its process id and waits for good.
+    bootloader_library::set_file(QStringLiteral(BOOTLOADERS_LIBRARY_FILE));
+    choose({QStringLiteral("UNO_LIKE")});
+    t_soap_target *uno = add_target_in(*window);
+    ASSERT_NE(uno, nullptr);
+    uno->is_built_ok = true;
+    uno->upload_port = QStringLiteral("ttyQBXKEYS0");
+    t_soap_target_output_content &eeprom = uno->array_target_output_content->append();
+    eeprom.output_memory = om_eeprom;
+    eeprom.content = QStringLiteral("1,2,3");
+    const QString pid_file = home.path() + QStringLiteral("/tool.pid");
+    write_tool_script(client.path_execute + QStringLiteral("/programmers/avrdude"), QStringLiteral("avrdude"),
+                      "echo $$ > '" + pid_file.toUtf8() + "'\nexec sleep 300");
+
+    // The window's timers run while the tool does; once the tool runs, Esc is pressed in the
+    // editor.
+    int ticks = 0;
+    int tool = 0;
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, window, [&] {
+        ++ticks;
+        QFile written(pid_file);
+        if (tool != 0 || !written.open(QIODevice::ReadOnly))
+            return;
+        tool = written.readAll().trimmed().toInt();
+        if (tool != 0)
+            press_key(*editor(), Qt::Key_Escape);
+    });
+    watch.start(20);
+    window->update_actions();
+    editor()->setFocus();
+    ASSERT_TRUE(activate_window(*window));
+    press_key(*editor(), Qt::Key_F10);
+    watch.stop();
+    bootloader_library::set_file({});
+
+    ASSERT_GT(tool, 0) << "the tool ran: " << window->output()->all_lines().join('\n').toStdString();
+    EXPECT_NE(::kill(tool, 0), 0) << "the tool is gone";
+    EXPECT_GE(ticks, 2) << "the window worked while the tool ran";
+    EXPECT_EQ(Tfr_output::mark(window->output()->tree()->topLevelItem(0)), Tfr_output::t_mark::failure);
+    EXPECT_TRUE(window->output()->all_lines().contains(QStringLiteral("Exit code: -1")));
+    EXPECT_FALSE(window->project()->is_busy());
+    EXPECT_FALSE(window->project()->is_executing());
 }
 
 TEST_F(ProjectWindowKeys, ShiftF6ChecksABasicFileFromItsEditor)
