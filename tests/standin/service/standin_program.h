@@ -36,7 +36,7 @@ inline t_program_refusal refused_standin_program(const QString &data_folder)
     QProcess program;
     start_standin_program(program, data_folder);
     t_program_refusal refusal;
-    if (!program.waitForFinished(30000)) {
+    if (program.state() != QProcess::NotRunning && !program.waitForFinished(30000)) {
         program.kill();
         program.waitForFinished();
         return refusal;
