@@ -157,6 +157,23 @@ TEST(StandinDataFolder, ADatabaseTakenAwayUnderTheServerTakesNoChangeAndLosesNon
     end_program(again, SIGTERM);
 }
 
+TEST(StandinDataFolder, AWriteAheadLogTakenAwayIsNoticedBeforeTheNextChange)
+{
+    StandinServiceFixture server;
+    ASSERT_TRUE(server.register_member(QStringLiteral("alice"), password));
+    const QString log_file = standin::standin_database_path(server.data_folder()) + QStringLiteral("-wal");
+    ASSERT_TRUE(QFile::rename(log_file, log_file + QStringLiteral(".moved")));
+    t_soap_member bob;
+    fill_member_registration(bob, QStringLiteral("bob"), password);
+    QString message;
+    EXPECT_FALSE(server.proxy()->exec_register_member(bob, message));
+    EXPECT_TRUE(message.contains(QStringLiteral("removed or replaced"))) << message.toStdString();
+    EXPECT_FALSE(server.login(QStringLiteral("alice"), password).isEmpty()) << "reading goes on";
+    ASSERT_FALSE(server.log.empty());
+    EXPECT_TRUE(contains(server.log.back(), QStringLiteral("Cannot store a change in"))) << server.log.back();
+    ASSERT_TRUE(QFile::rename(log_file + QStringLiteral(".moved"), log_file));
+}
+
 TEST(StandinDataFolder, AFolderItCannotTrustIsRefusedAtStartWithItsReason)
 {
     struct t_case
