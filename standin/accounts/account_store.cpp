@@ -8,6 +8,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QUuid>
 
 namespace standin {
@@ -63,6 +64,20 @@ t_outgoing_mail password_mail(const t_member_record &member, const QString &pass
     return mail;
 }
 
+// A data folder whose members' folders outlived its database (and holds no earlier state file
+// to take over) is not started afresh: that would make the next registrant its administrator.
+bool has_its_database(const QDir &data, QString &error)
+{
+    const QFileInfo database(standin_database_path(data.path()));
+    if ((database.exists() && database.size() > 0) || data.exists(state_file_name)
+        || QDir(data.filePath(members_folder_name)).isEmpty(QDir::Dirs | QDir::NoDotAndDotDot))
+        return true;
+    error = QStringLiteral("Cannot start on the data folder \"%1\": its members' folders are there, but the "
+                           "database of this data folder is missing (%2).")
+                .arg(data.path(), database.filePath());
+    return false;
+}
+
 } // namespace
 
 t_member_fields member_fields(const t_member_record &m)
@@ -85,7 +100,10 @@ bool t_account_store::open(QString &error)
         error = QStringLiteral("Cannot make the data folder \"%1\".").arg(m_options.data_folder);
         return false;
     }
+    if (!has_its_database(data, error))
+        return false;
     m_database = std::make_unique<t_standin_database>(standin_database_path(m_options.data_folder));
+    m_database->set_log(m_options.log);
     if (!m_database->open(error) || !import_state_file(error))
         return false;
     QSqlDatabase db = m_database->connection(error);
@@ -135,9 +153,29 @@ bool t_account_store::import_state_file(QString &error)
         return false;
     }
     file.close();
+    // Every member's folder is made before anything is committed; those made here go again
+    // when the import fails, so that the file can be mended and taken over at the next start.
+    QStringList made;
+    const auto remove_made = [&] {
+        for (const QString &folder : std::as_const(made))
+            QDir().rmdir(folder);
+    };
+    for (const t_member_record &member : std::as_const(state.members)) {
+        const QString folder = files_of(member).top();
+        if (QFileInfo(folder).isDir())
+            continue;
+        if (!QDir().mkdir(folder)) {
+            remove_made();
+            error = QStringLiteral("Cannot take over %1: the folder of member \"%2\" cannot be made.")
+                        .arg(file.fileName(), member.name);
+            return false;
+        }
+        made.append(folder);
+    }
     if (!m_database->write([&](QSqlDatabase &connection, QString &write_error) {
             return put_state_rows(connection, state, write_error);
         }, reason)) {
+        remove_made();
         error = QStringLiteral("Cannot take over %1: %2").arg(file.fileName(), reason);
         return false;
     }
@@ -160,10 +198,40 @@ t_member_files t_account_store::files_of(const t_member_record &member) const
     return t_member_files(QDir(m_options.data_folder).filePath(members_folder_name + QLatin1Char('/') + member.folder));
 }
 
-bool t_account_store::commit(const t_change &change, t_store_error &error)
+t_account_store::t_change_lock::t_change_lock(t_account_store &store)
+    : m_store(store)
+    , m_writer(store.m_writer_mutex)
+    , m_transaction(std::make_unique<t_write_transaction>(*store.m_database))
+    , m_records(store.m_mutex, std::defer_lock)
+{
+    QString ignored;
+    if (m_transaction->begun(ignored))
+        m_records.lock();
+}
+
+t_account_store::t_change_lock::~t_change_lock() = default;
+
+bool t_account_store::t_change_lock::begun(t_store_error &error) const
+{
+    if (m_records.owns_lock())
+        return true;
+    m_store.refuse_storage(error);
+    return false;
+}
+
+void t_account_store::refuse_storage(t_store_error &error) const
+{
+    error.set(store_error::storage_failed,
+              m_database->is_lost()
+                  ? QStringLiteral("The server could not store the change: its database was removed or replaced "
+                                   "while it ran, and it takes no changes until it is restarted.")
+                  : QStringLiteral("The server could not store the change."));
+}
+
+bool t_account_store::commit(t_change_lock &lock, const t_change &change, t_store_error &error)
 {
     QString reason;
-    const bool written = m_database->write(
+    const bool written = lock.transaction().commit(
         [&](QSqlDatabase &db, QString &write_error) {
             qsizetype next_member = m_state.members.size();
             for (const t_member_record &member : change.members) {
@@ -190,7 +258,7 @@ bool t_account_store::commit(const t_change &change, t_store_error &error)
         },
         reason);
     if (!written) {
-        error.set(store_error::storage_failed, QStringLiteral("The server could not store the change."));
+        refuse_storage(error);
         return false;
     }
     for (const t_member_record &member : change.members) {
@@ -263,7 +331,9 @@ bool t_account_store::add_member(const t_member_fields &fields, const QString &p
         return false;
     }
     const t_password_hash hash = t_password_hash::make(password, m_options.password_iterations);
-    std::unique_lock lock(m_mutex);
+    t_change_lock lock(*this);
+    if (!lock.begun(error))
+        return false;
     if (m_state.member_by_name(fields.name)) {
         error.set(store_error::already_exists, QStringLiteral("Username already registered on Nuvel server"));
         return false;
@@ -285,7 +355,7 @@ bool t_account_store::add_member(const t_member_fields &fields, const QString &p
         error.set(store_error::storage_failed, QStringLiteral("The server could not make the member's folder."));
         return false;
     }
-    return commit({{member}, {}, {}, {}}, error);
+    return commit(lock, {{member}, {}, {}, {}}, error);
 }
 
 bool t_account_store::register_member(t_member_fields &fields, const QString &password, QString &message,
@@ -357,15 +427,19 @@ t_login_result t_account_store::login(const QString &name, const QString &passwo
     if (!by_password && !by_recovery)
         return result;
 
-    std::unique_lock lock(m_mutex);
     if (by_recovery) {
+        // The recovery password becomes the password: a change like any other.
+        t_store_error error;
+        t_change_lock lock(*this);
+        if (!lock.begun(error))
+            return result;
         t_member_record stored = *m_state.member_by_key(member.key);
         stored.password = stored.recovery_password;
         stored.recovery_password = {};
-        t_store_error error;
-        if (!commit({{stored}, {}, {}, {}}, error))
+        if (!commit(lock, {{stored}, {}, {}, {}}, error))
             return result;
     }
+    std::unique_lock lock(m_mutex);
     result.message_number = 0;
     result.session_id = random_session_id();
     m_sessions.insert(session_hash(result.session_id), member.key);
@@ -414,11 +488,13 @@ bool t_account_store::recover_password(const QString &name, const QString &email
     const t_password_hash hash = t_password_hash::make(password, m_options.password_iterations);
     t_member_record member;
     {
-        std::unique_lock lock(m_mutex);
+        t_store_error error;
+        t_change_lock lock(*this);
+        if (!lock.begun(error))
+            return false;
         member = *m_state.member_by_key(key);
         member.recovery_password = hash;
-        t_store_error error;
-        if (!commit({{member}, {}, {}, {}}, error))
+        if (!commit(lock, {{member}, {}, {}, {}}, error))
             return false;
     }
     send_mail(password_mail(member, password, true));
@@ -427,7 +503,9 @@ bool t_account_store::recover_password(const QString &name, const QString &email
 
 bool t_account_store::edit_user(const QString &session_id, t_member_fields &fields, t_store_error &error)
 {
-    std::unique_lock lock(m_mutex);
+    t_change_lock lock(*this);
+    if (!lock.begun(error))
+        return false;
     const t_member_record *caller = session_member(session_id, error);
     if (!caller)
         return false;
@@ -454,7 +532,7 @@ bool t_account_store::edit_user(const QString &session_id, t_member_fields &fiel
     stored.description = fields.description;
     stored.email_address = fields.email_address;
     const t_member_fields updated = member_fields(stored);
-    if (!commit({{stored}, {}, {}, {}}, error))
+    if (!commit(lock, {{stored}, {}, {}, {}}, error))
         return false;
     fields = updated;
     return true;
@@ -463,7 +541,9 @@ bool t_account_store::edit_user(const QString &session_id, t_member_fields &fiel
 bool t_account_store::modify_email_address(const QString &session_id, const QString &email, const QString &confirm,
                                            t_store_error &error)
 {
-    std::unique_lock lock(m_mutex);
+    t_change_lock lock(*this);
+    if (!lock.begun(error))
+        return false;
     const t_member_record *caller = session_member(session_id, error);
     if (!caller)
         return false;
@@ -477,7 +557,7 @@ bool t_account_store::modify_email_address(const QString &session_id, const QStr
     }
     t_member_record stored = *caller;
     stored.email_address = email;
-    return commit({{stored}, {}, {}, {}}, error);
+    return commit(lock, {{stored}, {}, {}, {}}, error);
 }
 
 bool t_account_store::modify_password(const QString &session_id, const QString &password, const QString &confirm,
@@ -497,14 +577,16 @@ bool t_account_store::modify_password(const QString &session_id, const QString &
         return false;
     }
     const t_password_hash hash = t_password_hash::make(password, m_options.password_iterations);
-    std::unique_lock lock(m_mutex);
+    t_change_lock lock(*this);
+    if (!lock.begun(error))
+        return false;
     const t_member_record *caller = session_member(session_id, error);
     if (!caller)
         return false;
     t_member_record stored = *caller;
     stored.password = hash;
     stored.recovery_password = {};
-    return commit({{stored}, {}, {}, {}}, error);
+    return commit(lock, {{stored}, {}, {}, {}}, error);
 }
 
 bool t_account_store::list_members(const QString &session_id, QList<t_member_fields> &members,

@@ -14,6 +14,7 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -24,6 +25,7 @@ class t_fixture_catalogue;
 namespace standin {
 
 class t_standin_database;
+class t_write_transaction;
 
 struct t_account_store_options
 {
@@ -40,6 +42,8 @@ struct t_account_store_options
     int registrations_per_minute = 5;
     // Where registration and recovery mails go; without a sink no password can be mailed.
     t_mail_sink mail_sink;
+    // Where failures to store a change are reported, with the database's reason.
+    std::function<void(const QString &)> log;
 };
 
 // A member as replies show it; the password never leaves the store.
@@ -82,7 +86,8 @@ struct t_group_fields
 // transaction, and are kept in memory besides for reading; each member's folders and
 // documents are real folders and files below the data folder. Sessions live in memory only.
 // Every operation is thread-safe: readers share the records' lock and a change holds it alone
-// only while it is written; a member's files are guarded by that member's own lock, so that
+// only while it is written, after the database's write lock is its own (so that a change
+// waiting for another writer of the file holds up no reader); a member's files are guarded by that member's own lock, so that
 // members working at once do not wait for each other (password hashing runs outside any lock).
 //
 // Each operation that takes a session answers false with error number
@@ -186,6 +191,28 @@ private:
         QStringList removed_libraries;
     };
 
+    // A change's hold on the store: the store's writers one at a time, the database's write
+    // transaction begun (waiting out another writer of the file) and only then the records'
+    // lock alone, so that logins and reads go on from memory while a change waits.
+    class t_change_lock
+    {
+    public:
+        explicit t_change_lock(t_account_store &store);
+        ~t_change_lock();
+        t_change_lock(const t_change_lock &) = delete;
+        t_change_lock &operator=(const t_change_lock &) = delete;
+
+        // False, with the client's error, when the database takes no change now.
+        bool begun(t_store_error &error) const;
+        t_write_transaction &transaction() { return *m_transaction; }
+
+    private:
+        const t_account_store &m_store;
+        std::unique_lock<std::mutex> m_writer;
+        std::unique_ptr<t_write_transaction> m_transaction;
+        std::unique_lock<std::shared_mutex> m_records;
+    };
+
     // A member of a live session with that member's files locked for this caller.
     struct t_member_access
     {
@@ -208,9 +235,11 @@ private:
                        bool new_key, t_store_error &error);
     // The caller holds m_projects_mutex.
     void index_member_projects(const t_member_record &member) const;
-    // Writes the change in one transaction and, when that worked, into the records in memory.
-    // The caller holds the records' lock alone.
-    bool commit(const t_change &change, t_store_error &error);
+    // Writes the change in the lock's transaction and, when that was committed, into the
+    // records in memory.
+    bool commit(t_change_lock &lock, const t_change &change, t_store_error &error);
+    // The client's text for a change the database did not take.
+    void refuse_storage(t_store_error &error) const;
     void send_mail(const t_outgoing_mail &mail) const;
     bool is_administrator_name(const QString &name) const;
 
@@ -218,6 +247,7 @@ private:
     const t_fixture_catalogue &m_catalogue;
     t_registration_limit m_registrations;
     std::unique_ptr<t_standin_database> m_database;
+    std::mutex m_writer_mutex;
     mutable std::shared_mutex m_mutex;
     t_store_state m_state;
     // Sessions by the SHA-256 of their id, so that looking one up tells nothing about others.

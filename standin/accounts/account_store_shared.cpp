@@ -48,7 +48,9 @@ bool t_account_store::user_groups(const QString &session_id, QList<t_group_field
 
 bool t_account_store::create_group(const QString &session_id, const QString &name, QString &key, t_store_error &error)
 {
-    std::unique_lock lock(m_mutex);
+    t_change_lock lock(*this);
+    if (!lock.begun(error))
+        return false;
     const t_member_record *caller = session_member(session_id, error);
     if (!caller)
         return false;
@@ -63,7 +65,7 @@ bool t_account_store::create_group(const QString &session_id, const QString &nam
         }
     }
     const t_group_record group{QUuid::createUuid().toString(), name, caller->key, {caller->key}};
-    if (!commit({{}, {group}, {}, {}}, error))
+    if (!commit(lock, {{}, {group}, {}, {}}, error))
         return false;
     key = group.key;
     return true;
@@ -72,7 +74,9 @@ bool t_account_store::create_group(const QString &session_id, const QString &nam
 bool t_account_store::rename_group(const QString &session_id, const QString &key, const QString &name,
                                    t_store_error &error)
 {
-    std::unique_lock lock(m_mutex);
+    t_change_lock lock(*this);
+    if (!lock.begun(error))
+        return false;
     const t_member_record *caller = session_member(session_id, error);
     if (!caller)
         return false;
@@ -86,13 +90,15 @@ bool t_account_store::rename_group(const QString &session_id, const QString &key
     }
     t_group_record renamed = *group;
     renamed.name = name;
-    return commit({{}, {renamed}, {}, {}}, error);
+    return commit(lock, {{}, {renamed}, {}, {}}, error);
 }
 
 bool t_account_store::add_group_member(const QString &session_id, const QString &group_key, t_member_fields &member,
                                        t_store_error &error)
 {
-    std::unique_lock lock(m_mutex);
+    t_change_lock lock(*this);
+    if (!lock.begun(error))
+        return false;
     const t_member_record *caller = session_member(session_id, error);
     if (!caller)
         return false;
@@ -110,7 +116,7 @@ bool t_account_store::add_group_member(const QString &session_id, const QString 
     if (!changed.member_keys.contains(added->key))
         changed.member_keys.append(added->key);
     const t_member_fields fields = member_fields(*added);
-    if (!commit({{}, {changed}, {}, {}}, error))
+    if (!commit(lock, {{}, {changed}, {}, {}}, error))
         return false;
     member = fields;
     return true;
@@ -118,7 +124,9 @@ bool t_account_store::add_group_member(const QString &session_id, const QString 
 
 bool t_account_store::register_library(const QString &session_id, t_library_record &library, t_store_error &error)
 {
-    std::unique_lock lock(m_mutex);
+    t_change_lock lock(*this);
+    if (!lock.begun(error))
+        return false;
     const t_member_record *caller = session_member(session_id, error);
     if (!caller)
         return false;
@@ -137,7 +145,7 @@ bool t_account_store::register_library(const QString &session_id, t_library_reco
     result.is_system = caller->is_admin && library.is_system;
     result.is_public = library.is_public;
     result.is_ood = library.is_ood;
-    if (!commit({{}, {}, {result}, {}}, error))
+    if (!commit(lock, {{}, {}, {result}, {}}, error))
         return false;
     library = result;
     return true;
@@ -171,7 +179,9 @@ QList<t_library_record> t_account_store::public_libraries() const
 
 bool t_account_store::edit_library(const QString &session_id, const t_library_record &library, t_store_error &error)
 {
-    std::unique_lock lock(m_mutex);
+    t_change_lock lock(*this);
+    if (!lock.begun(error))
+        return false;
     const t_member_record *caller = session_member(session_id, error);
     if (!caller)
         return false;
@@ -189,19 +199,21 @@ bool t_account_store::edit_library(const QString &session_id, const t_library_re
     stored.is_ood = library.is_ood;
     if (caller->is_admin)
         stored.is_system = library.is_system;
-    return commit({{}, {}, {stored}, {}}, error);
+    return commit(lock, {{}, {}, {stored}, {}}, error);
 }
 
 bool t_account_store::unregister_library(const QString &session_id, const QString &key, t_store_error &error)
 {
-    std::unique_lock lock(m_mutex);
+    t_change_lock lock(*this);
+    if (!lock.begun(error))
+        return false;
     const t_member_record *caller = session_member(session_id, error);
     if (!caller)
         return false;
     if (!changeable(m_state.library_by_key(key), *caller, QStringLiteral("library"),
                     QStringLiteral("Only the member who registered the library can remove it."), error))
         return false;
-    return commit({{}, {}, {}, {key}}, error);
+    return commit(lock, {{}, {}, {}, {key}}, error);
 }
 
 } // namespace standin

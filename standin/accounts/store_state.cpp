@@ -3,12 +3,16 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 
 namespace standin {
 namespace {
 
 const QString format_name = QStringLiteral("nuvel-standin-accounts");
 constexpr int format_version = 1;
+// Member folders are named by 16 random bytes in hexadecimal; an earlier server made no
+// longer ones.
+constexpr qsizetype longest_folder_name = 64;
 
 QJsonObject hash_to_json(const t_password_hash &hash)
 {
@@ -174,9 +178,23 @@ bool state_from_json(const QByteArray &bytes, t_store_state &state, QString &err
         error = QStringLiteral("the account store was written by a newer server");
         return false;
     }
+    const QJsonValue members = root.value(QStringLiteral("members"));
+    if (!members.isArray()) {
+        error = QStringLiteral("it holds no list of members (\"members\")");
+        return false;
+    }
+    for (const char *list : {"groups", "libraries"}) {
+        const QJsonValue value = root.value(QLatin1String(list));
+        if (!value.isUndefined() && !value.isArray()) {
+            error = QStringLiteral("its \"%1\" is not a list").arg(QLatin1String(list));
+            return false;
+        }
+    }
     t_store_state result;
-    for (const QJsonValue value : root.value(QStringLiteral("members")).toArray()) {
-        const QJsonObject o = value.toObject();
+    QSet<QString> folders;
+    const QJsonArray member_list = members.toArray();
+    for (qsizetype i = 0; i < member_list.size(); ++i) {
+        const QJsonObject o = member_list.at(i).toObject();
         t_member_record m;
         m.key = text(o, "key");
         m.folder = text(o, "folder");
@@ -189,15 +207,26 @@ bool state_from_json(const QByteArray &bytes, t_store_state &state, QString &err
         m.is_admin = flag(o, "is_admin");
         m.password = hash_from_json(o.value(QStringLiteral("password")).toObject());
         m.recovery_password = hash_from_json(o.value(QStringLiteral("recovery_password")).toObject());
+        const QString member = m.name.isEmpty() ? QStringLiteral("member %1").arg(i + 1)
+                                                : QStringLiteral("member %1 (\"%2\")").arg(i + 1).arg(m.name);
+        QString fault;
+        if (m.key.isEmpty() || m.name.isEmpty() || !o.value(QStringLiteral("password")).isObject())
+            fault = QStringLiteral("lacks its key, name or password");
         // The folder name becomes a path on disk: only what this server itself makes is taken.
-        if (m.key.isEmpty() || m.name.isEmpty() || !is_hex_name(m.folder)) {
-            error = QStringLiteral("a member entry is damaged");
+        else if (!is_hex_name(m.folder) || m.folder.size() > longest_folder_name)
+            fault = QStringLiteral("has a folder name that is not this server's (hexadecimal digits, at most %1)")
+                        .arg(longest_folder_name);
+        else if (result.member_by_key(m.key))
+            fault = QStringLiteral("repeats the key of an earlier member");
+        else if (result.member_by_name(m.name))
+            fault = QStringLiteral("repeats the name of an earlier member");
+        else if (folders.contains(m.folder))
+            fault = QStringLiteral("repeats the folder of an earlier member");
+        if (!fault.isEmpty()) {
+            error = member + QLatin1Char(' ') + fault;
             return false;
         }
-        if (result.member_by_key(m.key) || result.member_by_name(m.name)) {
-            error = QStringLiteral("a member is listed twice");
-            return false;
-        }
+        folders.insert(m.folder);
         result.add_member(m);
     }
     for (const QJsonValue value : root.value(QStringLiteral("groups")).toArray()) {

@@ -74,7 +74,8 @@ private:
 };
 
 QByteArray state_to_json(const t_store_state &state);
-// False with the reason for a file that is not a state file; unknown fields are ignored.
+// False with the reason for a file that is not a state file, or whose members cannot all be
+// taken (the first such member named); unknown fields are ignored.
 bool state_from_json(const QByteArray &bytes, t_store_state &state, QString &error);
 
 } // namespace standin

@@ -1,10 +1,13 @@
 #include "standin_database.h"
 
+#include <QFile>
 #include <QSqlError>
 #include <QThread>
 #include <QUuid>
 
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace standin {
 namespace {
@@ -57,6 +60,18 @@ const QList<QStringList> &migration_steps()
         },
     };
     return steps;
+}
+
+// Whether this server can read, and bring up to date, a file of the schema version.
+bool is_known_version(int version, QString &reason)
+{
+    if (version > t_standin_database::schema_version)
+        reason = QStringLiteral("was written by a newer server (schema version %1)").arg(version);
+    else if (version < 0)
+        reason = QStringLiteral("carries the schema version %1, which no server writes").arg(version);
+    else
+        return true;
+    return false;
 }
 
 } // namespace
@@ -131,24 +146,89 @@ QSqlDatabase t_standin_database::connection(QString &error) const
     return db;
 }
 
+std::optional<t_standin_database::t_file_identity> t_standin_database::identity_of(const QString &path)
+{
+    struct stat status{};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return std::nullopt;
+    return t_file_identity{status.st_dev, status.st_ino};
+}
+
+bool t_standin_database::still_in_place(QString &error) const
+{
+    const auto moved = [&] {
+        return identity_of(m_file_path) != m_file_identity
+               || (m_wal_identity && identity_of(m_file_path + QStringLiteral("-wal")) != m_wal_identity);
+    };
+    if (!m_lost && (!m_file_identity || !moved()))
+        return true;
+    error = QStringLiteral("the database file %1 was removed or replaced while the server ran; no change is taken "
+                           "until the server is restarted")
+                .arg(m_file_path);
+    m_lost = true;
+    return false;
+}
+
+void t_standin_database::log_failure(const QString &reason) const
+{
+    if (m_log)
+        m_log(QStringLiteral("Cannot store a change in %1: %2").arg(m_file_path, reason));
+}
+
 bool t_standin_database::write(const std::function<bool(QSqlDatabase &, QString &)> &work, QString &error) const
 {
-    QSqlDatabase db = connection(error);
-    if (!db.isValid())
-        return false;
-    QSqlQuery begin(db);
-    if (!begin.exec(QStringLiteral("BEGIN IMMEDIATE"))) {
-        error = sql_error(begin.lastError());
-        return false;
+    t_write_transaction transaction(*this);
+    return transaction.begun(error) && transaction.commit(work, error);
+}
+
+t_write_transaction::t_write_transaction(const t_standin_database &database)
+    : m_database(database)
+{
+    if (!m_database.still_in_place(m_begin_error)) {
+        m_database.log_failure(m_begin_error);
+        return;
     }
-    bool ok = work(db, error);
-    QSqlQuery end(db);
+    m_db = m_database.connection(m_begin_error);
+    if (!m_db.isValid()) {
+        m_database.log_failure(m_begin_error);
+        return;
+    }
+    QSqlQuery begin(m_db);
+    m_open = begin.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    if (!m_open) {
+        m_begin_error = sql_error(begin.lastError());
+        m_database.log_failure(m_begin_error);
+    }
+}
+
+t_write_transaction::~t_write_transaction()
+{
+    if (m_open)
+        QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK"));
+}
+
+bool t_write_transaction::begun(QString &error) const
+{
+    if (!m_open)
+        error = m_begin_error;
+    return m_open;
+}
+
+bool t_write_transaction::commit(const std::function<bool(QSqlDatabase &, QString &)> &work, QString &error)
+{
+    if (!begun(error))
+        return false;
+    QSqlQuery end(m_db);
+    bool ok = work(m_db, error) && m_database.still_in_place(error);
     if (ok && !end.exec(QStringLiteral("COMMIT"))) {
         error = sql_error(end.lastError());
         ok = false;
     }
-    if (!ok)
+    if (!ok) {
+        m_database.log_failure(error);
         end.exec(QStringLiteral("ROLLBACK"));
+    }
+    m_open = false;
     return ok;
 }
 
@@ -164,13 +244,21 @@ bool t_standin_database::open(QString &error)
     }
     const int version = query.value(0).toInt();
     query.finish();
-    if (version > schema_version) {
-        error = QStringLiteral("The database %1 was written by a newer server (schema version %2).")
-                    .arg(m_file_path)
-                    .arg(version);
+    QString reason;
+    if (!is_known_version(version, reason)) {
+        error = QStringLiteral("The database %1 %2.").arg(m_file_path, reason);
         return false;
     }
-    return write(
+    if (!query.exec(QStringLiteral("PRAGMA quick_check")) || !query.next()) {
+        error = QStringLiteral("Cannot check the database %1: %2").arg(m_file_path, sql_error(query.lastError()));
+        return false;
+    }
+    if (const QString check = query.value(0).toString(); check != QStringLiteral("ok")) {
+        error = QStringLiteral("The database %1 is damaged: %2").arg(m_file_path, check);
+        return false;
+    }
+    query.finish();
+    const bool migrated = write(
         [&](QSqlDatabase &connection, QString &step_error) {
             QSqlQuery step(connection);
             // Read again inside the transaction: another process may have migrated meanwhile.
@@ -178,7 +266,10 @@ bool t_standin_database::open(QString &error)
                 step_error = sql_error(step.lastError());
                 return false;
             }
-            for (int from = step.value(0).toInt(); from < schema_version; ++from) {
+            const int found = step.value(0).toInt();
+            if (!is_known_version(found, step_error))
+                return false;
+            for (int from = found; from < schema_version; ++from) {
                 for (const QString &statement : migration_steps().at(from)) {
                     if (!step.exec(statement)) {
                         step_error = sql_error(step.lastError());
@@ -193,6 +284,13 @@ bool t_standin_database::open(QString &error)
             return true;
         },
         error);
+    if (!migrated) {
+        error = QStringLiteral("Cannot bring the database %1 up to date: %2").arg(m_file_path, error);
+        return false;
+    }
+    m_file_identity = identity_of(m_file_path);
+    m_wal_identity = identity_of(m_file_path + QStringLiteral("-wal"));
+    return true;
 }
 
 } // namespace standin

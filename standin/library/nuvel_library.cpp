@@ -1,9 +1,11 @@
 #include "nuvel_library.h"
 
 #include "standin/catalogue/fixture_catalogue.h"
+#include "standin/common/data_folder_lock.h"
 #include "standin/service/catalogue_store.h"
 #include "standin/service/standin_service.h"
 
+#include <QDir>
 #include <QString>
 
 #include <algorithm>
@@ -144,9 +146,15 @@ __attribute__((visibility("default"))) void set_data_counter(int counter)
     t_library_state &s = state();
     std::lock_guard lock(s.mutex);
     QString error;
-    const bool raised = s.service ? s.service->catalogue().raise_data_counter(counter, error)
-                                  : standin::raise_kept_data_counter(data_folder(), counter, error);
-    if (!raised)
+    if (s.service) {
+        if (!s.service->catalogue().raise_data_counter(counter, error))
+            s.text = error.toStdString();
+        return;
+    }
+    // Another server may run on the folder: its database is its own to write then.
+    QDir().mkpath(data_folder());
+    const auto folder_lock = standin::t_data_folder_lock::take(data_folder(), error);
+    if (!folder_lock || !standin::raise_kept_data_counter(data_folder(), counter, error))
         s.text = error.toStdString();
 }
 }

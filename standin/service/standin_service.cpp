@@ -6,6 +6,7 @@
 #include "standin/accounts/account_handlers.h"
 #include "standin/accounts/account_store.h"
 #include "standin/catalogue/fixture_catalogue.h"
+#include "standin/common/data_folder_lock.h"
 #include "standin/common/standin_database.h"
 #include "standin/handlers/build_handlers.h"
 #include "standin/handlers/catalogue_handlers.h"
@@ -77,17 +78,16 @@ bool t_standin_service::start(std::string &error)
         error = "cannot make the data folder " + m_options.data_folder;
         return false;
     }
-    m_database = std::make_unique<t_standin_database>(standin_database_path(data_folder));
-    m_catalogue_store = std::make_unique<t_catalogue_store>(*m_database);
-    QString database_error;
-    if (!m_database->open(database_error)
-        || !m_catalogue_store->attach(*m_catalogue, m_first_data_counter, database_error)) {
-        error = database_error.toStdString();
+    QString refusal;
+    m_lock = t_data_folder_lock::take(data_folder, refusal);
+    if (!m_lock) {
+        error = refusal.toStdString();
         return false;
     }
     // Only a server this machine alone can reach gives its first member the administrator's
     // rights, and builds without a sandbox when none can be made.
     const bool loopback_only = is_loopback_address(m_options.address);
+    const auto log = [this](const QString &line) { log_line(m_options, line); };
     t_account_store_options store_options;
     store_options.data_folder = data_folder;
     store_options.password_iterations = password_iterations;
@@ -95,13 +95,25 @@ bool t_standin_service::start(std::string &error)
     store_options.admin_name = QString::fromStdString(m_options.administrator);
     store_options.first_member_is_administrator = loopback_only;
     store_options.registrations_per_minute = m_options.registrations_per_minute;
+    store_options.log = log;
     if (!loopback_only && m_options.administrator.empty())
         log_line(m_options, QStringLiteral("No member is administrator: this server listens beyond loopback; name one "
                                            "with --administrator."));
+    // The members' store opens first: it refuses a data folder whose database went missing
+    // before anything makes a new one.
     m_accounts = std::make_unique<t_account_store>(store_options, *m_catalogue);
     QString store_error;
     if (!m_accounts->open(store_error)) {
         error = store_error.toStdString();
+        return false;
+    }
+    m_database = std::make_unique<t_standin_database>(standin_database_path(data_folder));
+    m_database->set_log(log);
+    m_catalogue_store = std::make_unique<t_catalogue_store>(*m_database);
+    QString database_error;
+    if (!m_database->open(database_error)
+        || !m_catalogue_store->attach(*m_catalogue, m_first_data_counter, database_error)) {
+        error = database_error.toStdString();
         return false;
     }
     if (m_terminating)

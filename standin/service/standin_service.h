@@ -12,6 +12,7 @@ namespace standin {
 
 class t_account_store;
 class t_catalogue_store;
+class t_data_folder_lock;
 class t_standin_database;
 
 // The whole stand-in build server: the catalogue and the members' store, both kept in the
@@ -51,6 +52,8 @@ private:
 
     t_standin_options m_options;
     int m_first_data_counter = 1;
+    // Held from start to the end: one server on a data folder at a time.
+    std::unique_ptr<t_data_folder_lock> m_lock;
     std::unique_ptr<t_fixture_catalogue> m_catalogue;
     std::unique_ptr<t_standin_database> m_database;
     std::unique_ptr<t_catalogue_store> m_catalogue_store;

@@ -328,3 +328,27 @@ TEST_F(InProcessServer, OnlyOneInProcessServerRunsAtATime)
     QString guid;
     EXPECT_NO_THROW(first.new_service()->exec_ping(name, guid, version));
 }
+
+TEST_F(InProcessServer, AServerOnItsDataFolderRefusesTheLocalOneWithItsReason)
+{
+    standin::t_standin_options options;
+    options.port = 0;
+    options.data_folder = (home.path() + "/server").toStdString();
+    auto standalone = std::make_unique<standin::t_standin_service>(options);
+    std::string start_error;
+    ASSERT_TRUE(standalone->start(start_error)) << start_error;
+
+    t_server &server = add_server("server1", free_port(), true);
+    ui.login_answer = [](const t_login_request &) { return false; };
+    server.login_dialog();
+    ASSERT_EQ(ui.texts("information").size(), 1);
+    const QString shown = ui.texts("information").first();
+    EXPECT_TRUE(shown.contains(home.path() + "/server") && shown.contains("is in use by another server"))
+        << shown.toStdString();
+    EXPECT_EQ(ui.count("login_dialog"), 0);
+    EXPECT_FALSE(nuvel_library::loaded());
+
+    standalone.reset();
+    QString error;
+    EXPECT_TRUE(server.connect(error)) << error.toStdString();
+}

@@ -3,11 +3,13 @@
 #include "protocol/nuvel_proxy.h"
 #include "protocol/soap_records.h"
 #include "recording_feedback.h"
+#include "standin_program.h"
 
 #include <QLibrary>
 #include <QTcpServer>
 #include <QTemporaryDir>
 
+#include <csignal>
 #include <functional>
 
 #include <gtest/gtest.h>
@@ -85,6 +87,28 @@ TEST(NuvelLibrary, AFailedStartLeavesItsText)
     ASSERT_TRUE(taken.listen(QHostAddress::LocalHost, 0));
     EXPECT_NE(start("server1", "127.0.0.1", taken.serverPort(), 0), 0);
     EXPECT_STRNE(text(), "");
+}
+
+TEST(NuvelLibrary, AFolderAStandaloneServerHoldsIsRefusedWithItsText)
+{
+    QTemporaryDir data;
+    qputenv("NUVEL_LIBRARY_DATA", data.path().toUtf8());
+    QProcess standalone;
+    ASSERT_NE(start_standin_program(standalone, data.path()), 0);
+    QLibrary library(QStringLiteral(NUVEL_LIBRARY_FILE));
+    ASSERT_TRUE(library.load());
+    const auto start = reinterpret_cast<t_start>(library.resolve("start"));
+    const auto text = reinterpret_cast<t_text>(library.resolve("text"));
+    const auto stop = reinterpret_cast<t_void>(library.resolve("stop"));
+    EXPECT_NE(start("server1", "127.0.0.1", free_port(), 0), 0);
+    const QString refusal = QString::fromUtf8(text());
+    EXPECT_TRUE(refusal.contains(data.path()) && refusal.contains(QStringLiteral("process %1").arg(standalone.processId())))
+        << refusal.toStdString();
+
+    ::kill(static_cast<pid_t>(standalone.processId()), SIGTERM);
+    ASSERT_TRUE(standalone.waitForFinished(30000));
+    EXPECT_EQ(start("server1", "127.0.0.1", free_port(), 0), 0) << text();
+    stop();
 }
 
 TEST(NuvelLibrary, TheDataCounterOutlivesUnloadingAndNeverGoesDown)

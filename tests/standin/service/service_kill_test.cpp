@@ -6,6 +6,7 @@
 #include "protocol/nuvel_proxy.h"
 #include "protocol/soap_records.h"
 #include "recording_feedback.h"
+#include "standin_program.h"
 
 #include <QProcess>
 #include <QSqlQuery>
@@ -21,20 +22,6 @@ namespace {
 
 const QString password = QStringLiteral("Secret_pw_1");
 
-// The program on a free loopback port over the data folder; its port, or 0 when it did not start.
-std::uint16_t start_program(QProcess &program, const QString &data_folder)
-{
-    program.start(QStringLiteral(NUVEL_STANDIN_EXECUTABLE),
-                  {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), data_folder});
-    if (!program.waitForStarted(30000))
-        return 0;
-    QByteArray line;
-    while (!line.contains('\n') && program.waitForReadyRead(30000))
-        line += program.readAllStandardOutput();
-    line = line.left(line.indexOf('\n'));
-    return static_cast<std::uint16_t>(line.mid(line.lastIndexOf(':') + 1).trimmed().toUInt());
-}
-
 } // namespace
 
 TEST(StandinKilled, EveryAcknowledgedChangeOutlivesSigkill)
@@ -43,7 +30,7 @@ TEST(StandinKilled, EveryAcknowledgedChangeOutlivesSigkill)
     const QString data = folder.path() + QStringLiteral("/data");
     t_recording_feedback feedback;
     QProcess program;
-    const std::uint16_t port = start_program(program, data);
+    const std::uint16_t port = start_standin_program(program, data);
     ASSERT_NE(port, 0);
     const auto proxy = [&](std::uint16_t on) {
         return create_nuvel_service(QStringLiteral("127.0.0.1"), on, true, 30000, feedback);
@@ -108,7 +95,7 @@ TEST(StandinKilled, EveryAcknowledgedChangeOutlivesSigkill)
     }
 
     QProcess again;
-    const std::uint16_t port_again = start_program(again, data);
+    const std::uint16_t port_again = start_standin_program(again, data);
     ASSERT_NE(port_again, 0);
     t_soap_session session;
     session.name = proxy(port_again)->exec_login(QStringLiteral("alice"), password, QString(), 7, port_again)->session_id;

@@ -1,5 +1,5 @@
 // What the stand-in keeps in its data folder's database: the schema and its settings, one
-// connection per thread, writers that wait for each other, the catalogue with its data counter
+// connection per thread, writers that wait for each other without holding up logins, the catalogue with its data counter
 // across restarts, an earlier server's state file taken over once, every acknowledged change of
 // many clients at once, and projects that cannot be opened.
 #include "service_fixture.h"
@@ -150,6 +150,51 @@ TEST(StandinStore, AWriterWaitsForAnotherInsteadOfFailing)
     ASSERT_TRUE(query.exec(QStringLiteral("SELECT COUNT(*) FROM setting WHERE name IN ('first', 'second')")));
     ASSERT_TRUE(query.next());
     EXPECT_EQ(query.value(0).toInt(), 2);
+}
+
+TEST(StandinStore, LoginsGoOnWhileAChangeWaitsForTheDatabase)
+{
+    StandinServiceFixture server;
+    ASSERT_TRUE(server.register_member(QStringLiteral("alice"), password));
+    ASSERT_TRUE(server.register_member(QStringLiteral("bob"), password));
+    const QString alice = server.login(QStringLiteral("alice"), password);
+    t_database_beside beside(server.data_folder()); // another writer of the file
+    std::atomic<bool> holding{false};
+    std::atomic<bool> released{false};
+    std::atomic<bool> changed{false};
+    std::thread holder([&] {
+        QString error;
+        beside.database.write(
+            [&](QSqlDatabase &, QString &) {
+                holding = true;
+                while (!released)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                return true;
+            },
+            error);
+    });
+    while (!holding)
+        std::this_thread::yield();
+    bool change_stored = false;
+    std::thread change([&] {
+        t_soap_project_message session;
+        session.name = alice;
+        t_soap_system_library library;
+        library.name = QStringLiteral("waiting");
+        library.header_filename = QStringLiteral("lib.h");
+        library.filename = QStringLiteral("lib\\lib.project");
+        change_stored = server.proxy()->exec_register_library(session, library);
+        changed = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(200)); // the change reaches the database's lock
+    const QString bob = server.login(QStringLiteral("bob"), password);
+    const bool changed_before_the_login = changed;
+    released = true;
+    holder.join();
+    change.join();
+    EXPECT_FALSE(bob.isEmpty());
+    EXPECT_FALSE(changed_before_the_login) << "the login waited for the change";
+    EXPECT_TRUE(change_stored) << "the change is stored once the other writer is done";
 }
 
 TEST(StandinStore, CatalogueEditsAndTheDataCounterSurviveARestartAndNeverGoDown)

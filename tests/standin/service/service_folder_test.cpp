@@ -1,0 +1,324 @@
+// The stand-in's hold on its data folder: one server on a folder at a time, a database taken
+// away under a running server, folders it cannot trust refused at start with a clear message,
+// and an earlier server's state file with a fault left as it was.
+#include "service_fixture.h"
+#include "standin_program.h"
+
+#include "standin/accounts/store_state.h"
+#include "standin/common/standin_database.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSqlQuery>
+
+#include <csignal>
+
+namespace {
+
+const QString password = QStringLiteral("Secret_pw_1");
+
+standin::t_standin_options options_on(const QString &data_folder)
+{
+    standin::t_standin_options options;
+    options.port = 0;
+    options.data_folder = data_folder.toStdString();
+    return options;
+}
+
+void end_program(QProcess &program, int signal)
+{
+    ::kill(static_cast<pid_t>(program.processId()), signal);
+    program.waitForFinished(30000);
+}
+
+bool contains(const std::string &text, const QString &part)
+{
+    return text.find(part.toStdString()) != std::string::npos;
+}
+
+// A database of the given schema version, closed again.
+void make_database(const QString &data_folder, int version)
+{
+    ASSERT_TRUE(QDir().mkpath(data_folder));
+    standin::t_standin_database database(standin::standin_database_path(data_folder));
+    QString error;
+    ASSERT_TRUE(database.open(error)) << error.toStdString();
+    QSqlDatabase db = database.connection(error);
+    QSqlQuery query(db);
+    ASSERT_TRUE(query.exec(QStringLiteral("PRAGMA user_version = %1").arg(version)));
+}
+
+QStringList member_folders(const QString &data_folder)
+{
+    return QDir(data_folder + QStringLiteral("/members")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+}
+
+} // namespace
+
+TEST(StandinDataFolder, OneServerRunsOnAFolderAtATime)
+{
+    QTemporaryDir folder;
+    const QString data = folder.path() + QStringLiteral("/data");
+    QProcess first;
+    ASSERT_NE(start_standin_program(first, data), 0);
+    const QString holder = QStringLiteral("process %1").arg(first.processId());
+
+    // Another program and a server in this process alike are refused, naming the folder and
+    // the process that holds it.
+    const t_program_refusal second = refused_standin_program(data);
+    EXPECT_TRUE(second.exited);
+    EXPECT_EQ(second.exit_code, 1);
+    EXPECT_TRUE(second.message.contains(data) && second.message.contains(holder)) << second.message.toStdString();
+    std::string error;
+    {
+        standin::t_standin_service beside(options_on(data));
+        EXPECT_FALSE(beside.start(error));
+        EXPECT_TRUE(contains(error, data) && contains(error, holder)) << error;
+    }
+
+    // A killed server leaves no lock behind.
+    end_program(first, SIGKILL);
+    auto after = std::make_unique<standin::t_standin_service>(options_on(data));
+    ASSERT_TRUE(after->start(error)) << error;
+
+    // Within one process the hold is the service's own: a second service is refused until the
+    // first is gone, and then takes the folder.
+    standin::t_standin_service twin(options_on(data));
+    EXPECT_FALSE(twin.start(error));
+    EXPECT_TRUE(contains(error, QStringLiteral("is in use by another server"))) << error;
+    after.reset();
+    standin::t_standin_service again(options_on(data));
+    EXPECT_TRUE(again.start(error)) << error;
+}
+
+TEST(StandinDataFolder, ADatabaseTakenAwayUnderTheServerTakesNoChangeAndLosesNone)
+{
+    QTemporaryDir folder;
+    const QString data = folder.path() + QStringLiteral("/data");
+    const QString database = standin::standin_database_path(data);
+    const QString moved = folder.path() + QStringLiteral("/moved.sqlite");
+    t_recording_feedback feedback;
+    QProcess program;
+    std::uint16_t port = start_standin_program(program, data);
+    ASSERT_NE(port, 0);
+    const auto proxy = [&] { return create_nuvel_service(QStringLiteral("127.0.0.1"), port, true, 30000, feedback); };
+    const auto register_member = [&](const QString &name, QString &message) {
+        t_soap_member member;
+        fill_member_registration(member, name, password);
+        return proxy()->exec_register_member(member, message);
+    };
+    QString message;
+    ASSERT_TRUE(register_member(QStringLiteral("alice"), message)) << message.toStdString();
+    t_soap_project_message session;
+    session.name = proxy()->exec_login(QStringLiteral("alice"), password, QString(), 7, port)->session_id;
+    const auto register_library = [&](const QString &name) {
+        t_soap_system_library library;
+        library.name = name;
+        library.header_filename = QStringLiteral("lib.h");
+        library.filename = QStringLiteral("lib\\lib.project");
+        return proxy()->exec_register_library(session, library);
+    };
+    ASSERT_TRUE(register_library(QStringLiteral("kept")));
+
+    ASSERT_TRUE(QFile::rename(database, moved));
+    EXPECT_FALSE(register_library(QStringLiteral("refused")));
+    EXPECT_TRUE(session.error_message.contains(QStringLiteral("removed or replaced")))
+        << session.error_message.toStdString();
+    EXPECT_FALSE(register_member(QStringLiteral("bob"), message));
+    EXPECT_TRUE(message.contains(QStringLiteral("removed or replaced"))) << message.toStdString();
+    EXPECT_EQ(proxy()->exec_login(QStringLiteral("alice"), password, QString(), 7, port)->message_number, 0)
+        << "reading goes on";
+    end_program(program, SIGTERM);
+    const QString log = QString::fromLocal8Bit(program.readAllStandardError());
+    EXPECT_TRUE(log.contains(QStringLiteral("Cannot store a change in ") + database)) << log.toStdString();
+
+    // Without its database the folder is refused rather than started as a new server.
+    const t_program_refusal without = refused_standin_program(data);
+    EXPECT_EQ(without.exit_code, 1);
+    EXPECT_TRUE(without.message.contains(QStringLiteral("the database of this data folder is missing")))
+        << without.message.toStdString();
+
+    // Put back, it holds every change that was acknowledged and none that was refused.
+    ASSERT_TRUE(QFile::rename(moved, database));
+    QProcess again;
+    port = start_standin_program(again, data);
+    ASSERT_NE(port, 0);
+    session.name = proxy()->exec_login(QStringLiteral("alice"), password, QString(), 7, port)->session_id;
+    t_soap_session libraries_session;
+    libraries_session.name = session.name;
+    t_soap_array_system_library kept;
+    ASSERT_TRUE(proxy()->exec_get_user_array_system_library(libraries_session, kept, t_soap_group_account_info()));
+    ASSERT_EQ(kept.length(), 1);
+    EXPECT_EQ(kept.get_item(0).name, QStringLiteral("kept"));
+    EXPECT_EQ(proxy()->exec_login(QStringLiteral("bob"), password, QString(), 7, port)->message_number, 5);
+    end_program(again, SIGTERM);
+}
+
+TEST(StandinDataFolder, AWriteAheadLogTakenAwayIsNoticedBeforeTheNextChange)
+{
+    StandinServiceFixture server;
+    ASSERT_TRUE(server.register_member(QStringLiteral("alice"), password));
+    const QString log_file = standin::standin_database_path(server.data_folder()) + QStringLiteral("-wal");
+    ASSERT_TRUE(QFile::rename(log_file, log_file + QStringLiteral(".moved")));
+    t_soap_member bob;
+    fill_member_registration(bob, QStringLiteral("bob"), password);
+    QString message;
+    EXPECT_FALSE(server.proxy()->exec_register_member(bob, message));
+    EXPECT_TRUE(message.contains(QStringLiteral("removed or replaced"))) << message.toStdString();
+    EXPECT_FALSE(server.login(QStringLiteral("alice"), password).isEmpty()) << "reading goes on";
+    ASSERT_FALSE(server.log.empty());
+    EXPECT_TRUE(contains(server.log.back(), QStringLiteral("Cannot store a change in"))) << server.log.back();
+    ASSERT_TRUE(QFile::rename(log_file + QStringLiteral(".moved"), log_file));
+}
+
+TEST(StandinDataFolder, AFolderItCannotTrustIsRefusedAtStartWithItsReason)
+{
+    struct t_case
+    {
+        const char *name;
+        std::function<void(const QString &data)> prepare;
+        QString reason;
+    };
+    const auto write_file = [](const QString &path, const QByteArray &bytes) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    const auto database_of = [](const QString &data) { return standin::standin_database_path(data); };
+    const t_case cases[] = {
+        {"a negative schema version", [](const QString &data) { make_database(data, -3); },
+         QStringLiteral("schema version -3")},
+        {"a newer schema version", [](const QString &data) { make_database(data, 99); },
+         QStringLiteral("newer server (schema version 99)")},
+        {"a file that is not a database",
+         [&](const QString &data) {
+             ASSERT_TRUE(QDir().mkpath(data));
+             write_file(database_of(data), QByteArray(8192, 'x'));
+         },
+         QStringLiteral("file is not a database")},
+        {"a truncated database",
+         [&](const QString &data) {
+             make_database(data, standin::t_standin_database::schema_version);
+             QFile file(database_of(data));
+             ASSERT_TRUE(file.resize(1000));
+         },
+         QString()},
+        {"an unreadable shared-memory file",
+         [&](const QString &data) {
+             make_database(data, standin::t_standin_database::schema_version);
+             ASSERT_TRUE(QDir().mkpath(database_of(data) + QStringLiteral("-shm")));
+         },
+         QString()},
+        {"members' folders beside an empty database",
+         [&](const QString &data) {
+             ASSERT_TRUE(QDir().mkpath(data + QStringLiteral("/members/0a1b")));
+             write_file(database_of(data), QByteArray());
+         },
+         QStringLiteral("the database of this data folder is missing")},
+        {"members' folders and no database",
+         [](const QString &data) { ASSERT_TRUE(QDir().mkpath(data + QStringLiteral("/members/0a1b"))); },
+         QStringLiteral("the database of this data folder is missing")},
+    };
+    for (const t_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        const QString data = folder.path() + QStringLiteral("/data");
+        c.prepare(data);
+        const t_program_refusal refusal = refused_standin_program(data);
+        EXPECT_TRUE(refusal.exited) << "ended by itself, not by a signal";
+        EXPECT_EQ(refusal.exit_code, 1);
+        EXPECT_TRUE(refusal.message.contains(data)) << refusal.message.toStdString();
+        EXPECT_TRUE(refusal.message.contains(c.reason)) << refusal.message.toStdString();
+    }
+}
+
+TEST(StandinDataFolder, AnEarlierStateFileWithAFaultIsLeftAsItWas)
+{
+    struct t_case
+    {
+        const char *name;
+        // Spoils the state file's content, or the folder it is taken over into.
+        std::function<void(QJsonObject &root, const QString &data)> spoil;
+        QString reason;
+    };
+    const auto change_member = [](QJsonObject &root, int index, const char *field, const QJsonValue &value) {
+        QJsonArray members = root.value(QStringLiteral("members")).toArray();
+        QJsonObject member = members.at(index).toObject();
+        if (value.isUndefined())
+            member.remove(QLatin1String(field));
+        else
+            member.insert(QLatin1String(field), value);
+        members.replace(index, member);
+        root.insert(QStringLiteral("members"), members);
+    };
+    const t_case cases[] = {
+        {"a folder name too long for the disk",
+         [&](QJsonObject &root, const QString &) { change_member(root, 1, "folder", QString(300, QLatin1Char('a'))); },
+         QStringLiteral("member 2 (\"second\") has a folder name")},
+        {"a member's folder that cannot be made",
+         [](QJsonObject &, const QString &data) {
+             QFile blocking(data + QStringLiteral("/members/0c2d"));
+             ASSERT_TRUE(blocking.open(QIODevice::WriteOnly));
+         },
+         QStringLiteral("the folder of member \"second\" cannot be made")},
+        {"a misspelt list of members",
+         [](QJsonObject &root, const QString &) {
+             root.insert(QStringLiteral("memebrs"), root.take(QStringLiteral("members")));
+         },
+         QStringLiteral("no list of members")},
+        {"a name listed twice",
+         [&](QJsonObject &root, const QString &) { change_member(root, 1, "name", QStringLiteral("OldUser")); },
+         QStringLiteral("member 2 (\"OldUser\") repeats the name")},
+        {"a key listed twice",
+         [&](QJsonObject &root, const QString &) {
+             change_member(root, 1, "key", QStringLiteral("{00000000-0000-0000-0000-000000000001}"));
+         },
+         QStringLiteral("member 2 (\"second\") repeats the key")},
+        {"a member without a password",
+         [&](QJsonObject &root, const QString &) { change_member(root, 0, "password", QJsonValue::Undefined); },
+         QStringLiteral("member 1 (\"olduser\") lacks")},
+    };
+    standin::t_store_state earlier;
+    int number = 0;
+    for (const char *folder : {"0a1b", "0c2d"}) {
+        standin::t_member_record member;
+        member.key = QStringLiteral("{00000000-0000-0000-0000-00000000000%1}").arg(++number);
+        member.folder = QLatin1String(folder);
+        member.name = number == 1 ? QStringLiteral("olduser") : QStringLiteral("second");
+        member.email_address = member.name + QStringLiteral("@example.org");
+        member.password = standin::t_password_hash::make(password, 1000);
+        earlier.add_member(member);
+    }
+    for (const t_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        const QString data = folder.path() + QStringLiteral("/data");
+        ASSERT_TRUE(QDir().mkpath(data + QStringLiteral("/members")));
+        QJsonObject root = QJsonDocument::fromJson(standin::state_to_json(earlier)).object();
+        c.spoil(root, data);
+        const QString state_file = data + QStringLiteral("/accounts.json");
+        {
+            QFile file(state_file);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(QJsonDocument(root).toJson());
+        }
+        const t_program_refusal refusal = refused_standin_program(data);
+        EXPECT_TRUE(refusal.exited) << "ended by itself, not by a signal";
+        EXPECT_EQ(refusal.exit_code, 1);
+        EXPECT_TRUE(refusal.message.contains(state_file)) << refusal.message.toStdString();
+        EXPECT_TRUE(refusal.message.contains(c.reason)) << refusal.message.toStdString();
+        EXPECT_TRUE(QFile::exists(state_file));
+        EXPECT_FALSE(QFile::exists(state_file + QStringLiteral(".imported")));
+        EXPECT_EQ(member_folders(data), QStringList()) << "the folders it made are gone again";
+        standin::t_standin_database database(standin::standin_database_path(data));
+        QString error;
+        ASSERT_TRUE(database.open(error)) << error.toStdString();
+        QSqlDatabase db = database.connection(error);
+        QSqlQuery count(db);
+        ASSERT_TRUE(count.exec(QStringLiteral("SELECT COUNT(*) FROM member")) && count.next());
+        EXPECT_EQ(count.value(0).toInt(), 0) << "nothing of it was committed";
+    }
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+
+#include <cstdint>
+
+// The standalone stand-in program (NUVEL_STANDIN_EXECUTABLE) over a data folder on a free
+// loopback port.
+
+// Its port once it listens, or 0 when it did not start.
+inline std::uint16_t start_standin_program(QProcess &program, const QString &data_folder)
+{
+    program.start(QStringLiteral(NUVEL_STANDIN_EXECUTABLE),
+                  {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), data_folder});
+    if (!program.waitForStarted(30000))
+        return 0;
+    QByteArray line;
+    while (!line.contains('\n') && program.waitForReadyRead(30000))
+        line += program.readAllStandardOutput();
+    line = line.left(line.indexOf('\n'));
+    return static_cast<std::uint16_t>(line.mid(line.lastIndexOf(':') + 1).trimmed().toUInt());
+}
+
+// How a run that is to be refused ended: by itself (not by a signal), its exit code and what
+// it wrote to its error output.
+struct t_program_refusal
+{
+    bool exited = false;
+    int exit_code = -1;
+    QString message;
+};
+
+inline t_program_refusal refused_standin_program(const QString &data_folder)
+{
+    QProcess program;
+    start_standin_program(program, data_folder);
+    t_program_refusal refusal;
+    if (program.state() != QProcess::NotRunning && !program.waitForFinished(30000)) {
+        program.kill();
+        program.waitForFinished();
+        return refusal;
+    }
+    refusal.exited = program.exitStatus() == QProcess::NormalExit;
+    refusal.exit_code = program.exitCode();
+    refusal.message = QString::fromLocal8Bit(program.readAllStandardError());
+    return refusal;
+}
