@@ -33,10 +33,8 @@ inline constexpr qsizetype member_record_text =
     key_length + 3 * name_length + description_length + email_length + name_length /* status */;
 inline constexpr qsizetype library_record_text =
     key_length + name_length + description_length + file_name_length + path_length;
-// So the public-library listing carries at most this much text, whoever registered what.
+// So the public-library listing carries at most this much text, whoever registered what, and
+// the member list at most member_record_text for each member.
 inline constexpr qsizetype library_listing_text = listed_libraries * library_record_text;
-// ... and a member's group listing at most this much.
-inline constexpr qsizetype group_listing_text =
-    groups_per_member * (key_length + name_length + members_per_group * member_record_text);
 
 } // namespace standin::member_limits

@@ -272,8 +272,16 @@ TEST_F(StandinMemberLimits, HostileTextsAreRefusedWithTheirReasonBeforeAnythingI
     member.name = QStringLiteral("bob");
     member.first_name = text_of(limits::name_length);
     member.description = text_of(limits::description_length);
+    member.last_name = text_of(limits::name_length);
     member.email_address = text_of(242) + QStringLiteral("@example.org");
     EXPECT_TRUE(server.proxy()->exec_edit_user(bob, member)) << bob.error_message.toStdString();
+    const auto listed = server.proxy()->soap_get_system_members(alice);
+    ASSERT_NE(listed, nullptr);
+    const t_soap_member &longest = listed->get_item(1);
+    EXPECT_EQ(longest.description.size(), limits::description_length);
+    EXPECT_LE(longest.key.size() + longest.name.size() + longest.first_name.size() + longest.last_name.size()
+                  + longest.description.size() + longest.email_address.size() + longest.status.size(),
+              limits::member_record_text);
 }
 
 TEST_F(StandinMemberLimits, ListsStopAtTheirCounts)
@@ -359,7 +367,13 @@ TEST_F(StandinMemberLimits, ThePublicListingHoldsAtMostItsCountOfLibraries)
 
     t_soap_array_system_library listed;
     ASSERT_TRUE(server.proxy()->exec_get_public_array_system_library(bob, listed));
-    EXPECT_EQ(listed.length(), limits::listed_libraries);
+    ASSERT_EQ(listed.length(), limits::listed_libraries);
+    qsizetype text = 0;
+    for (int i = 0; i < listed.length(); ++i) {
+        const t_soap_system_library &l = listed.get_item(i);
+        text += l.key.size() + l.name.size() + l.description.size() + l.header_filename.size() + l.filename.size();
+    }
+    EXPECT_LE(text, limits::library_listing_text);
 }
 
 TEST(StandinRegistrationLimit, AnIpv6NetworkRegistersAsOneAddress)
