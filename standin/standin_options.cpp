@@ -72,6 +72,12 @@ bool parse_standin_options(const std::vector<std::string> &arguments, t_standin_
         } else if (option == "--implementation") {
             options.identity.implementation_name = value;
         } else if (option == "--data-version") {
+            int version = -1;
+            auto [end, failure] = std::from_chars(value.data(), value.data() + value.size(), version);
+            if (failure != std::errc() || end != value.data() + value.size() || version < 0) {
+                error = "--data-version needs a whole number from 0 to 2147483647, not " + value;
+                return false;
+            }
             options.identity.data_version = value;
         } else if (option == "--administrator") {
             options.administrator = value;

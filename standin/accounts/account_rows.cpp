@@ -1,10 +1,14 @@
 #include "account_rows.h"
 
+#include "member_limits.h"
+
 #include "standin/common/standin_database.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QVariant>
+
+#include <algorithm>
 
 namespace standin {
 namespace {
@@ -16,6 +20,17 @@ t_password_hash hash_from(const QSqlQuery &query, int first)
     hash.hash = query.value(first + 1).toByteArray();
     hash.iterations = query.value(first + 2).toInt();
     return hash;
+}
+
+// A member's folder as this server names it: lower-case hexadecimal digits (32 at
+// registration, fewer in state files of earlier servers). It becomes a path below the data
+// folder, so nothing else is taken from the database.
+bool is_member_folder_name(const QString &folder)
+{
+    constexpr qsizetype most_digits = 64;
+    return !folder.isEmpty() && folder.size() <= most_digits && std::all_of(folder.cbegin(), folder.cend(), [](QChar c) {
+               return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('a') && c <= QLatin1Char('f'));
+           });
 }
 
 bool load_members(QSqlDatabase &db, t_store_state &state, QString &error)
@@ -41,6 +56,11 @@ bool load_members(QSqlDatabase &db, t_store_state &state, QString &error)
         m.is_admin = query.value(8).toBool();
         m.password = hash_from(query, 9);
         m.recovery_password = hash_from(query, 12);
+        if (!is_member_folder_name(m.folder)) {
+            error = QStringLiteral("the folder of member \"%1\" is not one this server makes: \"%2\"")
+                        .arg(m.name.left(member_limits::name_length), m.folder.left(member_limits::path_length));
+            return false;
+        }
         state.add_member(std::move(m));
     }
     return true;

@@ -1,7 +1,10 @@
 // The account store's groups and libraries: what members share with each other.
 #include "account_store.h"
+#include "member_limits.h"
 
 #include <QUuid>
+
+#include <algorithm>
 
 namespace standin {
 namespace {
@@ -21,6 +24,47 @@ Record *changeable(Record *record, const t_member_record &caller, const QString 
         return nullptr;
     }
     return record;
+}
+
+// False, with the error set, when `count` has reached `limit`.
+bool below_limit(qsizetype count, qsizetype limit, const QString &refusal, t_store_error &error)
+{
+    if (count < limit)
+        return true;
+    error.set(store_error::not_allowed, refusal.arg(limit));
+    return false;
+}
+
+qsizetype groups_of(const t_store_state &state, const QString &member_key)
+{
+    return std::count_if(state.groups.cbegin(), state.groups.cend(), [&](const t_group_record &group) {
+        return group.owner_key == member_key || group.member_keys.contains(member_key);
+    });
+}
+
+bool is_listed(const t_library_record &library)
+{
+    return library.is_public || library.is_system;
+}
+
+// Whether `library`, stored in place of `existing` (none for a new one), keeps the owner's
+// libraries and the public listing within their limits.
+bool library_fits(const t_store_state &state, const t_library_record &library, const t_library_record *existing,
+                  t_store_error &error)
+{
+    const auto &all = state.libraries;
+    if (!existing
+        && !below_limit(std::count_if(all.cbegin(), all.cend(),
+                                      [&](const t_library_record &l) { return l.owner_key == library.owner_key; }),
+                        member_limits::libraries_per_member,
+                        QStringLiteral("You have registered the most libraries a member may: %1."), error))
+        return false;
+    if (!is_listed(library) || (existing && is_listed(*existing)))
+        return true;
+    return below_limit(std::count_if(all.cbegin(), all.cend(), is_listed), member_limits::listed_libraries,
+                       QStringLiteral("The server lists the most public libraries it may (%1); the library can "
+                                      "be registered as a private one."),
+                       error);
 }
 
 } // namespace
@@ -58,6 +102,9 @@ bool t_account_store::create_group(const QString &session_id, const QString &nam
         error.set(store_error::invalid_input, QStringLiteral("A group needs a name."));
         return false;
     }
+    if (!below_limit(groups_of(m_state, caller->key), member_limits::groups_per_member,
+                     QStringLiteral("You own or belong to the most groups a member may: %1."), error))
+        return false;
     for (const t_group_record &group : m_state.groups) {
         if (group.owner_key == caller->key && group.name.compare(name, Qt::CaseInsensitive) == 0) {
             error.set(store_error::already_exists, QStringLiteral("You have a group named \"%1\" already.").arg(name));
@@ -113,8 +160,14 @@ bool t_account_store::add_group_member(const QString &session_id, const QString 
         return false;
     }
     t_group_record changed = *group;
-    if (!changed.member_keys.contains(added->key))
+    if (!changed.member_keys.contains(added->key)) {
+        if (!below_limit(changed.member_keys.size(), member_limits::members_per_group,
+                         QStringLiteral("The group has the most members a group may have: %1."), error)
+            || !below_limit(groups_of(m_state, added->key), member_limits::groups_per_member,
+                            QStringLiteral("That member belongs to the most groups a member may: %1."), error))
+            return false;
         changed.member_keys.append(added->key);
+    }
     const t_member_fields fields = member_fields(*added);
     if (!commit(lock, {{}, {changed}, {}, {}}, error))
         return false;
@@ -145,7 +198,7 @@ bool t_account_store::register_library(const QString &session_id, t_library_reco
     result.is_system = caller->is_admin && library.is_system;
     result.is_public = library.is_public;
     result.is_ood = library.is_ood;
-    if (!commit(lock, {{}, {}, {result}, {}}, error))
+    if (!library_fits(m_state, result, existing, error) || !commit(lock, {{}, {}, {result}, {}}, error))
         return false;
     library = result;
     return true;
@@ -199,7 +252,7 @@ bool t_account_store::edit_library(const QString &session_id, const t_library_re
     stored.is_ood = library.is_ood;
     if (caller->is_admin)
         stored.is_system = library.is_system;
-    return commit(lock, {{}, {}, {stored}, {}}, error);
+    return library_fits(m_state, stored, existing, error) && commit(lock, {{}, {}, {stored}, {}}, error);
 }
 
 bool t_account_store::unregister_library(const QString &session_id, const QString &key, t_store_error &error)

@@ -34,6 +34,15 @@ void install_member_handlers(t_operation_dispatcher &dispatcher, t_account_store
 void install_storage_handlers(t_operation_dispatcher &dispatcher, t_account_store &store);
 void install_library_handlers(t_operation_dispatcher &dispatcher, t_account_store &store);
 
+// Whether a check of what the member sent accepted it; a refusal becomes the error, as input
+// the server does not take.
+inline bool input_accepted(bool accepted, const QString &reason, t_store_error &error)
+{
+    if (!accepted)
+        error.set(store_error::invalid_input, reason);
+    return accepted;
+}
+
 // The boolean "result" of a reply.
 inline t_wire_node boolean_result(bool value)
 {

@@ -1,5 +1,6 @@
 // Handlers of the registered libraries.
 #include "handler_support.h"
+#include "member_input.h"
 
 namespace standin {
 namespace {
@@ -25,7 +26,9 @@ t_reply register_library(t_account_store &store, const t_call &call)
 {
     t_library_record library = library_from(record_param(call, "a_soap_system_library"));
     t_store_error error;
-    const bool ok = store.register_library(session_param(call, "a_project_message"), library, error);
+    QString reason;
+    const bool ok = input_accepted(check_library_texts(library, reason), reason, error)
+                    && store.register_library(session_param(call, "a_project_message"), library, error);
     t_reply reply = var_reply(call, boolean_result(ok));
     set_outcome(reply, "a_project_message", error);
     if (ok)
@@ -65,7 +68,10 @@ void install_library_handlers(t_operation_dispatcher &dispatcher, t_account_stor
                            [s](const t_call &call) { return public_libraries(*s, call); });
     dispatcher.set_handler("exec_edit_library", [s](const t_call &call) {
         return session_operation(call, [&](const QString &session, t_store_error &error) {
-            return s->edit_library(session, library_from(record_param(call, "a_soap_system_library")), error);
+            const t_library_record library = library_from(record_param(call, "a_soap_system_library"));
+            QString reason;
+            return input_accepted(check_library_texts(library, reason), reason, error)
+                && s->edit_library(session, library, error);
         });
     });
     dispatcher.set_handler("exec_unregister_library", [s](const t_call &call) {

@@ -40,6 +40,22 @@ bool t_member_files::stays_inside(const t_member_path &path, QString &error) con
     return false;
 }
 
+bool t_member_files::is_readable_folder(const t_member_path &folder, QString &error) const
+{
+    if (!stays_inside(folder, error))
+        return false;
+    const QFileInfo info(disk_path(folder));
+    if (!info.exists())
+        error = QStringLiteral("The folder \"%1\" does not exist.").arg(shown_path(folder));
+    else if (!info.isDir())
+        error = QStringLiteral("\"%1\" is not a folder.").arg(shown_path(folder));
+    else if (!info.isReadable() || !info.isExecutable())
+        error = QStringLiteral("The folder \"%1\" cannot be read.").arg(shown_path(folder));
+    else
+        return true;
+    return false;
+}
+
 bool t_member_files::is_folder(const t_member_path &path) const
 {
     QString ignored;
@@ -54,12 +70,8 @@ bool t_member_files::is_document(const t_member_path &path) const
 
 bool t_member_files::list_folders(const t_member_path &folder, QStringList &names, QString &error) const
 {
-    if (!stays_inside(folder, error))
+    if (!is_readable_folder(folder, error))
         return false;
-    if (!QFileInfo(disk_path(folder)).isDir()) {
-        error = QStringLiteral("The folder \"%1\" does not exist.").arg(shown_path(folder));
-        return false;
-    }
     names = QDir(disk_path(folder)).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks);
     names.removeAll(build_folder_name);
     std::sort(names.begin(), names.end(), name_less);
@@ -69,12 +81,8 @@ bool t_member_files::list_folders(const t_member_path &folder, QStringList &name
 bool t_member_files::list_documents(const t_member_path &folder, const QString &mask,
                                     QList<t_document_entry> &documents, QString &error) const
 {
-    if (!stays_inside(folder, error))
+    if (!is_readable_folder(folder, error))
         return false;
-    if (!QFileInfo(disk_path(folder)).isDir()) {
-        error = QStringLiteral("The folder \"%1\" does not exist.").arg(shown_path(folder));
-        return false;
-    }
     QDir dir(disk_path(folder));
     const QStringList filters = QDir::nameFiltersFromString(mask.trimmed());
     if (!mask.trimmed().isEmpty())

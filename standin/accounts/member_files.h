@@ -55,6 +55,8 @@ public:
 
 private:
     bool stays_inside(const t_member_path &path, QString &error) const;
+    // A folder inside the member's own whose entries can be listed.
+    bool is_readable_folder(const t_member_path &folder, QString &error) const;
 
     QString m_top;
 };

@@ -1,6 +1,7 @@
 // Handlers of registration, login, sessions, member details and groups.
 #include "handler_support.h"
 
+#include "member_input.h"
 #include "record_json.h"
 
 namespace standin {
@@ -31,7 +32,7 @@ t_reply register_member(t_account_store &store, const t_call &call)
         message = QStringLiteral("Confirmation does not match password");
     else if (!email_confirm.isEmpty() && email_confirm != fields.email_address)
         message = QStringLiteral("E-Mail confirm does not match E-Mail");
-    else
+    else if (check_user_name(fields.name, message) && check_member_details(fields, message))
         ok = store.register_member(fields, password, message, QString::fromStdString(call.peer_address));
 
     t_reply reply = var_reply(call, boolean_result(ok));
@@ -47,7 +48,9 @@ t_reply edit_user(t_account_store &store, const t_call &call)
 {
     t_member_fields fields = member_fields_from(record_param(call, "a_member"));
     t_store_error error;
-    const bool ok = store.edit_user(session_param(call, "a_session"), fields, error);
+    QString reason;
+    const bool ok = input_accepted(check_member_details(fields, reason), reason, error)
+                    && store.edit_user(session_param(call, "a_session"), fields, error);
     t_reply reply = var_reply(call, boolean_result(ok));
     set_outcome(reply, "a_session", error);
     t_wire_node &member = reply_value(reply, "a_member");
@@ -119,8 +122,10 @@ void install_member_handlers(t_operation_dispatcher &dispatcher, t_account_store
     dispatcher.set_handler("exec_edit_user", [s](const t_call &call) { return edit_user(*s, call); });
     dispatcher.set_handler("exec_modify_email_address", [s](const t_call &call) {
         return session_operation(call, [&](const QString &session, t_store_error &error) {
-            return s->modify_email_address(session, text_param(call, "a_new_email"),
-                                           text_param(call, "a_new_email_confirm"), error);
+            const QString email = text_param(call, "a_new_email");
+            QString reason;
+            return input_accepted(check_email_address(email, reason), reason, error)
+                && s->modify_email_address(session, email, text_param(call, "a_new_email_confirm"), error);
         });
     });
     dispatcher.set_handler("exec_modify_password", [s](const t_call &call) {
@@ -134,14 +139,20 @@ void install_member_handlers(t_operation_dispatcher &dispatcher, t_account_store
     dispatcher.set_handler("exec_create_group", [s](const t_call &call) {
         QString key;
         t_reply reply = session_operation(call, [&](const QString &session, t_store_error &error) {
-            return s->create_group(session, text_param(call, "a_new_group_name"), key, error);
+            const QString name = text_param(call, "a_new_group_name");
+            QString reason;
+            return input_accepted(check_group_name(name, reason), reason, error)
+                && s->create_group(session, name, key, error);
         });
         reply_value(reply, "a_new_key") = t_wire_node::text("a_new_key", key.toStdString());
         return reply;
     });
     dispatcher.set_handler("exec_edit_group_name", [s](const t_call &call) {
         return session_operation(call, [&](const QString &session, t_store_error &error) {
-            return s->rename_group(session, text_param(call, "a_group_key"), text_param(call, "a_new_group_name"), error);
+            const QString name = text_param(call, "a_new_group_name");
+            QString reason;
+            return input_accepted(check_group_name(name, reason), reason, error)
+                && s->rename_group(session, text_param(call, "a_group_key"), name, error);
         });
     });
     dispatcher.set_handler("exec_create_group_member", [s](const t_call &call) {

@@ -1,5 +1,7 @@
 #include "member_path.h"
 
+#include "member_limits.h"
+
 namespace standin {
 namespace {
 
@@ -12,6 +14,10 @@ QString refusal(const QString &text, const QString &reason)
 // dropped; NUL characters, forward slashes and network paths are refused.
 bool split_path(const QString &text, QStringList &parts, QString &error)
 {
+    if (text.size() > member_limits::path_length) {
+        error = QStringLiteral("A path is too long: at most %1 characters.").arg(member_limits::path_length);
+        return false;
+    }
     if (text.contains(QChar(0))) {
         error = refusal(text, QStringLiteral("it contains a NUL character"));
         return false;
@@ -47,6 +53,8 @@ bool t_member_path::is_acceptable_name(const QString &name, QString &reason)
         reason = QStringLiteral("a name cannot contain a separator");
     else if (name.contains(QChar(0)))
         reason = QStringLiteral("it contains a NUL character");
+    else if (name.size() > member_limits::file_name_length)
+        reason = QStringLiteral("a name is longer than %1 characters").arg(member_limits::file_name_length);
     else
         return true;
     return false;

@@ -2,6 +2,8 @@
 
 #include "standin/catalogue/catalogue_references.h"
 
+#include <limits>
+
 namespace standin {
 namespace {
 
@@ -92,6 +94,8 @@ bool t_catalogue_editor::rename(const t_item_table &items, const QString &key, c
                                 const QString &description, t_row &stored, QString &error)
 {
     std::lock_guard lock(m_mutex);
+    if (!counter_has_room(1, error))
+        return false;
     const t_row existing = key.isEmpty() ? t_row() : m_catalogue.find_row(items.table, items.key_column, key);
     if (existing.isEmpty()) {
         error = QStringLiteral("There is no item \"%1\" in %2.").arg(key, items.table);
@@ -106,18 +110,21 @@ bool t_catalogue_editor::rename(const t_item_table &items, const QString &key, c
 bool t_catalogue_editor::create(const t_item_table &items, t_row values, t_row &stored, QString &error)
 {
     std::lock_guard lock(m_mutex);
-    return create_locked(items, std::move(values), stored, error);
+    return counter_has_room(1, error) && create_locked(items, std::move(values), stored, error);
 }
 
 bool t_catalogue_editor::update(const t_item_table &items, const t_row &values, t_row &stored, QString &error)
 {
     std::lock_guard lock(m_mutex);
-    return update_locked(items, values, stored, error);
+    return counter_has_room(1, error) && update_locked(items, values, stored, error);
 }
 
 bool t_catalogue_editor::remove(const t_item_table &items, const QString &key, QString &error)
 {
     std::lock_guard lock(m_mutex);
+    // The item and each table it owns rows in are one change each.
+    if (!counter_has_room(1 + int(items.owned_tables.size()), error))
+        return false;
     if (key.isEmpty() || m_catalogue.find_row(items.table, items.key_column, key).isEmpty()) {
         error = QStringLiteral("There is no item \"%1\" in %2.").arg(key, items.table);
         return false;
@@ -144,6 +151,9 @@ bool t_catalogue_editor::save_board(bool create, t_row values, const QList<t_fie
                                     QString &error)
 {
     std::lock_guard lock(m_mutex);
+    // The board and its field values are one change each.
+    if (!counter_has_room(2, error))
+        return false;
     // The field names are checked before anything changes, so a refused save changes nothing.
     for (const t_field_value &field : fields) {
         if (m_catalogue.find_row(QStringLiteral("fieldname.xml"), name_column, field.name).isEmpty()) {
@@ -204,6 +214,16 @@ bool t_catalogue_editor::update_locked(const t_item_table &items, const t_row &v
         return false;
     stored = m_catalogue.find_row(items.table, items.key_column, key);
     return true;
+}
+
+bool t_catalogue_editor::counter_has_room(int changes, QString &error) const
+{
+    if (m_catalogue.data_counter() <= std::numeric_limits<int>::max() - changes)
+        return true;
+    error = QStringLiteral("The catalogue's data counter has reached its greatest value (%1); the catalogue cannot "
+                           "be changed any more.")
+                .arg(std::numeric_limits<int>::max());
+    return false;
 }
 
 QString t_catalogue_editor::free_key(const t_item_table &items) const

@@ -36,7 +36,8 @@ using t_row = QMap<QString, QString>;
 
 // Administrators' edits of the catalogue. One edit at a time, so that a check and the change
 // it guards see the same catalogue. Every method answers false with a reason when the edit is
-// refused; the catalogue then stays as it was. Every change raises the catalogue's data counter.
+// refused; the catalogue then stays as it was. Every change raises the catalogue's data counter;
+// an edit that would raise it past its greatest value is refused, so it never wraps.
 class t_catalogue_editor
 {
 public:
@@ -61,6 +62,8 @@ public:
     QList<t_field_value> board_field_values(const QString &board_key) const;
 
 private:
+    // Whether the data counter can count `changes` more changes of the catalogue.
+    bool counter_has_room(int changes, QString &error) const;
     bool create_locked(const t_item_table &items, t_row values, t_row &stored, QString &error);
     bool update_locked(const t_item_table &items, const t_row &values, t_row &stored, QString &error);
     QString free_key(const t_item_table &items) const;

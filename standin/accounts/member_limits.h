@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QtGlobal>
+
+// How much one member may put into the server: every text a member sends is held to a length
+// (in characters) and every list a member adds to to a count, so that what the server stores
+// and what its listings send back stay bounded whoever asks. A request over a limit is
+// refused with a reason before anything is stored.
+namespace standin::member_limits {
+
+// User names, first and last names, group and library names.
+inline constexpr qsizetype name_length = 64;
+// One folder or document name, and a library's header file name.
+inline constexpr qsizetype file_name_length = 128;
+// A path inside a member's folders, and a library's source project file name.
+inline constexpr qsizetype path_length = 1024;
+// Descriptions of members and libraries.
+inline constexpr qsizetype description_length = 4096;
+// The longest e-mail address that can be delivered.
+inline constexpr qsizetype email_length = 254;
+
+// Libraries one member registers.
+inline constexpr qsizetype libraries_per_member = 200;
+// Groups one member owns or belongs to, and the members of one group.
+inline constexpr qsizetype groups_per_member = 50;
+inline constexpr qsizetype members_per_group = 50;
+// Libraries listed to everyone (public and system libraries together).
+inline constexpr qsizetype listed_libraries = 2000;
+
+// The most characters of text one record carries at these limits (its key, a GUID, included).
+inline constexpr qsizetype key_length = 38;
+inline constexpr qsizetype member_record_text =
+    key_length + 3 * name_length + description_length + email_length + name_length /* status */;
+inline constexpr qsizetype library_record_text =
+    key_length + name_length + description_length + file_name_length + path_length;
+// So the public-library listing carries at most this much text, whoever registered what, and
+// the member list at most member_record_text for each member.
+inline constexpr qsizetype library_listing_text = listed_libraries * library_record_text;
+
+} // namespace standin::member_limits
