@@ -53,17 +53,17 @@ bool names_node(const t_list_able *object, const QString &part)
 // The child the part names: the first whose name it is, else the first whose shown name it is.
 QTreeWidgetItem *child_named(const QTreeWidgetItem *node, const QString &part)
 {
-    for (int i = 0; i < node->childCount(); ++i) {
-        const t_list_able *child = object_of(node->child(i));
-        if (child && child->name() == part)
-            return node->child(i);
-    }
-    for (int i = 0; i < node->childCount(); ++i) {
-        const t_list_able *child = object_of(node->child(i));
-        if (child && names_node(child, part))
-            return node->child(i);
-    }
-    return nullptr;
+    const auto first_child = [node](const auto &named_by_part) -> QTreeWidgetItem * {
+        for (int i = 0; i < node->childCount(); ++i) {
+            const t_list_able *child = object_of(node->child(i));
+            if (child && named_by_part(child->name()))
+                return node->child(i);
+        }
+        return nullptr;
+    };
+    if (QTreeWidgetItem *exact = first_child([&part](const QString &name) { return name == part; }))
+        return exact;
+    return first_child([&part](const QString &name) { return display_safe_text(name) == part; });
 }
 
 bool is_within(const QTreeWidgetItem *node, const QTreeWidgetItem *ancestor)
