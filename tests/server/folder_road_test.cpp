@@ -140,27 +140,6 @@ TEST_F(FolderRoad, ARefreshKeepsTheEntriesThatAreStillOnTheServer)
     EXPECT_EQ(entry<t_directory>(root, "gamma"), gamma);
 }
 
-// Answers a folder or document listing with the names given, or with no list at all.
-standin::t_operation_handler listing(const char *record_type, std::vector<QString> names, bool with_list = true)
-{
-    using namespace standin;
-    const std::string type = record_type;
-    return [type, names, with_list](const t_call &call) {
-        t_reply reply;
-        if (with_list) {
-            t_wire_node list = t_wire_node::array("result");
-            for (const QString &name : names) {
-                t_wire_node item = empty_value(type, "item", t_empty_lists::left_out);
-                set_text_field(item, "name", name);
-                list.add(std::move(item));
-            }
-            reply.values.push_back(std::move(list));
-        }
-        reply.values.push_back(record_or_blank(call.param("a_session"), "t_soap_session", "a_session"));
-        return reply;
-    };
-}
-
 TEST_F(FolderRoad, NamesFromTheServerAreCheckedAndAReplyWithoutAListKeepsTheChildren)
 {
     dispatcher().set_handler("exec_get_array_nuvel_folder",

@@ -116,6 +116,19 @@ void place_at_top_left(QWidget *window)
     window->setGeometry(top_left_client_geometry(window->size(), frame_margins(window), screen->availableGeometry()));
 }
 
+void move_to_cascade(QWidget *window, t_window_cascade &cascade)
+{
+    if (!window)
+        return;
+    QScreen *screen = screen_of(window);
+    if (!screen) {
+        window->move(cascade.next());
+        return;
+    }
+    const QSize frame_size = window->size().grownBy(expected_frame(window));
+    window->move(cascade.next(frame_size, screen->availableGeometry()));
+}
+
 t_window_cascade::t_window_cascade(QPoint start, QPoint step, int limit)
     : m_start(start)
     , m_step(step)
@@ -133,4 +146,11 @@ QPoint t_window_cascade::next()
     if (m_next.y() > m_limit)
         m_next.setY(m_start.y());
     return place;
+}
+
+QPoint t_window_cascade::next(QSize frame_size, QRect available)
+{
+    if (!available.contains(QRect(m_next, frame_size)))
+        reset();
+    return next();
 }

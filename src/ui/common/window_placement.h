@@ -35,6 +35,12 @@ void keep_on_screen(QWidget *window);
 // its screen (the primary screen when it has none yet).
 void place_at_top_left(QWidget *window);
 
+class t_window_cascade;
+
+// Moves a top-level window to the next place of the cascade, where its frame, title bar
+// included, fits the available area of its screen (the primary screen when it has none yet).
+void move_to_cascade(QWidget *window, t_window_cascade &cascade);
+
 // Where the next window of a kind opens: each opening moves the place on by a step, and a
 // coordinate that passes the limit starts again from where it started.
 class t_window_cascade
@@ -44,6 +50,9 @@ public:
 
     // The place for the window opening now; the next one opens a step further.
     QPoint next();
+    // The same for a window framed to the size, which must fit the available area: when it
+    // would not fit at the next place, the cascade starts again from the start.
+    QPoint next(QSize frame_size, QRect available);
     // Starts again from the start.
     void reset() { m_next = m_start; }
 

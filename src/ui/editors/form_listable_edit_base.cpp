@@ -10,6 +10,7 @@
 
 #include "model/list_able.h"
 #include "model/ui_services.h"
+#include "tables/display_text.h"
 
 #include <QAction>
 #include <QApplication>
@@ -70,7 +71,7 @@ Tfr_listable_edit_base *make_frame(const t_edit_frame_factory &factory, QWidget 
 
 QString item_name(const t_list_able *item)
 {
-    return item ? item->name() : QString();
+    return item ? display_safe_text(item->name()) : QString();
 }
 
 } // namespace
@@ -163,7 +164,7 @@ void Tfrm_listable_edit_base::showEvent(QShowEvent *event)
     if (m_editing || event->spontaneous())
         return;
     if (m_bounds.cascades()) {
-        move(editor_cascade().next());
+        move_to_cascade(this, editor_cascade());
     } else {
         setGeometry(m_bounds.left, m_bounds.top, m_bounds.right - m_bounds.left, m_bounds.bottom - m_bounds.top);
     }

@@ -115,5 +115,6 @@ void open_item_editor_window(const t_item_window_request &request, const t_edit_
 bool run_new_item_window(const t_item_window_request &request, const t_edit_frame_factory &factory);
 // Frees every item editor window still open (at the end of the program).
 void close_item_editor_windows();
-// Where the next viewer opens when it is given no place: 150/150 on, 20 further each time.
+// Where the next viewer opens when it is given no place: 150/150 on, 20 further each time, and
+// 150/150 again when the viewer would not fit its screen there.
 t_window_cascade &editor_cascade();

@@ -2,6 +2,7 @@
 
 #include "ui/common/image_list.h"
 #include "ui/common/named_child.h"
+#include "ui/common/text_box.h"
 
 #include "tables/utility_routines.h"
 
@@ -87,7 +88,7 @@ Tfr_generic_edit::Tfr_generic_edit(QWidget *parent)
     name_row->addWidget(e_name, 1);
     m_name_layout->addLayout(name_row);
     m_name_layout->addWidget(new QLabel(QStringLiteral("Description"), tab_title));
-    m_description = named(new QPlainTextEdit(tab_title), "m_description");
+    m_description = named(new t_text_box(tab_title), "m_description");
     m_description->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_name_layout->addWidget(m_description, 1);
     PageControl1->addTab(tab_title, QStringLiteral("Name"));

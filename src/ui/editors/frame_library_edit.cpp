@@ -2,6 +2,7 @@
 
 #include "frame_generic_edit.h"
 #include "ui/common/named_child.h"
+#include "ui/common/text_box.h"
 
 #include "model/base_account.h"
 #include "model/libraries/library_common_base.h"
@@ -35,7 +36,7 @@ Tfr_library_edit::Tfr_library_edit(QWidget *parent)
     form->addRow(QStringLiteral("Source project filename"), e_source_project_filename);
     e_header_filename = named(new QLineEdit(details), "e_header_filename");
     form->addRow(QStringLiteral("Header filename"), e_header_filename);
-    m_description = named(new QPlainTextEdit(details), "m_description");
+    m_description = named(new t_text_box(details), "m_description");
     form->addRow(QStringLiteral("Description"), m_description);
     layout->addWidget(details, 1);
     auto *sharing = new QGroupBox(QStringLiteral("Sharing"), this);

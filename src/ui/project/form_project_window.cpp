@@ -21,6 +21,7 @@
 #include "server/directory_class.h"
 #include "server/document_class.h"
 #include "server/root_account_class.h"
+#include "tables/display_text.h"
 #include "tables/utility_routines.h"
 
 #include <QAction>
@@ -333,7 +334,7 @@ QString Tfrm_project_window::caption_text() const
 void Tfrm_project_window::apply_caption()
 {
     if (m_project)
-        setWindowTitle(caption_text());
+        setWindowTitle(display_safe_text(caption_text()));
 }
 
 // ---- documents from the browser ----

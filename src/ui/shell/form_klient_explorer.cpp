@@ -21,6 +21,7 @@
 #include "model/ui_services.h"
 #include "server/klient_class.h"
 #include "server/root_account_class.h"
+#include "tables/display_text.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -100,6 +101,7 @@ Tfrm_klient_explorer::Tfrm_klient_explorer(t_base_klient *client)
     m_browser = new Tfr_tree_and_list(centre);
     m_browser->on_open = [this](t_list_able *object) { on_browser_open(object); };
     m_browser->on_select = [this](t_list_able *object) { on_node_selected(object); };
+    m_browser->on_selection_renamed = [this](t_list_able *object) { on_node_selected(object); };
     m_browser->set_on_list_select([](t_list_able *) {});
     statusBar()->setObjectName(QStringLiteral("StatusBar1"));
 
@@ -228,18 +230,18 @@ void Tfrm_klient_explorer::on_node_selected(t_list_able *object)
 {
     if (!object)
         return;
-    setWindowTitle(object->name());
+    setWindowTitle(display_safe_text(object->name()));
     if (cb_extra_features->isChecked()) {
         const Tfr_class_tree *tree = m_browser->tree();
         if (t_base_server *server = tree->current_server()) {
-            lbl_server->setText(server->name());
+            lbl_server->setText(display_safe_text(server->name()));
             m_logins_combo->set_container(server->logins_node());
             m_servers_combo->select_node(server);
         } else {
             lbl_server->setText(QStringLiteral("nil"));
         }
         if (t_base_root_account *account = tree->current_account()) {
-            lbl_user->setText(account->name());
+            lbl_user->setText(display_safe_text(account->name()));
             m_logins_combo->select_node(account);
         } else {
             lbl_user->setText(QStringLiteral("nil"));

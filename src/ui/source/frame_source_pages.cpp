@@ -7,6 +7,7 @@
 #include "project/source_display_name.h"
 #include "project/source_file_host.h"
 #include "protocol/soap_records.h"
+#include "tables/display_text.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -42,7 +43,7 @@ void Tfr_source_pages::open_file_page(t_source_file_host &project, t_soap_source
         created->on_message = on_message;
         created->on_parse_start = on_parse_start;
         created->on_modified = on_modified;
-        index = pg_source_pages->addTab(created, source_file_part(file.name));
+        index = pg_source_pages->addTab(created, display_safe_text(source_file_part(file.name)));
     }
     pg_source_pages->setCurrentIndex(index);
 }
@@ -61,7 +62,7 @@ void Tfr_source_pages::close_file_page(const t_soap_source &file)
 void Tfr_source_pages::refresh_page_caption(const t_soap_source &file)
 {
     if (const int index = find_page(file); index >= 0)
-        pg_source_pages->setTabText(index, source_display_name(file));
+        pg_source_pages->setTabText(index, display_safe_text(source_display_name(file)));
 }
 
 int Tfr_source_pages::find_page(const t_soap_source &file) const

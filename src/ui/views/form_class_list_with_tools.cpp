@@ -7,6 +7,7 @@
 #include "ui/common/window_placement.h"
 
 #include "model/node_able.h"
+#include "tables/display_text.h"
 
 #include <QAction>
 #include <QFrame>
@@ -79,7 +80,7 @@ Tfrm_class_list_with_tools_choice::Tfrm_class_list_with_tools_choice(t_node_able
     QPalette sky_blue = palette();
     sky_blue.setColor(QPalette::Window, color_from_bgr(0xF0CAA6));
     setPalette(sky_blue);
-    setWindowTitle(QStringLiteral("Select from list : ") + (node ? node->name() : QString()));
+    setWindowTitle(QStringLiteral("Select from list : ") + (node ? display_safe_text(node->name()) : QString()));
 
     ac_ok->setEnabled(false);
     create_list_frame(panel);
@@ -111,7 +112,7 @@ Tfrm_class_list_with_tools_list_only::Tfrm_class_list_with_tools_list_only(t_nod
     btnCancel->hide();
     arrange_modal_buttons(btn_close, btnCancel, buttons);
     layout->addWidget(bottom);
-    setWindowTitle(QStringLiteral("Listing : ") + (node ? node->name() : QString()));
+    setWindowTitle(QStringLiteral("Listing : ") + (node ? display_safe_text(node->name()) : QString()));
     apply_form_style(this, 0);
     create_list_frame(panel);
     list_frame()->show_node(node);

@@ -9,6 +9,7 @@
 
 #include "model/list_of_nodes.h"
 #include "model/node_able.h"
+#include "tables/display_text.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -130,7 +131,7 @@ void Tfr_class_list_with_tools::set_node(t_node_able *node)
 void Tfr_class_list_with_tools::selection_changed()
 {
     t_list_able *selected = get_selected_object();
-    pnl_listable->setText(selected ? selected->name() : QStringLiteral("[nil]"));
+    pnl_listable->setText(selected ? display_safe_text(selected->name()) : QStringLiteral("[nil]"));
     m_description->setPlainText(selected ? selected->description() : QStringLiteral("[No item selected]"));
     m_description->repaint();
     if (m_preview)

@@ -14,6 +14,7 @@
 #include "model/list_of_nodes.h"
 #include "model/node_able.h"
 #include "model/ui_services.h"
+#include "tables/display_text.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -40,6 +41,29 @@ t_list_of_nodes *child_list_of(const QTreeWidgetItem *node)
 {
     const auto *shown = qobject_cast<const t_node_able *>(object_of(node));
     return shown ? shown->subs() : nullptr;
+}
+
+// Whether a part of a path names the object: its name, or its name as the path box shows it
+// (a path copied from there names a node whose name the box had to make safe).
+bool names_node(const t_list_able *object, const QString &part)
+{
+    return object->name() == part || display_safe_text(object->name()) == part;
+}
+
+// The child the part names: the first whose name it is, else the first whose shown name it is.
+QTreeWidgetItem *child_named(const QTreeWidgetItem *node, const QString &part)
+{
+    const auto first_child = [node](const auto &named_by_part) -> QTreeWidgetItem * {
+        for (int i = 0; i < node->childCount(); ++i) {
+            const t_list_able *child = object_of(node->child(i));
+            if (child && named_by_part(child->name()))
+                return node->child(i);
+        }
+        return nullptr;
+    };
+    if (QTreeWidgetItem *exact = first_child([&part](const QString &name) { return name == part; }))
+        return exact;
+    return first_child([&part](const QString &name) { return display_safe_text(name) == part; });
 }
 
 bool is_within(const QTreeWidgetItem *node, const QTreeWidgetItem *ancestor)
@@ -181,7 +205,7 @@ void Tfr_class_tree::update_context()
         if (auto *account = qobject_cast<t_base_root_account *>(object))
             m_current_account = account;
     }
-    e_path->setText(path_of(selected));
+    e_path->setText(display_safe_text(path_of(selected)));
 }
 
 void Tfr_class_tree::handle_selection(bool with_hourglass)
@@ -286,16 +310,11 @@ bool Tfr_class_tree::select_path(const QString &path)
     }
     expand_one_level(node);
     const t_list_able *root = object_of(node);
-    if (!parts.isEmpty() && root && parts.first() == root->name())
+    if (!parts.isEmpty() && root && names_node(root, parts.first()))
         parts.removeFirst();
     for (const QString &part : parts) {
-        for (int i = 0; i < node->childCount(); ++i) {
-            const t_list_able *child = object_of(node->child(i));
-            if (child && child->name() == part) {
-                node = node->child(i);
-                break;
-            }
-        }
+        if (QTreeWidgetItem *child = child_named(node, part))
+            node = child;
         expand_one_level(node);
         tv_class->setCurrentItem(node);
         tv_class->scrollToItem(node);
@@ -377,6 +396,15 @@ void Tfr_class_tree::explore()
     explore_path_near(get_selected_path(), get_selected_object());
 }
 
+bool Tfr_class_tree::is_on_selected_path(const t_list_able *item) const
+{
+    for (const QTreeWidgetItem *node = selected_node(); node && item; node = node->parent()) {
+        if (object_of(node) == item)
+            return true;
+    }
+    return false;
+}
+
 QTreeWidgetItem *Tfr_class_tree::first_node_showing(const t_list_of_nodes *list) const
 {
     for (QTreeWidgetItemIterator it(tv_class); *it; ++it) {
@@ -398,6 +426,11 @@ void Tfr_class_tree::on_refresh(t_list_of_nodes *list, t_list_able *item, t_chan
         break;
     case t_change_kind::changed:
         tv_class->viewport()->update();
+        if (is_on_selected_path(item)) {
+            update_context();
+            if (on_selection_renamed)
+                on_selection_renamed(get_selected_object());
+        }
         break;
     case t_change_kind::removed:
         remove_nodes_of(list, item);

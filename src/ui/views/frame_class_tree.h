@@ -44,7 +44,8 @@ public:
     // without a selection.
     QString get_selected_path() const;
     // Walks the path's parts ("\" or "/" between them) down from the top-level node, each part
-    // naming a child exactly; a part that names no child leaves the walk where it is. A first
+    // naming a child exactly (or as the path box shows the child's name, when no name is the
+    // part); a part that names no child leaves the walk where it is. A first
     // part that is the root's own name is passed over. The deepest node reached is selected.
     // False only for an empty tree.
     bool select_path(const QString &path);
@@ -60,6 +61,9 @@ public:
 
     // Fired after each selection handling with the selected object (or none).
     std::function<void(t_list_able *object)> on_node_selected;
+    // Fired with the selected object when it, or a node above it, announced a change (a rename,
+    // say), once the path is read again: what shows its names shows them anew.
+    std::function<void(t_list_able *object)> on_selection_renamed;
 
     // Leaves the refresh manager; the frame hears of no change after it.
     void done();
@@ -76,6 +80,8 @@ private:
     void on_refresh(t_list_of_nodes *list, t_list_able *item, t_change_kind kind);
     void remove_nodes_of(t_list_of_nodes *list, t_list_able *item);
     QTreeWidgetItem *first_node_showing(const t_list_of_nodes *list) const;
+    // Whether the item is the selected node's or one of its ancestors'.
+    bool is_on_selected_path(const t_list_able *item) const;
     QTreeWidgetItem *selected_node() const;
     QString path_of(const QTreeWidgetItem *node) const;
     void expand_one_level(QTreeWidgetItem *node);

@@ -5,6 +5,7 @@
 #include "ui/common/picture_view.h"
 
 #include "model/catalogue/hardware.h"
+#include "tables/display_text.h"
 
 #include <QGroupBox>
 #include <QLineEdit>
@@ -39,7 +40,7 @@ Tfr_project_template_item::Tfr_project_template_item(QWidget *parent)
 void Tfr_project_template_item::show_node()
 {
     if (node())
-        e_name->setText(node()->name());
+        e_name->setText(display_safe_text(node()->name()));
     update();
 }
 

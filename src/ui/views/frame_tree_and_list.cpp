@@ -10,6 +10,7 @@
 #include "ui/common/named_child.h"
 
 #include "model/node_able.h"
+#include "tables/display_text.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -66,6 +67,11 @@ Tfr_tree_and_list::Tfr_tree_and_list(QWidget *parent)
 
     m_tree = new Tfr_class_tree(pnl_tree);
     m_tree->on_node_selected = [this](t_list_able *object) { tree_selected(object); };
+    m_tree->on_selection_renamed = [this](t_list_able *object) {
+        show_path();
+        if (on_selection_renamed)
+            on_selection_renamed(object);
+    };
     m_list = Tfr_class_list::create_with_events<Tfr_class_list_with_tools>(
         pnl_list, [this](t_list_able *object) { list_opened(object); }, {});
 
@@ -85,9 +91,14 @@ void Tfr_tree_and_list::done()
     m_list->unsubscribe();
 }
 
+void Tfr_tree_and_list::show_path()
+{
+    e_path->setText(display_safe_text(m_tree->get_selected_path()));
+}
+
 void Tfr_tree_and_list::tree_selected(t_list_able *object)
 {
-    e_path->setText(m_tree->get_selected_path());
+    show_path();
     if (object)
         m_list->set_node(qobject_cast<t_node_able *>(object));
     else

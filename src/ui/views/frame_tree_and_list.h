@@ -47,11 +47,14 @@ public:
 
     t_object_event on_open;
     t_object_event on_select;
+    // The selected node, or one above it, was renamed; the path box already shows the new path.
+    t_object_event on_selection_renamed;
 
     // Leaves the refresh manager, tree and list alike.
     void done();
 
 private:
+    void show_path();
     void tree_selected(t_list_able *object);
     void list_opened(t_list_able *object);
 

@@ -4,6 +4,7 @@
 
 #include "model/list_of_nodes.h"
 #include "model/node_able.h"
+#include "tables/display_text.h"
 
 #include <QComboBox>
 #include <QHash>
@@ -73,7 +74,7 @@ t_object_tree_item::t_object_tree_item(t_list_able *object)
 QVariant t_object_tree_item::data(int column, int role) const
 {
     if (column == 0 && role == Qt::DisplayRole)
-        return m_object ? m_object->name() : internal_error_text;
+        return m_object ? display_safe_text(m_object->name()) : internal_error_text;
     return QTreeWidgetItem::data(column, role);
 }
 
@@ -178,8 +179,8 @@ void fill_strings_from_list(const t_list_of_nodes &list, QComboBox &combo)
         t_list_able *item = list.item(i);
         const int index = combo_index_of(combo, item);
         if (index < 0)
-            combo.addItem(item->name(), QVariant::fromValue(QPointer<t_list_able>(item)));
+            combo.addItem(display_safe_text(item->name()), QVariant::fromValue(QPointer<t_list_able>(item)));
         else
-            combo.setItemText(index, item->name());
+            combo.setItemText(index, display_safe_text(item->name()));
     }
 }

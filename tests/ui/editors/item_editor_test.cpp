@@ -12,13 +12,17 @@
 #include "window_script.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -372,6 +376,71 @@ TEST_F(ItemEditor, NewItemStartsChangedAndAsksBeforeItIsCancelled)
     EXPECT_TRUE(run_new_item_window(request(fresh.get()), generic_frame));
     EXPECT_EQ(fresh->name(), "new_one");
     EXPECT_EQ(saves, (QStringList{"new_one", "new_one"}));
+}
+
+TEST_F(ItemEditor, TheTitleShowsTheNamesControlAndDirectionCharactersReplaced)
+{
+    items[0]->set_name(QStringLiteral("blink") + QChar(0x202E) + QStringLiteral("\n\x1b"));
+    const QString shown = QStringLiteral("blink\uFFFD\uFFFD\uFFFD");
+    open_item_editor_window(request(items[0]), generic_frame);
+    ASSERT_EQ(open_editors().size(), 1u);
+    EXPECT_EQ(open_editors()[0]->windowTitle(), QStringLiteral("Displaying : ") + shown);
+    QString editing;
+    edit(open_editors()[0], [&editing](QDialog &editor) {
+        editing = editor.windowTitle();
+        child<QPushButton>(editor, "btn_cancel_changes")->click();
+    });
+    EXPECT_EQ(editing, QStringLiteral("Editing : ") + shown);
+}
+
+// The cascade goes down while the window fits the screen, and starts again at the top before
+// a window would reach past the screen's bottom edge.
+TEST_F(ItemEditor, ViewersCascadeOnlyWhileTheyFitTheScreen)
+{
+    struct Case
+    {
+        QRect available;
+        QSize frame;
+        int fitting; // places before the cascade starts again
+    };
+    const Case cases[] = {
+        {QRect(0, 0, 800, 600), QSize(460, 380), 4},  // 150 .. 210: 590 fits, 230 + 380 does not
+        {QRect(0, 0, 800, 600), QSize(460, 450), 1},  // only the start fits
+        {QRect(0, 0, 1920, 1080), QSize(460, 380), 18}, // the limit of 500 comes first
+        {QRect(0, 40, 800, 560), QSize(700, 300), 1},  // too wide beyond the start
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.available.width() << "x" << c.available.height() << " for "
+                                        << c.frame.width() << "x" << c.frame.height());
+        t_window_cascade cascade(QPoint(150, 150), QPoint(20, 20), 500);
+        for (int i = 0; i < c.fitting; ++i)
+            EXPECT_EQ(cascade.next(c.frame, c.available), QPoint(150 + 20 * i, 150 + 20 * i));
+        EXPECT_EQ(cascade.next(c.frame, c.available), QPoint(150, 150)) << "starts again";
+        EXPECT_EQ(cascade.next(c.frame, c.available), c.fitting > 1 ? QPoint(170, 170) : QPoint(150, 150));
+    }
+
+    // Real viewers on the offscreen screen: every one fits, and the cascade came back up.
+    for (int i = 0; i < 12; ++i) {
+        auto item = std::make_unique<t_list_able>(t_log_callback());
+        item->set_name(QStringLiteral("item%1").arg(i));
+        items.push_back(list.add_item(std::move(item)));
+    }
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    std::vector<QPoint> places;
+    for (t_list_able *item : items) {
+        open_item_editor_window(request(item), generic_frame);
+        for (Tfrm_listable_edit_base *window : open_editors()) {
+            if (window->item() == item) {
+                EXPECT_TRUE(screen.contains(window->frameGeometry())) << testing::PrintToString(window->frameGeometry());
+                EXPECT_TRUE(screen.contains(window->geometry())) << testing::PrintToString(window->geometry());
+                places.push_back(window->pos());
+            }
+        }
+    }
+    ASSERT_EQ(places.size(), items.size());
+    EXPECT_EQ(places[0], QPoint(150, 150));
+    EXPECT_GT(std::count(places.begin(), places.end(), QPoint(150, 150)), 1)
+        << "the cascade started again before the screen's bottom edge";
 }
 
 } // namespace

@@ -60,6 +60,17 @@ protected:
 
 } // namespace
 
+// A project the server names with characters that would steer or break the text: the title
+// shows each of them as U+FFFD and the project keeps its name.
+TEST_F(HelloWindow, TheTitleShowsControlAndDirectionCharactersAsReplacements)
+{
+    const QString name = QStringLiteral("work\\he") + QChar(0x202E) + QStringLiteral("llo\n.project");
+    project->project_header->name = name;
+    window->refresh_view();
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("he\uFFFDllo\uFFFD"));
+    EXPECT_EQ(project->project_header->name, name);
+}
+
 TEST_F(HelloWindow, APcProjectIsEditedBuiltAndRunAndItsOutputShowsInTheWindow)
 {
     EXPECT_EQ(window->windowTitle(), QStringLiteral("hello"));

@@ -24,6 +24,7 @@
 #include <QDialog>
 #include <QCoreApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -316,6 +317,101 @@ TEST_F(Explorer, AClickOnATreeNodeSelectsItForEveryExplorerAction)
     double_click_item(*rows, item_showing(*rows, QStringLiteral("my_folders")));
     EXPECT_EQ(tree->get_selected_object(), alice->my_folders());
     EXPECT_EQ(window->windowTitle(), QStringLiteral("my_folders"));
+}
+
+// The path box above the tree and the list.
+QLineEdit *path_box(const Tfrm_klient_explorer &window)
+{
+    return child<QLineEdit>(*child<QWidget>(*window.browser(), "pnl_top"), "e_path");
+}
+
+TEST_F(Explorer, ThePathBoxAndTheTitleFollowARenamedFolder)
+{
+    t_directory *top = alice->my_folders();
+    t_directory *work = top->create_sub_directory(QStringLiteral("work"));
+    ASSERT_NE(work, nullptr);
+    ASSERT_NE(work->create_sub_directory(QStringLiteral("inner")), nullptr);
+    Tfrm_klient_explorer *window = open();
+    ASSERT_TRUE(window->browser()->goto_path(server_path(QStringLiteral("logins\\alice\\my_folders\\work"))));
+    EXPECT_EQ(window->windowTitle(), "work");
+
+    work->set_new_name(QStringLiteral("moved"));
+    ASSERT_TRUE(top->list()->save_item(work)) << ui.texts("information").join('\n').toStdString();
+    EXPECT_EQ(path_box(*window)->text(), server_path(QStringLiteral("logins\\alice\\my_folders\\moved")));
+    EXPECT_EQ(window->windowTitle(), "moved");
+
+    // A folder above the shown one renamed: the path changes, the title stays.
+    ASSERT_TRUE(window->browser()->goto_path(server_path(QStringLiteral("logins\\alice\\my_folders\\moved\\inner"))));
+    work->set_new_name(QStringLiteral("again"));
+    ASSERT_TRUE(top->list()->save_item(work));
+    EXPECT_EQ(path_box(*window)->text(), server_path(QStringLiteral("logins\\alice\\my_folders\\again\\inner")));
+    EXPECT_EQ(window->windowTitle(), "inner");
+    EXPECT_EQ(window->browser()->tree()->get_selected_object(),
+              work->list()->find_by_name(QStringLiteral("inner")));
+
+    // Another folder's rename leaves both alone.
+    t_directory *other = top->create_sub_directory(QStringLiteral("other"));
+    ASSERT_NE(other, nullptr);
+    other->set_new_name(QStringLiteral("elsewhere"));
+    ASSERT_TRUE(top->list()->save_item(other));
+    EXPECT_EQ(path_box(*window)->text(), server_path(QStringLiteral("logins\\alice\\my_folders\\again\\inner")));
+    EXPECT_EQ(window->windowTitle(), "inner");
+}
+
+// A server names folders with characters that would steer or break the text: the tree, the
+// list, the path box and the title show each such character as U+FFFD, while the folders keep
+// their names for the server.
+TEST_F(Explorer, NamesFromTheServerShowTheirControlAndDirectionCharacters)
+{
+    const QChar shown = QChar::ReplacementCharacter;
+    struct Case
+    {
+        QString name;
+        QString shown;
+    };
+    const Case cases[] = {
+        {QStringLiteral("photos") + QChar(0x202E) + QStringLiteral("gpj.exe"), QStringLiteral("photos") + shown + QStringLiteral("gpj.exe")},
+        {QStringLiteral("two\nlines"), QStringLiteral("two") + shown + QStringLiteral("lines")},
+        {QStringLiteral("bell\a\x1b[31mred"), QStringLiteral("bell") + shown + shown + QStringLiteral("[31mred")},
+        {QChar(0x2067) + QStringLiteral("isolated") + QChar(0x2069) + QChar(0x200F),
+         shown + QStringLiteral("isolated") + shown + shown},
+        {QStringLiteral("c1") + QChar(0x0085) + QChar(0x061C) + QStringLiteral("end"),
+         QStringLiteral("c1") + shown + shown + QStringLiteral("end")},
+    };
+    std::vector<QString> names;
+    for (const Case &c : cases)
+        names.push_back(c.name);
+    dispatcher().set_handler("exec_get_array_nuvel_folder", listing("t_soap_nuvel_folder", names));
+    dispatcher().set_handler("exec_get_array_nuvel_document", listing("t_soap_nuvel_document", {}));
+
+    Tfrm_klient_explorer *window = open();
+    const QString top_path = server_path(QStringLiteral("logins\\alice\\my_folders"));
+    ASSERT_TRUE(window->browser()->goto_path(top_path));
+    auto *view = child<QTreeWidget>(*window->browser()->tree(), "tv_class");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.shown.toStdString());
+        EXPECT_TRUE(row_names(*window->browser()->list()).contains(c.shown));
+        ASSERT_TRUE(alice->my_folders()->list()->find_by_name(c.name)) << "the folder keeps its name";
+        // Among the top folder's own children: each folder lists the same names again below it.
+        QTreeWidgetItem *top = node_showing(*window->browser()->tree(), alice->my_folders());
+        ASSERT_NE(top, nullptr);
+        QTreeWidgetItem *node = nullptr;
+        for (int i = 0; i < top->childCount() && !node; ++i) {
+            if (top->child(i)->text(0) == c.shown)
+                node = top->child(i);
+        }
+        ASSERT_NE(node, nullptr);
+        click_item(*view, node);
+        EXPECT_EQ(window->windowTitle(), c.shown);
+        EXPECT_EQ(path_box(*window)->text(), top_path + QLatin1Char('\\') + c.shown);
+        EXPECT_EQ(window->browser()->get_path(), top_path + QLatin1Char('\\') + c.name);
+
+        // Go with the path as the box shows it comes back to the same folder.
+        window->browser()->tree()->select_path(top_path);
+        path_box(*window)->setText(top_path + QLatin1Char('\\') + c.shown);
+        child<QAction>(*window->browser(), "ac_go")->trigger();
+        EXPECT_EQ(window->browser()->tree()->get_selected_object(), alice->my_folders()->list()->find_by_name(c.name));
+    }
 }
 
 } // namespace

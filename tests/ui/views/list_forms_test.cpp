@@ -207,4 +207,24 @@ TEST_F(ListForms, TheComboFollowsItsListAndNeverChoosesByItself)
     EXPECT_EQ(box->count(), 0);
 }
 
+TEST_F(ListForms, TheComboShowsNamesWithTheirControlAndDirectionCharactersReplaced)
+{
+    const QChar shown = QChar::ReplacementCharacter;
+    TestNode hostile(QStringLiteral("boards"));
+    t_list_able *posing = hostile.add_leaf(QStringLiteral("uno") + QChar(0x202E) + QStringLiteral("onan"));
+    hostile.add_leaf(QStringLiteral("two\r\nlines"));
+    QWidget host;
+    Tfr_class_combobox combo(&host);
+    combo.set_container(&hostile);
+    auto *box = child<QComboBox>(combo, "cb_class_list");
+    ASSERT_EQ(box->count(), 2);
+    EXPECT_EQ(box->itemText(0), QStringLiteral("uno") + shown + QStringLiteral("onan"));
+    EXPECT_EQ(box->itemText(1), QStringLiteral("two") + shown + shown + QStringLiteral("lines"));
+
+    posing->set_name(QStringLiteral("nano") + QChar(0x2066));
+    hostile.children()->notify_changed(posing);
+    EXPECT_EQ(box->itemText(0), QStringLiteral("nano") + shown) << "a changed name too";
+    EXPECT_EQ(posing->name(), QStringLiteral("nano") + QChar(0x2066)) << "the item keeps its name";
+}
+
 } // namespace
