@@ -14,6 +14,8 @@
 #include "model/ui_services.h"
 #include "protocol/call_routine.h"
 #include "protocol/nuvel.h"
+#include "protocol/nuvel_proxy.h"
+#include "protocol/service_time_out.h"
 #include "server/root_account_class.h"
 
 #include <QCoreApplication>
@@ -54,6 +56,18 @@ void record_communication_error(t_soap_target &target, const QString &message, c
     record.array_std_error->set_length(0);
     record.array_std_error->append(text);
     record.array_std_out->set_length(0);
+}
+
+// What the user reads under a step that timed out on every attempt.
+QString time_out_advice(int attempts)
+{
+    const double seconds = tcp_time_out_ms(service_time_out_text()) / 1000.0;
+    return QStringLiteral("%1 %2 of %3 requests got no answer in time; the service time-out is %4 seconds "
+                          "(Help > Default Timout).")
+        .arg(attempts)
+        .arg(attempts == 1 ? QStringLiteral("attempt") : QStringLiteral("attempts"))
+        .arg(call_attempts_on_time_out)
+        .arg(seconds);
 }
 
 void beep_for_time_out()
@@ -190,14 +204,16 @@ bool t_project_client::file_step_on_server(t_file_step step, const t_soap_source
             return ok;
         } catch (const std::exception &e) {
             const QString message = QString::fromUtf8(e.what());
+            const QString operation = QString::fromLatin1(step_names[int(step)].operation);
             if (is_time_out_text(message)) {
                 beep_for_time_out();
                 if (attempt < time_out_attempts)
                     continue;
+                report_time_out(target, message, operation, file.name, attempt);
                 return false;
             }
             fill_missing_parts(target);
-            record_communication_error(target, message, QString::fromLatin1(step_names[int(step)].operation));
+            record_communication_error(target, message, operation);
             if (m_window)
                 m_window->show_target_result(&target);
             return false;
@@ -218,12 +234,30 @@ bool t_project_client::link_on_server(t_soap_target &target)
         if (m_window)
             m_window->show_target_result(&target);
     } catch (const std::exception &e) {
-        // Listed with the window's next listing.
+        const QString message = QString::fromUtf8(e.what());
+        const QString operation = QStringLiteral("Link Target");
+        if (is_time_out_text(message)) {
+            report_time_out(target, message, operation, target.object_field_board->name, 1);
+            return false;
+        }
+        // Listed with the window's next listing; the call routine showed the failure.
         fill_missing_parts(target);
-        record_communication_error(target, QString::fromUtf8(e.what()), QStringLiteral("Link Target"));
+        record_communication_error(target, message, operation);
         return false;
     }
     return ok;
+}
+
+void t_project_client::report_time_out(t_soap_target &target, const QString &message, const QString &operation,
+                                       const QString &subject, int attempts)
+{
+    fill_missing_parts(target);
+    record_communication_error(target, message, operation);
+    const QString advice = time_out_advice(attempts);
+    target.array_execution->get_item(0).array_std_error->append(advice);
+    account().log(QStringLiteral("%1 %2 : %3 %4").arg(operation, subject, message, advice));
+    if (m_window)
+        m_window->show_target_result(&target);
 }
 
 bool t_project_client::build_target_files(t_soap_target &target)

@@ -238,6 +238,10 @@ private:
     bool file_step_on_server(t_file_step step, const t_soap_source &file, t_soap_target &target,
                              const t_soap_compile_base_data &data);
     bool link_on_server(t_soap_target &target);
+    // A step that timed out on every attempt: its communication error record (the failure's own
+    // text, how often it was tried and the time-out that the user can raise), listed and logged.
+    void report_time_out(t_soap_target &target, const QString &message, const QString &operation,
+                         const QString &subject, int attempts);
     bool build_target_files(t_soap_target &target);
     // The window ends the task's item with the result, then the task; answers the result.
     bool end_task(bool ok);

@@ -13,7 +13,6 @@ bool is_time_out_text(const QString &text)
 void proxy_make_call(TBinaryFormatter &formatter, t_transport &transport, t_call_feedback &feedback)
 {
     constexpr int beeps_before_repeat = 6;
-    constexpr int attempts = 2;
     for (int attempt = 1;; ++attempt) {
         try {
             const QByteArray reply = transport.exchange(formatter.save_to_stream());
@@ -27,7 +26,7 @@ void proxy_make_call(TBinaryFormatter &formatter, t_transport &transport, t_call
             }
             for (int i = 0; i < beeps_before_repeat; ++i)
                 feedback.beep();
-            if (attempt >= attempts)
+            if (attempt >= call_attempts_on_time_out)
                 throw;
         }
     }

@@ -6,6 +6,10 @@ class TBinaryFormatter;
 class t_transport;
 class t_call_feedback;
 
+// How often the call routine sends a request that times out before the time-out reaches the
+// caller.
+inline constexpr int call_attempts_on_time_out = 2;
+
 // Whether a failure text counts as a time-out: its lower-cased text contains " time".
 bool is_time_out_text(const QString &text);
 

@@ -1,42 +1,16 @@
 #include "password_redaction.h"
 
-#include "protocol/soap_list.h"
-#include "protocol/soap_record.h"
+#include <QCryptographicHash>
+#include <QRandomGenerator>
 
 namespace {
 
-class t_redactor final : public t_field_visitor
+// A password that is part of the mask would show through it: the other mask has none of its
+// characters.
+QString mask_for(const QString &password)
 {
-public:
-    explicit t_redactor(const QString &password)
-        : m_password(password)
-    {}
-
-    void text(const char *, QString &value) override { value = redact_password(value, m_password); }
-    void integer(const char *, qint32 &) override {}
-    void boolean(const char *, bool &) override {}
-    void enumeration(const char *, qint32 &) override {}
-    void record(const char *, t_record_slot &slot) override
-    {
-        if (t_soap_record *nested = slot.get())
-            nested->visit_fields(*this);
-    }
-    void list(const char *, t_list_slot &slot) override
-    {
-        t_soap_list *list = slot.get();
-        if (!list)
-            return;
-        for (int i = 0; i < list->length(); ++i) {
-            if (list->holds_records())
-                list->record_at(i).visit_fields(*this);
-            else
-                list->set_text_at(i, redact_password(list->text_at(i), m_password));
-        }
-    }
-
-private:
-    const QString &m_password;
-};
+    return password_mask.contains(password) ? QStringLiteral("[hidden]") : password_mask;
+}
 
 } // namespace
 
@@ -44,17 +18,50 @@ QString redact_password(const QString &text, const QString &password)
 {
     if (password.isEmpty() || !text.contains(password))
         return text;
-    // A password that is part of the mask would show through it: the other mask has none of
-    // its characters.
-    const QString mask = password_mask.contains(password) ? QStringLiteral("[hidden]") : password_mask;
     QString redacted = text;
-    return redacted.replace(password, mask);
+    return redacted.replace(password, mask_for(password));
 }
 
-void redact_password(t_soap_record &record, const QString &password)
+t_password_mask::t_password_mask(const QString &password)
+    : m_length(password.size())
 {
     if (password.isEmpty())
         return;
-    t_redactor redactor(password);
-    record.visit_fields(redactor);
+    constexpr int salt_words = 4;
+    quint32 salt[salt_words];
+    QRandomGenerator::system()->fillRange(salt);
+    m_salt = QByteArray(reinterpret_cast<const char *>(salt), sizeof salt);
+    m_digest = digest(password);
+    m_mask = mask_for(password);
+}
+
+QByteArray t_password_mask::digest(QStringView text) const
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(m_salt);
+    hash.addData(QByteArrayView(reinterpret_cast<const char *>(text.utf16()), text.size() * qsizetype(sizeof(char16_t))));
+    return hash.result();
+}
+
+QString t_password_mask::masked(const QString &text) const
+{
+    if (m_length == 0 || text.size() < m_length)
+        return text;
+    // Left to right, an occurrence at a time, as QString::replace finds them.
+    QString result;
+    qsizetype copied = 0;
+    for (qsizetype at = 0; at + m_length <= text.size();) {
+        if (digest(QStringView(text).mid(at, m_length)) != m_digest) {
+            ++at;
+            continue;
+        }
+        result += QStringView(text).mid(copied, at - copied);
+        result += m_mask;
+        at += m_length;
+        copied = at;
+    }
+    if (copied == 0)
+        return text;
+    result += QStringView(text).mid(copied);
+    return result;
 }

@@ -1,7 +1,6 @@
 #include "root_account_class.h"
 
 #include "directory_class.h"
-#include "password_redaction.h"
 #include "project_roads.h"
 #include "server_class.h"
 
@@ -49,17 +48,27 @@ t_server *t_root_account::klient_server() const
 
 QString t_root_account::email() const
 {
-    return login_reply() ? login_reply()->member->email_address : QString();
+    return login_reply() ? masked(login_reply()->member->email_address) : QString();
 }
 
 QString t_root_account::first_name() const
 {
-    return login_reply() ? login_reply()->member->first_name : QString();
+    return login_reply() ? masked(login_reply()->member->first_name) : QString();
 }
 
 QString t_root_account::last_name() const
 {
-    return login_reply() ? login_reply()->member->last_name : QString();
+    return login_reply() ? masked(login_reply()->member->last_name) : QString();
+}
+
+void t_root_account::set_typed_password(const t_password_mask &typed_password)
+{
+    m_typed_password = typed_password;
+}
+
+QString t_root_account::masked(const QString &text) const
+{
+    return m_typed_password.masked(text);
 }
 
 bool t_root_account::logout(QString &reason)
@@ -114,11 +123,11 @@ bool t_root_account::session_call(const std::function<bool(INuvel &service, t_so
     try {
         accepted = call(*klient_server()->new_service(), *session());
     } catch (const std::exception &e) {
-        ui_services().show_information(redact_password(QString::fromUtf8(e.what()), password));
+        ui_services().show_information(masked(redact_password(QString::fromUtf8(e.what()), password)));
         return false;
     }
     if (!accepted)
-        ui_services().show_information(redact_password(session()->error_message, password));
+        ui_services().show_information(masked(redact_password(session()->error_message, password)));
     return accepted;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "password_redaction.h"
+
 #include "model/base_account.h"
 
 #include <QPointer>
@@ -37,9 +39,14 @@ public:
 
     t_server *klient_server() const;
     t_directory *my_folders() const;
+    // The member's details as the account shows them: the password it logged in with masked.
     QString email() const;
     QString first_name() const;
     QString last_name() const;
+    // The password the account logged in with, found again only to be masked.
+    void set_typed_password(const t_password_mask &typed_password);
+    // The text with the password the account logged in with masked.
+    QString masked(const QString &text) const;
 
     // Refused while project windows are open for the account (the reason names it); otherwise
     // the server logs the account out and frees it.
@@ -69,11 +76,13 @@ public:
 
     // One call that changes the account on the server: the service and the session go to
     // `call`; false shows the session's error_message, a failure the failure's own text, with
-    // the password the call sends (if any) masked in either.
+    // the password the account logged in with and the one the call sends (if any) masked in
+    // either.
     bool session_call(const std::function<bool(INuvel &service, t_soap_session &session)> &call,
                       const QString &password = QString());
 
 private:
     QPointer<t_directory> m_my_folders; // owned through the child list
     std::unique_ptr<t_soap_member> m_edited_member;
+    t_password_mask m_typed_password;
 };

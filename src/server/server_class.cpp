@@ -296,26 +296,28 @@ bool t_server::login(QString &error, t_base_account *&account, const QString &us
         release_local_server();
         return false;
     }
-    if (reply->member) // what the account shows of its member
-        redact_password(*reply->member, password);
     if (reply->message_number != 0 && reply->message_number != 6) {
         error = login_message(reply->message_number);
         ui_services().show_information(error);
         release_local_server();
         return false;
     }
-    account = add_account(user_name, std::move(reply));
+    account = add_account(user_name, std::move(reply), t_password_mask(password));
     return true;
 }
 
-t_base_account *t_server::add_account(const QString &user_name, std::unique_ptr<t_soap_login> reply)
+t_base_account *t_server::add_account(const QString &user_name, std::unique_ptr<t_soap_login> reply,
+                                      const t_password_mask &typed_password)
 {
     auto account = t_root_account::create_root_account(log_handler(), reply->session_id, this);
     reply->session_id.clear(); // the account's session keeps it
     reply->member->password.clear();
     reply->member->password_confirm.clear();
     account->set_name(user_name);
+    // The member stays as the server sent it, so that a save sends back what the user left
+    // alone; the account masks the typed password where it shows the member.
     account->set_login_reply(std::move(reply));
+    account->set_typed_password(typed_password);
     t_root_account *added = account.get();
     logins()->add_login(std::move(account));
     log(QStringLiteral("Login OK - \"%1\" at \"%2\"").arg(user_name, address_port()));

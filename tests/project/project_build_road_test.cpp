@@ -235,7 +235,7 @@ TEST_F(BuildRoad, TheCaptionShowsTheArchitectureAndBoardFieldsButTheServerGetsTh
     EXPECT_EQ(window->texts("task_begin"), QStringList{"Syntax Check File : Gone , " + file.name + "|1"});
 }
 
-TEST_F(BuildRoad, ACompileThatTimesOutIsTriedThreeTimesWithBeepsAndLeavesNoRecord)
+TEST_F(BuildRoad, ACompileThatTimesOutIsTriedThreeTimesWithBeepsAndSaysSo)
 {
     // Six requests go unanswered: three attempts, each repeated once by the call routine.
     standin.service->server().faults().add("exec_compile_file", standin::t_fault::of(standin::t_fault_kind::never_answer),
@@ -243,13 +243,17 @@ TEST_F(BuildRoad, ACompileThatTimesOutIsTriedThreeTimesWithBeepsAndLeavesNoRecor
     client.set_service_time_out(150);
     t_soap_source &main_file = file_named(*project, "main.c");
     ui.clear();
+    log.clear();
     EXPECT_FALSE(project->compile_file(main_file, *target));
     // The call routine beeps six times after each of its two tries, the project six times
     // after each attempt.
     EXPECT_EQ(ui.count("beep"), 3 * (6 + 6 + 6));
     EXPECT_EQ(ui.count("information"), 0) << "a time-out shows no window";
-    EXPECT_EQ(window->count("show_target_result"), 0);
-    EXPECT_EQ(target->array_execution->length(), 0);
+    const QString advice = "3 attempts of 2 requests got no answer in time; the service time-out is 0.15 seconds "
+                           "(Help > Default Timout).";
+    EXPECT_EQ(window->texts("show_target_result"),
+              QStringList{"Compile file.: Communication error.\nRead timed out.\n" + advice});
+    EXPECT_EQ(log, QStringList{"Compile file. main.c : Read timed out. " + advice});
     EXPECT_EQ(window->texts("task_result"), QStringList{"failed"});
     EXPECT_FALSE(project->is_busy());
 
@@ -258,6 +262,43 @@ TEST_F(BuildRoad, ACompileThatTimesOutIsTriedThreeTimesWithBeepsAndLeavesNoRecor
     ui.clear();
     EXPECT_TRUE(project->compile_file(main_file, *target));
     EXPECT_EQ(ui.count("beep"), 0);
+}
+
+TEST_F(BuildRoad, EveryStepThatTimesOutNamesTheTextTheAttemptsAndTheTimeOut)
+{
+    struct Case
+    {
+        const char *operation;
+        bool (t_project_client::*step)(t_soap_source &, t_soap_target &);
+        const char *record;
+        int attempts;
+    };
+    const Case cases[] = {
+        {"exec_syntax_check_file", &t_project_client::syntax_check_file, "Syntax check file.", 3},
+        {"exec_preprocess_file", &t_project_client::preprocess_file, "Preprocess file.", 3},
+        {"exec_link_target", nullptr, "Link Target", 1},
+    };
+    client.set_service_time_out(100);
+    t_soap_source &main_file = file_named(*project, "main.c");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.operation);
+        standin.service->server().faults().add(c.operation, standin::t_fault::of(standin::t_fault_kind::never_answer),
+                                               2 * c.attempts);
+        window->calls.clear();
+        log.clear();
+        EXPECT_FALSE(c.step ? (project->*c.step)(main_file, *target) : project->link_target(*target));
+        const QString advice = QStringLiteral("%1 %2 of 2 requests got no answer in time; the service time-out is 0.1 "
+                                              "seconds (Help > Default Timout).")
+                                   .arg(c.attempts)
+                                   .arg(c.attempts == 1 ? "attempt" : "attempts");
+        EXPECT_EQ(window->texts("show_target_result"),
+                  QStringList{QString::fromLatin1(c.record) + ": Communication error.\nRead timed out.\n" + advice});
+        ASSERT_EQ(log.size(), 1);
+        EXPECT_TRUE(log.first().startsWith(QString::fromLatin1(c.record) + " ")) << log.first().toStdString();
+        EXPECT_TRUE(log.first().endsWith(" : Read timed out. " + advice)) << log.first().toStdString();
+        EXPECT_EQ(window->texts("task_result"), QStringList{"failed"});
+    }
+    client.set_service_time_out(default_service_time_out_ms);
 }
 
 TEST_F(BuildRoad, AnyOtherFailureBecomesTheTargetsCommunicationErrorRecord)

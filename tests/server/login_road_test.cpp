@@ -233,6 +233,7 @@ TEST_F(LoginRoad, APasswordTheServerSendsBackIsNeverShownNorLogged)
     ASSERT_NE(alice, nullptr);
     EXPECT_EQ(alice->first_name(), "echo ********");
     EXPECT_EQ(alice->email(), "echo ********");
+    EXPECT_EQ(alice->login_reply()->member->email_address, "echo " + typed) << "kept as the server sent it";
     expect_never_shown(typed);
 }
 

@@ -22,6 +22,15 @@ namespace {
 constexpr int frame_width = 460;
 constexpr int frame_height = 300;
 
+// The frame shows the account's details with the login password masked: a field the user left
+// as it was shown goes back as the server sent it.
+void take_edit(t_soap_member &edited, QString t_soap_member::*field, const t_root_account &account,
+               const QLineEdit *edit)
+{
+    const QString sent = account.login_reply() ? (*account.login_reply()->member).*field : QString();
+    edited.*field = edit->text() == account.masked(sent) ? sent : edit->text();
+}
+
 } // namespace
 
 Tfr_user_edit::Tfr_user_edit(QWidget *parent)
@@ -120,9 +129,9 @@ void Tfr_user_edit::save_item()
     if (!edited)
         return;
     t_soap_member &member = edited->edited_member();
-    member.email_address = e_email->text();
-    member.first_name = e_first_name->text();
-    member.last_name = e_surname->text();
+    take_edit(member, &t_soap_member::email_address, *edited, e_email);
+    take_edit(member, &t_soap_member::first_name, *edited, e_first_name);
+    take_edit(member, &t_soap_member::last_name, *edited, e_surname);
 }
 
 std::function<void()> Tfr_user_edit::snapshot_item()

@@ -214,16 +214,21 @@ void Tfr_output::add_results(const t_soap_target &target)
     QTreeWidgetItem *last = nullptr;
     for (int i = 0; i < target.array_execution->length(); ++i) {
         const t_soap_execution &record = target.array_execution->get_item(i);
-        QTreeWidgetItem *record_node = m_current_item ? new QTreeWidgetItem(m_current_item, QStringList{record.name})
-                                                      : append_top(record.name);
-        auto *command = new QTreeWidgetItem(record_node, QStringList{record.execute});
+        // A record without a name or without a command (a tool the server refused to run)
+        // adds no empty row: its lines go under the nearest row shown.
+        QTreeWidgetItem *record_node = m_current_item;
+        if (!record.name.isEmpty())
+            record_node = record_node ? new QTreeWidgetItem(record_node, QStringList{record.name}) : append_top(record.name);
+        QTreeWidgetItem *command = record_node;
+        if (!record.execute.isEmpty())
+            command = command ? new QTreeWidgetItem(command, QStringList{record.execute}) : append_top(record.execute);
         for (const t_soap_text_list *lines :
              {static_cast<const t_soap_text_list *>(record.array_std_out.get()),
               static_cast<const t_soap_text_list *>(record.array_std_error.get())}) {
             for (const QString &line : lines->items()) {
                 if (line.isEmpty())
                     continue;
-                last = new QTreeWidgetItem(command, QStringList{line});
+                last = command ? new QTreeWidgetItem(command, QStringList{line}) : append_top(line);
                 classify_line(last);
                 for (QTreeWidgetItem *parent = last->parent(); parent; parent = parent->parent())
                     parent->setExpanded(true);

@@ -102,6 +102,46 @@ TEST(OutputPanel, LinesAreClassifiedAndAnErrorMarkStays)
                            "both warning: and error: here", "Finished."}));
 }
 
+TEST(OutputPanel, ARecordWithoutANameOrACommandAddsNoEmptyRow)
+{
+    struct Case
+    {
+        const char *name;
+        const char *execute;
+        QStringList shown; // under the item
+    };
+    const QString refusal = QStringLiteral("compiler msp430-gcc is not installed on the server");
+    const Case cases[] = {
+        {"compile main.c", "", {"compile main.c", refusal}},
+        {"", "gcc -c main.c", {"gcc -c main.c", refusal}},
+        {"", "", {refusal}},
+        {"compile main.c", "gcc -c main.c", {"compile main.c", "gcc -c main.c", refusal}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " / " + c.execute);
+        QWidget host;
+        Tfr_output output(&host);
+        output.begin_run(QStringLiteral("Build Target : LaunchPad"), 1);
+        output.begin_item(QStringLiteral("LaunchPad"));
+        auto target = target_with_lines({}, {refusal});
+        target->array_execution->get_item(0).name = QString::fromLatin1(c.name);
+        target->array_execution->get_item(0).execute = QString::fromLatin1(c.execute);
+        output.add_results(*target);
+        output.end_item(false);
+        EXPECT_EQ(output.all_lines(), QStringList{"LaunchPad"} + c.shown);
+        EXPECT_EQ(output.tree()->topLevelItemCount(), 1) << "every row under the item";
+        EXPECT_EQ(Tfr_output::mark(output.tree()->topLevelItem(0)), Tfr_output::t_mark::failure);
+    }
+
+    // Without an item the rows start at the top level.
+    QWidget host;
+    Tfr_output output(&host);
+    auto target = target_with_lines({}, {refusal});
+    target->array_execution->get_item(0).execute.clear();
+    output.add_results(*target);
+    EXPECT_EQ(output.all_lines(), (QStringList{"compile", refusal}));
+}
+
 TEST(OutputPanel, ATaskWithoutAStepShowsOnlyTheFailurePicture)
 {
     QWidget host;
