@@ -1,9 +1,5 @@
 #include "toy_grammar.h"
 
-#include "grammar_table_writer.h"
-
-#include <QFile>
-
 namespace toy {
 
 namespace {
@@ -101,14 +97,6 @@ t_grammar_tables tables()
     t.dfa_initial = 0;
     t.lalr_initial = 0;
     return t;
-}
-
-bool write_table_file(const QString &path)
-{
-    const std::vector<std::uint8_t> bytes = write_grammar_table(tables());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly)
-           && file.write(reinterpret_cast<const char *>(bytes.data()), qint64(bytes.size())) == qint64(bytes.size());
 }
 
 } // namespace toy

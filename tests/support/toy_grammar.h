@@ -2,8 +2,6 @@
 
 #include "ui/parsers/grammar_tables.h"
 
-#include <QString>
-
 // A small line-based grammar, its DFA and LALR tables built by hand:
 //
 //   <Program>   ::= <Lines>
@@ -38,9 +36,5 @@ enum symbol {
 inline constexpr int identifier_start_set = 0;
 
 t_grammar_tables tables();
-
-// Writes the compiled table of the grammar to the file (a test's stand-in for a language's
-// grammar table); false when it could not be written.
-bool write_table_file(const QString &path);
 
 } // namespace toy

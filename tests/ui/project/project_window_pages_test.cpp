@@ -4,7 +4,7 @@
 #include "project_window_fixture.h"
 
 #include "source/source_editor_fixtures.h"
-#include "toy_grammar.h"
+#include "toy_grammar_file.h"
 #include "user_input.h"
 
 #include "protocol/soap_records.h"

@@ -9,7 +9,7 @@
 #include "fake_ui_services.h"
 #include "find_child.h"
 #include "temp_home.h"
-#include "toy_grammar.h"
+#include "toy_grammar_file.h"
 #include "user_input.h"
 #include "window_script.h"
 
