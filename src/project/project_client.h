@@ -111,7 +111,8 @@ public:
     // Reads the file's text from the server unless it is loaded; marks it loaded. A failure
     // shows the error window and answers false.
     bool fetch_source(t_soap_source &file) override;
-    // Saves the file (a new file through the save-as dialog); clears its modified mark.
+    // Saves the file (a new file through the save-as dialog); clears its modified mark and the
+    // "*" of its page.
     bool save_source(t_soap_source &file);
     // "File Modified" prompt for a modified file: Yes saves, No gives true, Cancel false.
     bool ask_save_source(t_soap_source &file);
@@ -231,7 +232,10 @@ private:
     // Server work without the busy guard, for the entry points that hold it.
     std::unique_ptr<INuvel> new_service() const;
     t_root_account &account() const;
+    // Saves the file (a new one through the save-as dialog) and refreshes its page's caption.
     bool store_source(t_soap_source &file);
+    // Writes a file that has its name on the server; clears its modified flag on success.
+    bool send_source(t_soap_source &file);
     bool store_file_as(t_soap_source &file);
     bool store_modified_files();
     bool run_file_step(t_file_step step, t_soap_source &file, t_soap_target &target);

@@ -53,6 +53,14 @@ bool t_project_client::store_source(t_soap_source &file)
 {
     if (file.is_new)
         return store_file_as(file);
+    if (!send_source(file))
+        return false;
+    refresh_file_caption(file); // its page drops the "*"
+    return true;
+}
+
+bool t_project_client::send_source(t_soap_source &file)
+{
     t_soap_project_file_message message;
     bool saved = false;
     try {
@@ -101,7 +109,7 @@ bool t_project_client::store_file_as(t_soap_source &file)
         return false;
     file.name = relative_project_path(project_header->name, dialog->get_filename());
     file.is_new = false;
-    const bool saved = store_source(file);
+    const bool saved = send_source(file);
     dialog->refresh_folder();
     set_modified(false);
     set_modified(true);

@@ -175,13 +175,17 @@ QTreeWidgetItem *item_showing(const QTreeWidget &view, const QString &text)
     return nullptr;
 }
 
+void right_click(QWidget &surface, const QPoint &place)
+{
+    QTest::mouseClick(&surface, Qt::RightButton, {}, place);
+    QContextMenuEvent request(QContextMenuEvent::Mouse, place, surface.mapToGlobal(place));
+    QCoreApplication::sendEvent(&surface, &request);
+}
+
 void right_click_item(QTreeWidget &view, QTreeWidgetItem *item)
 {
     ASSERT_NE(item, nullptr);
-    const QPoint place = centre_of(view, view.indexFromItem(item));
-    QTest::mouseClick(view.viewport(), Qt::RightButton, {}, place);
-    QContextMenuEvent request(QContextMenuEvent::Mouse, place, view.viewport()->mapToGlobal(place));
-    QCoreApplication::sendEvent(view.viewport(), &request);
+    right_click(*view.viewport(), centre_of(view, view.indexFromItem(item)));
 }
 
 bool click_menu_entry(QMenu &menu, const QString &caption)

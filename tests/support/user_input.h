@@ -13,6 +13,7 @@ class QListWidget;
 class QListWidgetItem;
 class QMenu;
 class QModelIndex;
+class QPoint;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QWidget;
@@ -54,6 +55,10 @@ void double_click_item(QTreeWidget &view, QTreeWidgetItem *item);
 // The first item of the view, in display order, whose text is the text; none (and a failure)
 // when no item shows it.
 QTreeWidgetItem *item_showing(const QTreeWidget &view, const QString &text);
+
+// A right click at the place in the widget: the mouse's click, then the context-menu request
+// the window system sends with it.
+void right_click(QWidget &surface, const QPoint &place);
 
 // A right click on the item: the press selects as the mouse does, then the view gets the
 // context-menu request the window system sends with it.

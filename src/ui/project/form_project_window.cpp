@@ -116,7 +116,7 @@ Tfrm_project_window::Tfrm_project_window(std::unique_ptr<t_project_client> proje
     m_find_replace = new Tf_fr_find_replace(tab_search);
     tab_search->layout()->addWidget(m_find_replace);
     m_find_replace->on_search = [this](const QString &find, const QString &replace, t_search_options options) {
-        m_source_pages->on_search(find, replace, options);
+        return m_source_pages->on_search(find, replace, options);
     };
     addAction(m_find_replace->find_next_action());
     m_targets = new Tfr_project_target(tab_targets);

@@ -4,6 +4,7 @@
 #include "editor_settings.h"
 #include "html_exporter.h"
 #include "ui/common/form_style.h"
+#include "ui/common/guarded_call.h"
 #include "ui/common/named_child.h"
 
 #include "model/ui_services.h"
@@ -120,11 +121,21 @@ Tfr_client_file::Tfr_client_file(t_soap_source &file, t_source_file_host *projec
     // An entry the menu shows without a command behind it yet.
     ac_goto_position = named(new QAction(tr("Go to Position"), this), "ac_goto_position");
     ac_goto_position->setEnabled(false);
+    ac_check_syntax = named(new QAction(tr("Check Syntax (local)"), this), "ac_check_syntax");
     for (QAction *action : {ac_cut, ac_copy, ac_paste})
         action->setShortcutContext(Qt::WidgetWithChildrenShortcut);
     pm_editor->addActions({ac_cut, ac_copy, ac_paste});
     pm_editor->addSeparator();
     pm_editor->addAction(ac_goto_position);
+    pm_editor->addSeparator();
+    pm_editor->addAction(ac_check_syntax);
+    // A file without a parser raises before the check: the error window says so.
+    connect(ac_check_syntax, &QAction::triggered, this, [this] {
+        run_guarded([this] {
+            flow_parse();
+            lvMessages->show(); // the outcome of a check the user asked for
+        });
+    });
     connect(ac_cut, &QAction::triggered, this, [this] { m_editor->cut(); });
     connect(ac_copy, &QAction::triggered, this, [this] { m_editor->copy(); });
     connect(ac_paste, &QAction::triggered, this, [this] { m_editor->paste(); });
@@ -199,10 +210,12 @@ void Tfr_client_file::editor_change()
     on_modified(*m_file);
 }
 
-void Tfr_client_file::search_text(const QString &find, const QString &replace, t_search_options options)
+bool Tfr_client_file::search_text(const QString &find, const QString &replace, t_search_options options)
 {
-    if (!search_editor(*m_editor, find, replace, options))
-        ui_services().beep();
+    if (search_editor(*m_editor, find, replace, options))
+        return true;
+    ui_services().beep();
+    return false;
 }
 
 bool Tfr_client_file::flow_parse()

@@ -19,8 +19,9 @@ class t_source_file_host;
 
 // One editor page: a source file of the open project in a text editor. Every edit is copied
 // into the file, which is then marked modified; the highlighter follows the file's extension.
-// The page also runs the syntax check of its file, listing the outcome in its (hidden)
-// message list, and exports its text as a web page. The file and the project are not owned.
+// The page also runs the syntax check of its file, listing the outcome in its message list
+// (hidden until the user asks for a check from the editor's popup menu), and exports its
+// text as a web page. The file and the project are not owned.
 class Tfr_client_file : public QWidget
 {
     Q_OBJECT
@@ -44,8 +45,9 @@ public:
     // Chooses the highlighter from the file's name again (after the file was renamed).
     void apply_highlighter();
 
-    // Runs a search of the find and replace frame; beeps when nothing was found.
-    void search_text(const QString &find, const QString &replace, t_search_options options);
+    // Runs a search of the find and replace frame; beeps when nothing was found. True when
+    // something was found.
+    bool search_text(const QString &find, const QString &replace, t_search_options options);
 
     // The syntax check of the file: true when its text was accepted. A file without a parser
     // raises t_error before the check starts; a failure during the check answers false.
@@ -78,4 +80,5 @@ private:
     QAction *ac_copy = nullptr;
     QAction *ac_paste = nullptr;
     QAction *ac_goto_position = nullptr;
+    QAction *ac_check_syntax = nullptr;
 };

@@ -94,6 +94,8 @@ Tf_fr_find_replace::Tf_fr_find_replace(QWidget *owner)
     find_layout->addWidget(action_button(ac_replace, tab_find, "btn_replace"), 1, 2);
     find_layout->addWidget(action_button(ac_replace_all, tab_find, "btn_replace_all"), 1, 3);
     find_layout->addWidget(cb_prompt_on_replace, 2, 1);
+    lbl_search_status = named(new QLabel(tab_find), "lbl_search_status");
+    find_layout->addWidget(lbl_search_status, 2, 2, 1, 2);
     find_layout->setColumnStretch(1, 1);
     find_layout->setRowStretch(3, 1);
     PageControl1->addTab(tab_find, tr("Current file"));
@@ -139,6 +141,11 @@ t_search_options Tf_fr_find_replace::search_options() const
     return options;
 }
 
+QString Tf_fr_find_replace::status_text() const
+{
+    return lbl_search_status->text();
+}
+
 void Tf_fr_find_replace::focus_search_text()
 {
     cb_find->setFocus(Qt::ShortcutFocusReason);
@@ -152,7 +159,8 @@ void Tf_fr_find_replace::search(t_search_options extra, bool remember_replacemen
     const QString replacement = cb_replace_text->currentText();
     if (!on_search)
         return;
-    on_search(find, replacement, search_options() | extra);
+    const bool found = on_search(find, replacement, search_options() | extra);
+    lbl_search_status->setText(found ? QString() : tr("Not found"));
     remember(cb_find, find);
     if (remember_replacement)
         remember(cb_replace_text, replacement);

@@ -7,12 +7,14 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
+class QLabel;
 class QTabWidget;
 
 // The find and replace panel of a project window. It knows nothing of editors: it hands the
 // search text, the replacement text and the options to its search event, and keeps the texts
 // used in drop-down histories (in memory, for the life of the panel). Find next (F3),
-// Replace and Replace all are enabled while there is a search text.
+// Replace and Replace all are enabled while there is a search text. A search that finds
+// nothing says "Not found" under the buttons until a search finds something.
 class Tf_fr_find_replace : public QWidget
 {
     Q_OBJECT
@@ -31,6 +33,8 @@ public:
     void focus_search_text();
     // Find next, for a window that wants F3 to work wherever its focus is.
     QAction *find_next_action() const { return ac_find_next; }
+    // "Not found" after a search that found nothing, else empty.
+    QString status_text() const;
 
 private:
     void search(t_search_options extra, bool remember_replacement);
@@ -44,6 +48,7 @@ private:
     QCheckBox *cb_case_sensitve = nullptr;
     QCheckBox *cb_search_from_top = nullptr;
     QComboBox *cb_direction = nullptr;
+    QLabel *lbl_search_status = nullptr;
     QAction *ac_find_next = nullptr;
     QAction *ac_replace = nullptr;
     QAction *ac_replace_all = nullptr;

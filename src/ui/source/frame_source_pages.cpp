@@ -101,14 +101,14 @@ void Tfr_source_pages::export_current_as_html()
         current->export_html();
 }
 
-void Tfr_source_pages::on_search(const QString &find, const QString &replace, t_search_options options)
+bool Tfr_source_pages::on_search(const QString &find, const QString &replace, t_search_options options)
 {
     Tfr_client_file *current = get_current_client();
     if (!current) {
         ui_services().beep();
-        return;
+        return false;
     }
-    current->search_text(find, replace, options);
+    return current->search_text(find, replace, options);
 }
 
 Tfr_client_file *Tfr_source_pages::page(int index) const

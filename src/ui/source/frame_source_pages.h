@@ -50,8 +50,8 @@ public:
 
     void export_current_as_html();
     // The find and replace frame's search event: searches the current page, or beeps when
-    // there is none.
-    void on_search(const QString &find, const QString &replace, t_search_options options);
+    // there is none. True when something was found.
+    bool on_search(const QString &find, const QString &replace, t_search_options options);
 
 private:
     Tfr_client_file *page(int index) const;

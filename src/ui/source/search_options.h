@@ -19,5 +19,5 @@ enum class t_search_option : unsigned {
 Q_DECLARE_FLAGS(t_search_options, t_search_option)
 Q_DECLARE_OPERATORS_FOR_FLAGS(t_search_options)
 
-// A search request: (search text, replacement text, options).
-using t_search_event = std::function<void(const QString &find, const QString &replace, t_search_options options)>;
+// A search request: (search text, replacement text, options); true when something was found.
+using t_search_event = std::function<bool(const QString &find, const QString &replace, t_search_options options)>;

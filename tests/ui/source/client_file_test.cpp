@@ -8,9 +8,8 @@
 #include "failure_text.h"
 #include "fake_ui_services.h"
 #include "find_child.h"
-#include "grammar_table_writer.h"
 #include "temp_home.h"
-#include "toy_grammar.h"
+#include "toy_grammar_file.h"
 #include "user_input.h"
 #include "window_script.h"
 
@@ -42,12 +41,9 @@ protected:
         pages.on_parse_start = [this] { ++parse_starts; };
     }
 
-    void place_b_plus_grammar()
+    static void place_b_plus_grammar()
     {
-        const std::vector<std::uint8_t> bytes = write_grammar_table(toy::tables());
-        QFile table(grammar_tables_folder() + QStringLiteral("b++.cgt"));
-        ASSERT_TRUE(table.open(QIODevice::WriteOnly));
-        table.write(reinterpret_cast<const char *>(bytes.data()), qint64(bytes.size()));
+        ASSERT_TRUE(toy::write_table_file(grammar_tables_folder() + QStringLiteral("b++.cgt")));
     }
 
     Tfr_client_file *open(t_soap_source &file)
@@ -56,20 +52,7 @@ protected:
         return pages.get_current_client();
     }
 
-    // The message list's rows, one text per row with its columns joined by "|".
-    static QStringList rows(Tfr_client_file *page)
-    {
-        auto *list = child<QTreeWidget>(*page, "lvMessages");
-        QStringList texts;
-        for (int i = 0; i < list->topLevelItemCount(); ++i) {
-            const QTreeWidgetItem *row = list->topLevelItem(i);
-            QStringList columns;
-            for (int column = 0; column < list->columnCount(); ++column)
-                columns << row->text(column);
-            texts << columns.join(QLatin1Char('|'));
-        }
-        return texts;
-    }
+    static QStringList rows(Tfr_client_file *page) { return message_rows(*page); }
 
     TempHome home;
     FakeUiServices ui;

@@ -46,6 +46,7 @@ protected:
     {
         frame.on_search = [this](const QString &find, const QString &replace, t_search_options options) {
             searches.push_back({find, replace, options.toInt()});
+            return true;
         };
     }
 
@@ -62,6 +63,22 @@ protected:
 
     Tf_fr_find_replace frame;
     std::vector<Search> searches;
+};
+
+// The panel searching the current page of a page set, as in a project window.
+class FindReplaceOnPages : public FindReplace
+{
+protected:
+    void SetUp() override
+    {
+        frame.on_search = [this](const QString &find, const QString &replace, t_search_options options) {
+            return pages.on_search(find, replace, options);
+        };
+    }
+
+    FakeUiServices ui;
+    FakeSourceHost project;
+    Tfr_source_pages pages;
 };
 
 } // namespace
@@ -172,6 +189,7 @@ TEST_F(FindReplace, ButtonsSearchAndFillTheHistoriesOnlyWithASearchEvent)
         if (c.has_event) {
             panel.on_search = [&asked](const QString &find, const QString &replace, t_search_options options) {
                 asked.push_back({find, replace, options.toInt()});
+                return true;
             };
         }
         panel.resize(900, 120);
@@ -226,14 +244,8 @@ TEST_F(FindReplace, ThePanelIsUsableInTheBottomAreaOfAProjectWindow)
         EXPECT_GE(child<QComboBox>(*panel, name)->width(), 200) << name << ": room for a text";
 }
 
-TEST_F(FindReplace, SearchesRunOnTheCurrentPage)
+TEST_F(FindReplaceOnPages, SearchesRunOnTheCurrentPage)
 {
-    FakeUiServices ui;
-    FakeSourceHost project;
-    Tfr_source_pages pages;
-    frame.on_search = [&pages](const QString &find, const QString &replace, t_search_options options) {
-        pages.on_search(find, replace, options);
-    };
     auto file = source_file(QStringLiteral("main.c"), QStringLiteral("one two one two"));
     pages.open_file_page(project, *file);
     auto *editor = child<QsciScintilla>(*pages.get_current_client(), "editor");
@@ -250,4 +262,46 @@ TEST_F(FindReplace, SearchesRunOnTheCurrentPage)
     EXPECT_EQ(file->text, "1 two one two");
     action("ac_replace")->trigger();
     EXPECT_EQ(ui.count("beep"), 1);
+}
+
+TEST_F(FindReplaceOnPages, ASearchThatFindsNothingBeepsAndSaysNotFoundUntilOneFinds)
+{
+    auto file = source_file(QStringLiteral("main.c"), QStringLiteral("one two"));
+    pages.open_file_page(project, *file);
+    frame.resize(900, 150);
+    frame.show();
+    ASSERT_TRUE(activate_window(frame));
+    auto *status = child<QLabel>(frame, "lbl_search_status");
+    EXPECT_TRUE(status->text().isEmpty());
+
+    struct Step
+    {
+        const char *find;
+        const char *status;
+        int beeps;
+    };
+    const Step steps[] = {
+        {"three", "Not found", 1},
+        {"three", "Not found", 2}, // said again, and beeped again
+        {"two", "", 2},
+        {"two", "Not found", 3}, // the search goes on from the match: nothing after it
+        {"one", "Not found", 4},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.find);
+        QLineEdit *find = box("cb_find")->lineEdit();
+        if (find->text() != QLatin1String(step.find))
+            retype(find, QString::fromLatin1(step.find));
+        QTest::keyClick(find, Qt::Key_F3);
+        EXPECT_EQ(status->text(), QString::fromLatin1(step.status));
+        EXPECT_EQ(frame.status_text(), QString::fromLatin1(step.status));
+        EXPECT_TRUE(status->isVisible());
+        EXPECT_EQ(ui.count("beep"), step.beeps);
+    }
+
+    // Searched from the top, "one" is found again and the words go.
+    click_button(check("cb_search_from_top"));
+    QTest::keyClick(box("cb_find")->lineEdit(), Qt::Key_F3);
+    EXPECT_TRUE(status->text().isEmpty());
+    EXPECT_EQ(ui.count("beep"), 4);
 }

@@ -1,9 +1,13 @@
 #pragma once
 
+#include "find_child.h"
+
 #include "project/source_file_host.h"
 #include "protocol/soap_records.h"
 
 #include <QString>
+#include <QStringList>
+#include <QTreeWidget>
 
 #include <memory>
 
@@ -36,4 +40,19 @@ inline std::unique_ptr<t_soap_source> source_file(const QString &name, const QSt
     file->text = text;
     file->is_loaded = loaded;
     return file;
+}
+
+// The rows of an editor page's message list, one text per row with its columns joined by "|".
+inline QStringList message_rows(const QWidget &page)
+{
+    auto *list = child<QTreeWidget>(page, "lvMessages");
+    QStringList texts;
+    for (int i = 0; list && i < list->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *row = list->topLevelItem(i);
+        QStringList columns;
+        for (int column = 0; column < list->columnCount(); ++column)
+            columns << row->text(column);
+        texts << columns.join(QLatin1Char('|'));
+    }
+    return texts;
 }

@@ -230,7 +230,7 @@ TEST_F(SourcePages, CutCopyAndPasteWorkOnlyWhileTheEditorHasTheFocus)
     QStringList entries;
     for (const QAction *action : menu->actions())
         entries << action->text();
-    EXPECT_EQ(entries, QStringList({"Cut", "Copy", "Paste", "", "Go to Position"}));
+    EXPECT_EQ(entries, QStringList({"Cut", "Copy", "Paste", "", "Go to Position", "", "Check Syntax (local)"}));
     auto *cut = child<QAction>(*page, "ac_cut");
     auto *copy = child<QAction>(*page, "ac_copy");
     auto *paste = child<QAction>(*page, "ac_paste");
