@@ -113,6 +113,8 @@ Tfrm_project_window::Tfrm_project_window(std::unique_ptr<t_project_client> proje
         refresh_file_caption(&file);
         update_actions();
     };
+    // The file commands (Save File's Ctrl+S among them) follow the current page at once.
+    m_source_pages->on_page_changed = [this] { update_actions(); };
     m_find_replace = new Tf_fr_find_replace(tab_search);
     tab_search->layout()->addWidget(m_find_replace);
     m_find_replace->on_search = [this](const QString &find, const QString &replace, t_search_options options) {
@@ -152,6 +154,7 @@ Tfrm_project_window::~Tfrm_project_window()
         if (t_root_account *account = m_project->root_account())
             account->remove_project_window(this);
     }
+    m_source_pages->on_page_changed = nullptr;
     // The panels point into the project: they go first.
     m_targets->release();
     m_browser->done();

@@ -20,6 +20,10 @@ Tfr_source_pages::Tfr_source_pages(QWidget *parent)
     layout->setContentsMargins(0, 0, 0, 0);
     pg_source_pages = named(new QTabWidget(this), "pg_source_pages");
     layout->addWidget(pg_source_pages);
+    connect(pg_source_pages, &QTabWidget::currentChanged, this, [this] {
+        if (on_page_changed)
+            on_page_changed();
+    });
 
     auto *next_page = named(new QAction(this), "ac_next_page");
     next_page->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Tab));
@@ -31,7 +35,12 @@ Tfr_source_pages::Tfr_source_pages(QWidget *parent)
     });
 }
 
-Tfr_source_pages::~Tfr_source_pages() = default;
+Tfr_source_pages::~Tfr_source_pages()
+{
+    // The pages go with the tab widget after this object's members: no event of theirs may
+    // reach them.
+    disconnect(pg_source_pages, nullptr, this, nullptr);
+}
 
 void Tfr_source_pages::open_file_page(t_source_file_host &project, t_soap_source &file)
 {

@@ -29,6 +29,8 @@ public:
     t_parser_message_event on_message;
     std::function<void()> on_parse_start;
     std::function<void(t_soap_source &file)> on_modified;
+    // Another page became the current one (or the last one closed).
+    std::function<void()> on_page_changed;
 
     // Shows the file's page, making it when there is none; a file whose text is not loaded
     // yet is read through the project first, and gets no page when that fails.

@@ -58,7 +58,6 @@ protected:
         text->setFocus();
         QTest::keyClick(text, Qt::Key_End, Qt::ControlModifier);
         QTest::keyClick(text, Qt::Key_Return);
-        window->update_actions(); // as the window's next tick does
     }
 
     // The button of the window's toolbar that runs the command.
