@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QUuid>
 
+#include <algorithm>
+
 namespace standin {
 namespace {
 
@@ -28,6 +30,74 @@ void put_part(t_wire_node &project_base, const std::string &name, t_wire_node va
 QString header_name(const t_wire_node &project_base)
 {
     return text_field(project_base.record_field("project_header"), "name");
+}
+
+struct t_project_on_disk
+{
+    t_member_path path;
+    t_project_document document;
+};
+
+// Every project document of the member that this server can read, in path order.
+QList<t_project_on_disk> projects_on_disk(const t_member_files &files)
+{
+    QList<t_project_on_disk> projects;
+    const QString top = QFileInfo(files.top()).absoluteFilePath();
+    QDirIterator it(top, {QStringLiteral("*.project")}, QDir::Files | QDir::Hidden | QDir::NoSymLinks,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        t_project_on_disk project;
+        QString reason;
+        QByteArray bytes;
+        const QString relative = file.mid(top.size() + 1);
+        if (relative.contains(QLatin1Char('\\'))
+            || !t_member_path::parse(QString(relative).replace(QLatin1Char('/'), QLatin1Char('\\')), project.path, reason)
+            || !files.read(project.path, bytes, reason) || !read_project_document(bytes, project.document, reason))
+            continue;
+        projects.append(std::move(project));
+    }
+    std::sort(projects.begin(), projects.end(),
+              [](const t_project_on_disk &a, const t_project_on_disk &b) { return a.path.text() < b.path.text(); });
+    return projects;
+}
+
+// Where a place is once the entry at `from` (it or a folder above it) has moved to `to`.
+t_member_path moved_place(const t_member_path &place, const t_member_path &from, const t_member_path &to)
+{
+    if (!place.starts_with(from))
+        return place;
+    t_member_path result = to;
+    for (qsizetype i = from.parts().size(); i < place.parts().size(); ++i)
+        result = result.child(place.parts().at(i));
+    return result;
+}
+
+// A project names its sources relative to its own folder. Moving an entry must leave every
+// source that a project lists where the project's name for it leads; otherwise the project
+// loses the file. `refusal` names the first file that would be lost and its project.
+bool move_keeps_project_sources(const t_member_files &files, const t_member_path &from, const t_member_path &to,
+                                QString &refusal)
+{
+    for (const t_project_on_disk &project : projects_on_disk(files)) {
+        const t_member_path project_after = moved_place(project.path, from, to);
+        for (const t_wire_node &source : project.document.sources.children) {
+            const QString name = text_field(&source, "name");
+            t_member_path place;
+            t_member_path place_after;
+            QString reason;
+            if (bool_field(&source, "is_deleted") || !t_member_path::resolve_relative(project.path, name, place, reason)
+                || (t_member_path::resolve_relative(project_after, name, place_after, reason)
+                    && place_after == moved_place(place, from, to)))
+                continue;
+            QString title = project.path.name();
+            title.chop(project_suffix.size());
+            refusal = QStringLiteral("%1 is a file of project %2; remove it from the project first")
+                          .arg(place.name(), title);
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -146,6 +216,10 @@ bool t_account_store::rename_entry(const QString &session_id, const QString &old
     }
     t_member_files files = files_of(*member);
     QString reason;
+    if (!move_keeps_project_sources(files, from, to, reason)) {
+        error.set(store_error::not_allowed, reason);
+        return false;
+    }
     if (!files.rename(from, to, is_folder, reason)) {
         error.set(store_error::file_refused, reason);
         return false;
@@ -414,23 +488,9 @@ void t_account_store::index_member_projects(const t_member_record &member) const
         else
             ++it;
     }
-    const t_member_files files = files_of(member);
-    const QString top = QFileInfo(files.top()).absoluteFilePath();
-    QDirIterator it(top, {QStringLiteral("*.project")}, QDir::Files | QDir::Hidden | QDir::NoSymLinks,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        t_member_path path;
-        QString reason;
-        QByteArray bytes;
-        t_project_document document;
-        const QString relative = file.mid(top.size() + 1);
-        if (relative.contains(QLatin1Char('\\'))
-            || !t_member_path::parse(QString(relative).replace(QLatin1Char('/'), QLatin1Char('\\')), path, reason)
-            || !files.read(path, bytes, reason) || !read_project_document(bytes, document, reason)
-            || document.key().isEmpty() || m_projects.contains(document.key()))
-            continue;
-        m_projects.insert(document.key(), {member.key, path});
+    for (const t_project_on_disk &project : projects_on_disk(files_of(member))) {
+        if (!project.document.key().isEmpty() && !m_projects.contains(project.document.key()))
+            m_projects.insert(project.document.key(), {member.key, project.path});
     }
 }
 

@@ -10,8 +10,6 @@
 
 namespace {
 
-const QString data_info_table = QStringLiteral("data_info.xml");
-
 bool same_key(const QString &a, const QString &b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
@@ -44,7 +42,7 @@ t_fixture_catalogue::t_fixture_catalogue(int first_data_counter)
     : m_tables(make_fixture_tables())
     , m_data_counter(first_data_counter)
 {
-    t_fixture_table info(data_info_table, {QStringLiteral("DATA_COUNTER")});
+    t_fixture_table info(counter_table(), {QStringLiteral("DATA_COUNTER")});
     info.add({QString::number(m_data_counter)});
     m_tables.append(info);
 
@@ -53,6 +51,12 @@ t_fixture_catalogue::t_fixture_catalogue(int first_data_counter)
         throw t_error(QStringLiteral("The fixture catalogue is inconsistent: ") + problems.join(QStringLiteral("; ")));
 
     make_pictures();
+}
+
+const QString &t_fixture_catalogue::counter_table()
+{
+    static const QString name = QStringLiteral("data_info.xml");
+    return name;
 }
 
 void t_fixture_catalogue::make_pictures()
@@ -83,7 +87,7 @@ bool t_fixture_catalogue::restore(const QList<t_fixture_table> &kept, QString &e
         else
             *it = k;
     }
-    const auto info = std::find_if(next.cbegin(), next.cend(), [](const t_fixture_table &t) { return t.name == data_info_table; });
+    const auto info = std::find_if(next.cbegin(), next.cend(), [](const t_fixture_table &t) { return t.name == counter_table(); });
     bool counter_read = false;
     const int counter = info->rows.isEmpty() || info->columns.isEmpty() ? 0 : info->rows.at(0).at(0).toInt(&counter_read);
     QStringList problems = check_catalogue(next);
@@ -113,7 +117,7 @@ bool t_fixture_catalogue::raise_data_counter(int at_least, QString &error)
 
 bool t_fixture_catalogue::commit(QList<t_fixture_table> changed, int data_counter, QString &error)
 {
-    t_fixture_table info = *table(data_info_table);
+    t_fixture_table info = *table(counter_table());
     info.rows[0][0] = QString::number(data_counter);
     changed.append(info);
     if (m_keeper && !m_keeper->keep(changed, data_counter, error))
@@ -203,7 +207,7 @@ bool t_fixture_catalogue::set_row(const QString &name, const QString &key_column
 {
     QWriteLocker lock(&m_lock);
     t_fixture_table *t = table(name);
-    if (!t || name == data_info_table) {
+    if (!t || name == counter_table()) {
         error = QStringLiteral("The catalogue has no table %1 that can be edited").arg(name);
         return false;
     }
@@ -242,7 +246,7 @@ bool t_fixture_catalogue::delete_row(const QString &name, const QString &key_col
 {
     QWriteLocker lock(&m_lock);
     t_fixture_table *t = table(name);
-    if (!t || name == data_info_table || t->find(key_column, key) < 0) {
+    if (!t || name == counter_table() || t->find(key_column, key) < 0) {
         error = QStringLiteral("%1 has no row whose %2 is \"%3\"").arg(name, key_column, key);
         return false;
     }

@@ -56,6 +56,9 @@ public:
     // itself is inconsistent (a fault of this code, found by the tests).
     explicit t_fixture_catalogue(int first_data_counter = 1);
 
+    // The table that holds the data counter: the catalogue's own, never a fixture's.
+    static const QString &counter_table();
+
     int data_counter() const;
 
     // From now on every change goes to the keeper first; it outlives the catalogue's use.

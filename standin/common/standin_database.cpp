@@ -58,6 +58,13 @@ const QList<QStringList> &migration_steps()
                            "columns TEXT NOT NULL, rows TEXT NOT NULL)"),
             QStringLiteral("CREATE TABLE setting (name TEXT PRIMARY KEY, value INTEGER NOT NULL)"),
         },
+        {
+            // Where each kept catalogue table came from: the content hash of the fixture table it
+            // was taken from, and whether an administrator changed it since. A table kept before
+            // that was recorded came from no known fixture, so it counts as changed.
+            QStringLiteral("ALTER TABLE catalogue_table ADD COLUMN fixture_hash TEXT NOT NULL DEFAULT ''"),
+            QStringLiteral("ALTER TABLE catalogue_table ADD COLUMN is_edited INTEGER NOT NULL DEFAULT 1"),
+        },
     };
     return steps;
 }

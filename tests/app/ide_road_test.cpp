@@ -31,6 +31,7 @@
 #include "server/server_class.h"
 
 #include "fake_tool.h"
+#include "item_viewer.h"
 #include "intel_hex.h"
 #include "mailed_password.h"
 #include "stk500_board.h"
@@ -199,18 +200,6 @@ protected:
             click_button(child<QPushButton>(w, "btnOk"));
             return w.result();
         });
-    }
-
-    // The viewer of the item that is showing.
-    static Tfrm_listable_edit_base *viewer_of(const t_list_able *item)
-    {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        for (QWidget *window : QApplication::topLevelWidgets()) {
-            auto *shown = qobject_cast<Tfrm_listable_edit_base *>(window);
-            if (shown && shown->isVisible() && shown->item() == item)
-                return shown;
-        }
-        return nullptr;
     }
 
     // The server's Properties, Edit, a new description, Save && Close (before the login: a

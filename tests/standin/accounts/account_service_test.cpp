@@ -275,9 +275,16 @@ TEST_F(AccountService, FoldersProjectsAndFilesFollowTheClientsRoad)
     ASSERT_EQ(copy.array_source->length(), 2);
     EXPECT_EQ(copy.array_source->get_item(1).text, source.text);
 
-    // Renames: a document by its bare new name, then its folder; the project moves along.
-    EXPECT_TRUE(service()->exec_rename_document(session, QStringLiteral("\\blink\\src\\util.c"), QStringLiteral("helper.c"), info));
-    EXPECT_FALSE(service()->exec_rename_document(session, QStringLiteral("\\blink\\main.c"), QStringLiteral("blink.project"), info));
+    // Renames: a document by its bare new name, then its folder; the project moves along. A
+    // file the project lists keeps its name.
+    EXPECT_FALSE(service()->exec_rename_document(session, QStringLiteral("\\blink\\src\\util.c"), QStringLiteral("helper.c"), info));
+    EXPECT_EQ(session.error_number, 6);
+    source.name = QStringLiteral("src\\notes.c");
+    ASSERT_TRUE(service()->exec_save_file(message, *header_named(QStringLiteral("blink\\blink.project")), source, info))
+        << message.error_message.toStdString();
+    EXPECT_TRUE(service()->exec_rename_document(session, QStringLiteral("\\blink\\src\\notes.c"), QStringLiteral("helper.c"), info))
+        << session.error_message.toStdString();
+    EXPECT_FALSE(service()->exec_rename_document(session, QStringLiteral("\\blink\\src\\helper.c"), QStringLiteral("UTIL.c"), info));
     EXPECT_EQ(session.error_number, 9);
     EXPECT_TRUE(service()->exec_rename_nuvel_folder(session, QStringLiteral("blink"), QStringLiteral("blinker"), info));
     EXPECT_TRUE(QFile::exists(store->project_folder(*member, key) + QStringLiteral("/src/helper.c")));
@@ -299,6 +306,118 @@ TEST_F(AccountService, FoldersProjectsAndFilesFollowTheClientsRoad)
 }
 
 // One path-taking operation, called with a path; answers whether the server accepted it.
+// A project names its sources relative to its own folder. A rename that would take a file the
+// project lists away from it is refused with the file's and the project's names and changes
+// nothing; every other rename, the project's own and its whole folder's among them, goes through
+// and leaves the project whole.
+TEST_F(AccountService, ARenameThatWouldTakeAFileFromItsProjectIsRefusedAndKeepsTheFile)
+{
+    ASSERT_TRUE(register_member(QStringLiteral("alice"), admin_password));
+    t_soap_session session;
+    session.name = session_id(QStringLiteral("alice"), admin_password);
+    const auto entries_of = [&](const QString &folder) {
+        QStringList names;
+        if (auto folders = service()->exec_get_array_nuvel_folder(session, folder, info)) {
+            for (int i = 0; i < folders->length(); ++i)
+                names << folders->get_item(i).name;
+        }
+        if (auto documents = service()->exec_get_array_nuvel_document(session, folder, QString(), info)) {
+            for (int i = 0; i < documents->length(); ++i)
+                names << documents->get_item(i).name;
+        }
+        return names;
+    };
+    // The project hello in the folder: main.c, main.h and sub\x.c, and gone.c removed from it;
+    // notes.txt lies beside them unlisted.
+    const auto make_hello = [&](const QString &folder) {
+        ASSERT_TRUE(service()->exec_create_nuvel_folder(session, QLatin1Char('\\') + folder, info));
+        ASSERT_EQ(service()->exec_create_project_from_template(session, info, folder, QStringLiteral("hello"),
+                                                               QStringLiteral("C_PC_HELLO")),
+                  folder + QStringLiteral("\\hello.project"));
+        t_soap_project_base project;
+        project.project_header->name = folder + QStringLiteral("\\hello.project");
+        ASSERT_TRUE(service()->exec_open_project(session, project, info));
+        t_soap_project_file_message message;
+        message.name = session.name;
+        for (const char *name : {"main.h", "sub\\x.c", "gone.c", "notes.txt"}) {
+            t_soap_source source;
+            source.name = QString::fromLatin1(name);
+            source.text = QStringLiteral("/* %1 */\n").arg(source.name);
+            ASSERT_TRUE(service()->exec_save_file(message, *project.project_header, source, info));
+            if (source.name != QLatin1String("notes.txt")) {
+                t_soap_source &listed = project.array_source->append();
+                listed.name = source.name;
+                listed.is_deleted = source.name == QLatin1String("gone.c");
+            }
+        }
+        t_soap_project_message saved;
+        saved.name = session.name;
+        ASSERT_TRUE(service()->exec_save_project(saved, project, info)) << saved.error_message.toStdString();
+    };
+
+    struct Case
+    {
+        const char *what;
+        bool is_folder;
+        const char *path;  // inside the case's folder; empty for that folder itself
+        const char *new_name;
+        const char *refusal; // empty when the rename goes through
+        const char *project_after; // the project's path inside the top folder once renamed
+    };
+    const Case cases[] = {
+        {"a listed source", false, "main.h", "helpers.h",
+         "main.h is a file of project hello; remove it from the project first", nullptr},
+        {"a listed source in a sub-folder", false, "sub\\x.c", "y.c",
+         "x.c is a file of project hello; remove it from the project first", nullptr},
+        {"a listed source in other letter case", false, "main.h", "Main.h",
+         "main.h is a file of project hello; remove it from the project first", nullptr},
+        {"the sub-folder of a listed source", true, "sub", "lib",
+         "x.c is a file of project hello; remove it from the project first", nullptr},
+        {"a document the project does not list", false, "notes.txt", "readme.txt", "", "hello.project"},
+        {"a source removed from the project", false, "gone.c", "kept.c", "", "hello.project"},
+        {"the project itself", false, "hello.project", "world.project", "", "world.project"},
+        {"the folder of the project", true, "", "moved", "", "moved\\hello.project"},
+    };
+    int number = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString folder = QStringLiteral("case%1").arg(++number);
+        make_hello(folder);
+        const QString path = QLatin1Char('\\') + folder + (*c.path ? QLatin1Char('\\') + QString::fromLatin1(c.path) : QString());
+        const QString parent = path.left(path.lastIndexOf(QLatin1Char('\\')));
+        const QString old_name = path.mid(path.lastIndexOf(QLatin1Char('\\')) + 1);
+        const QString new_name = QString::fromLatin1(c.new_name);
+        const bool renamed = c.is_folder ? service()->exec_rename_nuvel_folder(session, path, new_name, info)
+                                         : service()->exec_rename_document(session, path, new_name, info);
+        const int error_number = session.error_number;
+        const QString error_message = session.error_message;
+        const QStringList entries = entries_of(parent);
+        if (*c.refusal) {
+            EXPECT_FALSE(renamed);
+            EXPECT_EQ(error_number, 6);
+            EXPECT_EQ(error_message, QString::fromLatin1(c.refusal));
+            EXPECT_TRUE(entries.contains(old_name)) << entries.join(' ').toStdString();
+            EXPECT_FALSE(entries.contains(new_name)) << entries.join(' ').toStdString();
+            continue;
+        }
+        EXPECT_TRUE(renamed) << error_message.toStdString();
+        EXPECT_EQ(error_number, 0);
+        EXPECT_TRUE(entries.contains(new_name)) << entries.join(' ').toStdString();
+        EXPECT_FALSE(entries.contains(old_name)) << entries.join(' ').toStdString();
+        t_soap_project_base project;
+        project.project_header->name = (c.is_folder ? QString() : folder + QLatin1Char('\\'))
+                                       + QString::fromLatin1(c.project_after);
+        ASSERT_TRUE(service()->exec_open_project(session, project, info)) << session.error_message.toStdString();
+        QStringList loaded;
+        for (int i = 0; i < project.array_source->length(); ++i) {
+            const t_soap_source &source = project.array_source->get_item(i);
+            if (!source.is_deleted && source.is_loaded)
+                loaded << source.name;
+        }
+        EXPECT_EQ(loaded, (QStringList{"main.c", "main.h", "sub\\x.c"})) << "the project keeps every file it lists";
+    }
+}
+
 struct t_path_operation
 {
     const char *name;

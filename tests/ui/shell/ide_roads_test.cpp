@@ -17,6 +17,7 @@
 #include "server/server_class.h"
 
 #include "find_child.h"
+#include "item_viewer.h"
 #include "qt_printers.h"
 #include "temp_home.h"
 #include "window_script.h"
@@ -44,17 +45,6 @@ QStringList tree_names(const Tfrm_klient_explorer &window)
     for (QTreeWidgetItemIterator it(view); *it; ++it)
         names << (*it)->text(0);
     return names;
-}
-
-Tfrm_listable_edit_base *viewer_of(const t_list_able *item)
-{
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    for (QWidget *window : QApplication::topLevelWidgets()) {
-        auto *editor = qobject_cast<Tfrm_listable_edit_base *>(window);
-        if (editor && editor->isVisible() && editor->item() == item)
-            return editor;
-    }
-    return nullptr;
 }
 
 class IdeRoads : public ::testing::Test

@@ -1,6 +1,7 @@
 // Renders the explorer and the item windows offscreen into PNG files of the build folder, so
 // that a person can look at them.
 #include "standin_catalogue.h"
+#include "item_viewer.h"
 #include "window_png.h"
 
 #include "ui/common/window_placement.h"
@@ -30,16 +31,6 @@ template <class Frame>
 t_edit_frame_factory factory_of()
 {
     return [](QWidget *parent) -> Tfr_listable_edit_base * { return new Frame(parent); };
-}
-
-Tfrm_listable_edit_base *viewer_of(const t_list_able *item)
-{
-    for (QWidget *window : QApplication::topLevelWidgets()) {
-        auto *editor = qobject_cast<Tfrm_listable_edit_base *>(window);
-        if (editor && editor->isVisible() && editor->item() == item)
-            return editor;
-    }
-    return nullptr;
 }
 
 class Snapshots : public StandinCatalogue
