@@ -6,7 +6,9 @@
 #   New Project, add a target, edit main.c, Build All, Run, the server's Properties > Edit >
 #   Save && Close, a board's Properties > Edit > Cancel Changes, Esc during a build from the
 #   editor, close the project, Logout, Quit; then start again, log in, open the project and
-#   find the edit kept.
+#   find the edit kept. On the way: Ctrl+V, Shift+Insert and the popup menu's Paste in a New
+#   Item window's Description while the clipboard holds nothing, the editor's local syntax
+#   check from its popup menu, and a search that finds nothing.
 #
 #   scripts/walk-first-project.sh [screenshot folder]      (default build/walk-first-project)
 #
@@ -137,6 +139,21 @@ last_file_entry() {
 start_ide
 shot started
 
+# Nuvels > New Nuvel: pasting an empty clipboard into the Description changes nothing (the
+# display's clipboard has no owner yet), by key and through the box's popup menu.
+click "$explorer" 61 27
+click "$explorer" 64 84
+new_item="$(active '^New Item')"
+click "$new_item" 256 -451
+key ctrl+v
+key shift+Insert
+click "$new_item" 256 -440 3
+shot empty_clipboard_paste
+alive "pasting an empty clipboard"
+key Escape
+key Escape
+await '^nuvels'
+
 # Register through the login window's wizard, then log in with the password the server mailed.
 click "$explorer" 90 26
 await '^Login or register'
@@ -222,6 +239,24 @@ key F9
 sleep 5
 alive "Run"
 shot run
+
+# The editor's own syntax check from its popup menu (its last entry): without grammar tables
+# the page's message list says why.
+click "$project" 573 273 3
+key Up Return
+sleep 2
+alive "the local syntax check"
+shot local_syntax_check
+if xdotool getactivewindow getwindowname 2>/dev/null | grep -qE '^(Error|Information)'; then key Return; fi
+
+# A search that finds nothing, from the Search tab: it beeps and says so.
+click "$project" 161 472
+key alt+i
+typein 'no such text'
+key F3
+sleep 1
+shot search_not_found
+alive "the search"
 
 # The server's Properties > Edit: "Show Configurations In Explorer" ticked, Save && Close.
 raise "$explorer"
