@@ -6,6 +6,7 @@
 #include <QStandardPaths>
 
 #include <csignal>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 t_process_outcome run_tool(const QString &program, const QStringList &arguments, const QString &folder,
@@ -19,21 +20,32 @@ t_process_outcome run_tool(const QString &program, const QStringList &arguments,
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
     process.setProcessEnvironment(environment);
-    // Its own process group, so that a time-out also ends what the compiler driver started.
-    process.setChildProcessModifier([] { ::setpgid(0, 0); });
+    // Its own process group, so that the end of the run also ends what the compiler driver
+    // started. The tool dies with the server: this thread waits for it, so the thread's end is
+    // the server's. A server that died before the request took effect left it to another one.
+    const pid_t server = ::getpid();
+    process.setChildProcessModifier([server] {
+        ::setpgid(0, 0);
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != server)
+            ::_exit(127);
+    });
     process.start(QIODevice::ReadOnly);
     if (!process.waitForStarted())
         return outcome;
     outcome.started = true;
+    const qint64 group = process.processId();
 
     if (!process.waitForFinished(time_limit_ms) && process.state() != QProcess::NotRunning) {
         outcome.timed_out = true;
-        const qint64 pid = process.processId();
-        if (pid > 0)
-            ::kill(-pid_t(pid), SIGKILL);
+        if (group > 0)
+            ::kill(-pid_t(group), SIGKILL);
         process.kill();
         process.waitForFinished(5000);
     }
+    // Whatever the tool left behind in its group ends with the run.
+    if (group > 0)
+        ::kill(-pid_t(group), SIGKILL);
     outcome.exit_code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
     outcome.std_out = process.readAllStandardOutput();
     outcome.std_error = process.readAllStandardError();
