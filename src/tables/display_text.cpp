@@ -2,22 +2,38 @@
 
 namespace {
 
-bool steers_or_controls(QChar c)
+// C0, DEL and C1, and the line separator (an item view breaks its row there).
+bool breaks_or_controls(QChar c)
+{
+    return c.category() == QChar::Other_Control || c == QChar::LineSeparator;
+}
+
+bool steers(QChar c)
 {
     const char16_t code = c.unicode();
-    return c.category() == QChar::Other_Control // C0, DEL and C1
-        || (code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069) || code == 0x200E
+    return (code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069) || code == 0x200E
         || code == 0x200F || code == 0x061C;
+}
+
+template <class Replaced>
+QString replaced(const QString &text, Replaced is_replaced)
+{
+    QString shown = text;
+    for (QChar &c : shown) {
+        if (is_replaced(c))
+            c = QChar::ReplacementCharacter;
+    }
+    return shown;
 }
 
 } // namespace
 
 QString display_safe_text(const QString &text)
 {
-    QString shown = text;
-    for (QChar &c : shown) {
-        if (steers_or_controls(c))
-            c = QChar::ReplacementCharacter;
-    }
-    return shown;
+    return replaced(text, [](QChar c) { return breaks_or_controls(c) || steers(c); });
+}
+
+QString display_safe_line(const QString &text)
+{
+    return replaced(text, [](QChar c) { return c != QLatin1Char('\t') && breaks_or_controls(c); });
 }

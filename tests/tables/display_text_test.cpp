@@ -6,21 +6,26 @@ namespace {
 
 TEST(DisplayText, ControlAndDirectionCharactersShowAsReplacements)
 {
-    // Each character alone and amid text: replaced or kept.
+    // Each character alone and amid text: replaced or kept in a name, and in an output line,
+    // which keeps its tab and its direction characters.
     struct Case
     {
         char16_t code;
         bool replaced;
+        bool replaced_in_line;
     };
     const Case cases[] = {
-        {0x0000, true},  {0x0009, true},  {0x000A, true},  {0x000D, true},  {0x001B, true},  {0x001F, true},
-        {0x007F, true},  {0x0080, true},  {0x0085, true},  {0x009F, true},  {0x061C, true},  {0x200E, true},
-        {0x200F, true},  {0x202A, true},  {0x202B, true},  {0x202C, true},  {0x202D, true},  {0x202E, true},
-        {0x2066, true},  {0x2067, true},  {0x2068, true},  {0x2069, true},
+        {0x0000, true, true},    {0x0009, true, false},   {0x000A, true, true},    {0x000D, true, true},
+        {0x001B, true, true},    {0x001F, true, true},    {0x007F, true, true},    {0x0080, true, true},
+        {0x0085, true, true},    {0x009F, true, true},    {0x061C, true, false},   {0x200E, true, false},
+        {0x200F, true, false},   {0x202A, true, false},   {0x202B, true, false},   {0x202C, true, false},
+        {0x202D, true, false},   {0x202E, true, false},   {0x2066, true, false},   {0x2067, true, false},
+        {0x2068, true, false},   {0x2069, true, false},   {0x2028, true, true},
         // Neighbours and ordinary text stay.
-        {0x0020, false}, {0x007E, false}, {0x00A0, false}, {0x00E9, false}, {0x061B, false}, {0x05D0, false},
-        {0x200B, false}, {0x200D, false}, {0x2029, false}, {0x202F, false}, {0x2065, false}, {0x206A, false},
-        {0xFFFD, false},
+        {0x0020, false, false},  {0x007E, false, false},  {0x00A0, false, false},  {0x00E9, false, false},
+        {0x061B, false, false},  {0x05D0, false, false},  {0x200B, false, false},  {0x200D, false, false},
+        {0x2029, false, false},  {0x202F, false, false},  {0x2065, false, false},  {0x206A, false, false},
+        {0xFFFD, false, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "U+" << std::hex << int(c.code));
@@ -29,6 +34,9 @@ TEST(DisplayText, ControlAndDirectionCharactersShowAsReplacements)
         EXPECT_EQ(display_safe_text(QString(character)), QString(shown));
         EXPECT_EQ(display_safe_text(QStringLiteral("a") + character + QStringLiteral("b")),
                   QStringLiteral("a") + shown + QStringLiteral("b"));
+        const QChar in_line = c.replaced_in_line ? QChar(QChar::ReplacementCharacter) : character;
+        EXPECT_EQ(display_safe_line(QStringLiteral("a") + character + QStringLiteral("b")),
+                  QStringLiteral("a") + in_line + QStringLiteral("b"));
     }
 }
 
@@ -40,6 +48,13 @@ TEST(DisplayText, ANameThatPosesAsAnotherShowsItsTrick)
     const QString astral = QStringLiteral("chip \U0001F4BE \u00e9t\u00e9");
     EXPECT_EQ(display_safe_text(astral), astral) << "characters beyond the first plane stay whole";
     EXPECT_EQ(display_safe_text(QString()), QString());
+}
+
+// A compiler's line with a terminal's colour sequences: the sequences show, the tab stays.
+TEST(DisplayText, AnOutputLineShowsItsTerminalSequences)
+{
+    EXPECT_EQ(display_safe_line(QStringLiteral("main.c:3:\tx \x1b[01;31merror:\x1b[m y")),
+              QStringLiteral("main.c:3:\tx \uFFFD[01;31merror:\uFFFD[m y"));
 }
 
 } // namespace

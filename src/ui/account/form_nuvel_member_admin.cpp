@@ -9,6 +9,7 @@
 #include "model/ui_services.h"
 #include "protocol/nuvel.h"
 #include "protocol/soap_records.h"
+#include "tables/display_text.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -33,12 +34,12 @@ constexpr t_member_column member_columns[] = {
 
 QStringList row_texts(const t_soap_member &member)
 {
-    return {member.name,
+    return {display_safe_text(member.name),
             member.is_admin ? QStringLiteral("Yes") : QStringLiteral("No"),
-            member.status,
-            member.email_address,
-            member.first_name,
-            member.last_name};
+            display_safe_text(member.status),
+            display_safe_text(member.email_address),
+            display_safe_text(member.first_name),
+            display_safe_text(member.last_name)};
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "model/ui_services.h"
 #include "project/port_name.h"
+#include "tables/display_text.h"
 
 #include <QFrame>
 #include <QComboBox>
@@ -204,7 +205,9 @@ bool Tfrm_select_com_port::execute(QString &port)
     pc_wizard->setCurrentIndex(0);
     cb_devices_new->clear();
     cb_devices_new->addItems(get_list());
-    cb_devices_new->setCurrentText(port);
+    // The port the server keeps for the target: a name that is no port name shows what it holds
+    // and is refused on OK.
+    cb_devices_new->setCurrentText(display_safe_text(port));
     if (exec() != QDialog::Accepted)
         return false;
     port = cb_devices_new->currentText().trimmed();

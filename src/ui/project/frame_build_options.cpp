@@ -17,6 +17,7 @@
 #include "model/catalogue/languages.h"
 #include "model/ui_services.h"
 #include "protocol/soap_records.h"
+#include "tables/display_text.h"
 
 #include <QFrame>
 #include <QAction>
@@ -90,7 +91,7 @@ void Tfr_array_editor::refill()
         const t_soap_named_item &item = entry(i);
         if (item.is_deleted || !shows(item))
             continue;
-        lv_entries->add_row(item.name, i);
+        lv_entries->add_row(display_safe_text(item.name), i);
     }
     if (lv_entries->row_count() > 0)
         lv_entries->set_current_row(0);
@@ -156,7 +157,7 @@ void Tfr_array_editor::replace()
 void Tfr_array_editor::remove()
 {
     t_soap_named_item *item = selected_entry();
-    if (!item || !ui_services().confirm(m_texts.delete_question + item->name))
+    if (!item || !ui_services().confirm(m_texts.delete_question + display_safe_text(item->name)))
         return;
     item->is_deleted = true;
     deleting(*item);
@@ -307,7 +308,7 @@ void Tfr_defined_build::set_file_types(t_computer_language *language)
     lv_file_types->clear();
     for (int i = 0; language && i < language->file_types()->count(); ++i) {
         t_list_able *type = language->file_types()->item(i);
-        auto *row = new QListWidgetItem(type->name(), lv_file_types);
+        auto *row = new QListWidgetItem(display_safe_text(type->name()), lv_file_types);
         row->setData(Qt::UserRole, type->key());
     }
     if (lv_file_types->count() > 0)
@@ -376,7 +377,7 @@ void Tfr_target_build_options::set_request(const t_build_options_request &reques
 
 void Tfr_target_build_options::show_compiler()
 {
-    e_compiler->setText(m_compiler ? m_compiler->name() : QString());
+    e_compiler->setText(m_compiler ? display_safe_text(m_compiler->name()) : QString());
 }
 
 void Tfr_target_build_options::change_compiler()

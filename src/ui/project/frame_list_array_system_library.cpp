@@ -13,6 +13,7 @@
 #include "model/ui_services.h"
 #include "project/project_client.h"
 #include "server/root_account_class.h"
+#include "tables/display_text.h"
 
 #include <QAction>
 #include <QFormLayout>
@@ -122,7 +123,7 @@ void Tfr_list_array_system_library::refresh_list()
         const t_soap_system_library &record = m_working->get_item(i);
         if (record.is_deleted)
             continue;
-        lv_include->add_row(record.name, i);
+        lv_include->add_row(display_safe_text(record.name), i);
     }
     lv_include->setUpdatesEnabled(true);
     if (lv_include->row_count() > 0)
@@ -140,7 +141,7 @@ t_soap_system_library *Tfr_list_array_system_library::selected_library() const
 void Tfr_list_array_system_library::show_summary()
 {
     const t_soap_system_library *record = selected_library();
-    le_header_filename->setText(record ? record->header_filename : QString());
+    le_header_filename->setText(record ? display_safe_text(record->header_filename) : QString());
     m_description->setPlainText(record ? record->description : QString());
 }
 

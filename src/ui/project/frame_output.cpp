@@ -5,6 +5,7 @@
 #include "ui/common/named_child.h"
 
 #include "protocol/soap_records.h"
+#include "tables/display_text.h"
 
 #include <QAction>
 #include <QApplication>
@@ -185,6 +186,11 @@ QTreeWidgetItem *Tfr_output::append_top(const QString &text)
     return node;
 }
 
+QTreeWidgetItem *Tfr_output::add_row(QTreeWidgetItem *parent, const QString &text)
+{
+    return parent ? new QTreeWidgetItem(parent, QStringList{text}) : append_top(text);
+}
+
 void Tfr_output::begin_run(const QString &caption, int step_count)
 {
     img_busy->show();
@@ -193,14 +199,14 @@ void Tfr_output::begin_run(const QString &caption, int step_count)
     img_error->hide();
     progress->setRange(0, qMax(step_count, 1));
     progress->setValue(0);
-    pnl_gui_action->setText(caption);
+    pnl_gui_action->setText(display_safe_text(caption));
     clear();
 }
 
 void Tfr_output::begin_item(const QString &text)
 {
     pnl_message->setText(QStringLiteral("Busy... Press \"Escape\" to quit."));
-    m_current_item = append_top(text);
+    m_current_item = append_top(display_safe_text(text));
     set_mark(m_current_item, t_mark::busy);
     tv_output->scrollToItem(m_current_item);
     repaint();
@@ -218,17 +224,17 @@ void Tfr_output::add_results(const t_soap_target &target)
         // adds no empty row: its lines go under the nearest row shown.
         QTreeWidgetItem *record_node = m_current_item;
         if (!record.name.isEmpty())
-            record_node = record_node ? new QTreeWidgetItem(record_node, QStringList{record.name}) : append_top(record.name);
+            record_node = add_row(record_node, display_safe_text(record.name));
         QTreeWidgetItem *command = record_node;
         if (!record.execute.isEmpty())
-            command = command ? new QTreeWidgetItem(command, QStringList{record.execute}) : append_top(record.execute);
+            command = add_row(command, display_safe_text(record.execute));
         for (const t_soap_text_list *lines :
              {static_cast<const t_soap_text_list *>(record.array_std_out.get()),
               static_cast<const t_soap_text_list *>(record.array_std_error.get())}) {
             for (const QString &line : lines->items()) {
                 if (line.isEmpty())
                     continue;
-                last = command ? new QTreeWidgetItem(command, QStringList{line}) : append_top(line);
+                last = add_row(command, display_safe_line(line));
                 classify_line(last);
                 for (QTreeWidgetItem *parent = last->parent(); parent; parent = parent->parent())
                     parent->setExpanded(true);
@@ -279,25 +285,24 @@ void Tfr_output::finish()
 void Tfr_output::begin_section(const QString &text)
 {
     // An upload's tool runs inside the upload's item.
+    m_current_section = add_row(m_current_item, display_safe_text(text));
     if (m_current_item) {
-        m_current_section = new QTreeWidgetItem(m_current_item, QStringList{text});
         m_current_item->setExpanded(true);
         m_current_section->setExpanded(true);
-        return;
     }
-    m_current_section = append_top(text);
 }
 
 void Tfr_output::add_text(const QString &text)
 {
     const QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
     for (const QString &line : lines) {
+        const QString shown = display_safe_line(line);
         QTreeWidgetItem *node = nullptr;
         if (m_current_section) {
-            node = new QTreeWidgetItem(m_current_section, QStringList{line});
+            node = new QTreeWidgetItem(m_current_section, QStringList{shown});
             trim(m_current_section);
         } else {
-            node = append_top(line);
+            node = append_top(shown);
             node->setData(0, loose_line_role, true);
             trim_loose_lines();
         }

@@ -12,7 +12,9 @@ class t_soap_target;
 // The output panel of a project window: the tasks the project runs (one top-level node per
 // step, under it the execution records the server returned with their commands and output
 // lines, warnings and errors marked) and the live output of tools in sections (under the
-// step's node while one is open, as an upload's is).
+// step's node while one is open, as an upload's is). Captions, steps, records, commands and
+// sections show their control and direction characters as replacement marks; output lines show
+// only their control characters but the tab so.
 class Tfr_output : public QWidget
 {
     Q_OBJECT
@@ -53,6 +55,8 @@ public:
 
 private:
     QTreeWidgetItem *append_top(const QString &text);
+    // A child of the parent, or a top-level node when there is none.
+    QTreeWidgetItem *add_row(QTreeWidgetItem *parent, const QString &text);
     void classify_line(QTreeWidgetItem *node);
     void trim(QTreeWidgetItem *section);
     void trim_loose_lines();

@@ -7,6 +7,7 @@
 
 #include "project/project_client.h"
 #include "project/source_display_name.h"
+#include "tables/display_text.h"
 
 #include <QAction>
 #include <QMenu>
@@ -145,13 +146,13 @@ QString Tfr_project_inspector::node_text(const QTreeWidgetItem *node) const
     switch (kind_of(node)) {
     case t_kind::project: {
         const QString name = static_cast<t_project_client *>(object_of(node))->project_header->name;
-        return name.mid(name.lastIndexOf(QLatin1Char('\\')) + 1);
+        return display_safe_text(name.mid(name.lastIndexOf(QLatin1Char('\\')) + 1));
     }
     case t_kind::file_list:
         return QStringLiteral("Files");
     case t_kind::file: {
         const auto *file = static_cast<t_soap_source *>(object_of(node));
-        return ac_show_full_path->isChecked() ? file->name : source_file_part(file->name);
+        return display_safe_text(ac_show_full_path->isChecked() ? file->name : source_file_part(file->name));
     }
     }
     return {};

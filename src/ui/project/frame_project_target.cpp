@@ -15,6 +15,7 @@
 #include "model/ui_services.h"
 #include "project/project_client.h"
 #include "server/server_class.h"
+#include "tables/display_text.h"
 
 #include <QAction>
 #include <QApplication>
@@ -196,7 +197,7 @@ QString Tfr_project_target::target_text(const t_soap_target &target)
     QString text = target.object_field_board->name;
     if (!target.upload_port.isEmpty())
         text += QStringLiteral(" @ ") + target.upload_port;
-    return text;
+    return display_safe_text(text);
 }
 
 void Tfr_project_target::set_project(t_project_client *project)
@@ -216,7 +217,7 @@ void Tfr_project_target::set_project(t_project_client *project)
     }
     QString name = project->project_header->name;
     name = name.mid(name.lastIndexOf(QLatin1Char('\\')) + 1);
-    auto *root = new QTreeWidgetItem(tv_projects, QStringList{name});
+    auto *root = new QTreeWidgetItem(tv_projects, QStringList{display_safe_text(name)});
     root->setData(0, object_role, QVariant::fromValue<void *>(project));
     root->setIcon(0, image_list_icon(project->get_image_index()));
     for (int i = 0; i < project->array_target->length(); ++i) {

@@ -48,7 +48,8 @@ public:
     void update_actions();
     void release();
 
-    // The node text of a target: its board's name, then " @ " and the upload port when set.
+    // The node text of a target: its board's name, then " @ " and the upload port when set,
+    // as a window may show them.
     static QString target_text(const t_soap_target &target);
 
     // The commands with keys (Run F9, Stop Esc, Upload "EEPROM" F10): the window carries

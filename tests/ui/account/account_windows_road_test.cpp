@@ -3,6 +3,7 @@
 // login, registering through the wizard, recovering a password, changing the e-mail address,
 // and the member list.
 #include "account_windows_fixture.h"
+#include "hostile_names.h"
 
 #include "ui/account/form_edit_account_value.h"
 #include "ui/account/form_nuvel_member_admin.h"
@@ -12,6 +13,7 @@
 
 #include "model/base_lists.h"
 #include "standin/accounts/account_store.h"
+#include "standin/common/wire_values.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -223,6 +225,71 @@ TEST_F(AccountWindows, TheMemberListShowsEveryMemberToAnAdministratorOnly)
     standin.service->accounts().logout(session->name);
     show_member_admin(server);
     EXPECT_EQ(script.messages, QStringList{"Your session is not valid; please log in again."});
+}
+
+// Members whose details hold characters that would steer or break the text: every cell shows
+// each such character as U+FFFD, and each row keeps its member as the server sent it. The
+// stand-in keeps such first names and surnames; account names it refuses are put into its
+// answer on the way.
+TEST_F(AccountWindows, TheMemberListShowsControlAndDirectionCharactersAsReplacements)
+{
+    const std::vector<t_hostile_name> names = hostile_names();
+    // With the administrator, as many members as the stand-in registers in a minute; member i
+    // has the names i and i + 1.
+    const int members = 4;
+    ASSERT_EQ(int(names.size()), members + 1);
+    add_member("alice");
+    for (int i = 0; i < members; ++i) {
+        t_soap_member member;
+        fill_member_registration(member, QStringLiteral("member%1").arg(i), password_of(QString()));
+        member.first_name = names[i].name;
+        member.last_name = names[i + 1].name;
+        QString message;
+        ASSERT_TRUE(standin.proxy()->exec_register_member(member, message)) << message.toStdString();
+    }
+    QStringList account_names;
+    for (const t_hostile_name &name : names)
+        account_names << name.name;
+    standin::t_operation_dispatcher &dispatcher = standin.service->server().dispatcher();
+    dispatcher.set_handler("soap_get_system_members", [account_names, original = dispatcher.handler("soap_get_system_members")](
+                                                          const standin::t_call &call) {
+        standin::t_reply reply = original(call);
+        if (standin::t_wire_node *list = reply.value("result")) {
+            for (standin::t_wire_node &item : list->children) {
+                const QString name = standin::text_field(&item, "name");
+                if (name.startsWith(QStringLiteral("member")))
+                    standin::set_text_field(item, "name", name + account_names.value(name.mid(6).toInt()));
+            }
+        }
+        return reply;
+    });
+    ASSERT_NE(log_in("alice"), nullptr);
+
+    int checked = 0;
+    script.then<Tfrm_nuvel_member_admin>([&](Tfrm_nuvel_member_admin &w) {
+        auto *list = child<QTreeWidget>(w, "lv_members");
+        for (int row = 0; row < list->topLevelItemCount(); ++row) {
+            const t_soap_member *member = w.member_of_row(row);
+            if (!member || !member->name.startsWith(QStringLiteral("member")))
+                continue;
+            const int i = member->name.mid(6, 1).toInt();
+            SCOPED_TRACE(names[i].shown.toStdString());
+            QStringList cells;
+            for (int column = 0; column < list->columnCount(); ++column)
+                cells << list->topLevelItem(row)->text(column);
+            EXPECT_EQ(cells, (QStringList{QStringLiteral("member%1").arg(i) + names[i].shown, "No", "active",
+                                          QStringLiteral("member%1@example.org").arg(i), names[i].shown,
+                                          names[i + 1].shown}));
+            EXPECT_EQ(member->name, QStringLiteral("member%1").arg(i) + names[i].name) << "the member keeps its details";
+            EXPECT_EQ(member->first_name, names[i].name);
+            EXPECT_EQ(member->last_name, names[i + 1].name);
+            ++checked;
+        }
+        return int(QDialog::Rejected);
+    });
+    show_member_admin(server);
+    EXPECT_TRUE(script.done());
+    EXPECT_EQ(checked, members);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // options list editors.
 #include "fake_ui_services.h"
 #include "find_child.h"
+#include "hostile_names.h"
 #include "window_png.h"
 #include "window_script.h"
 
@@ -140,6 +141,43 @@ TEST(OutputPanel, ARecordWithoutANameOrACommandAddsNoEmptyRow)
     target->array_execution->get_item(0).execute.clear();
     output.add_results(*target);
     EXPECT_EQ(output.all_lines(), (QStringList{"compile", refusal}));
+}
+
+// Captions, steps, records, commands and sections name files, boards and tools: they show
+// their control and direction characters as U+FFFD. Output lines keep their tabs and direction
+// characters, show every other control character so, and are classified as before.
+TEST(OutputPanel, NamesShowTheirControlAndDirectionCharactersAndLinesTheirControlCharacters)
+{
+    const QChar shown = QChar::ReplacementCharacter;
+    const QString posing = QStringLiteral("main") + QChar(0x202E) + QStringLiteral("c.exe");
+    const QString posing_shown = QStringLiteral("main") + shown + QStringLiteral("c.exe");
+    QWidget host;
+    Tfr_output output(&host);
+    output.begin_run(QStringLiteral("Compile File : ") + posing + QStringLiteral("\n: Uno"), 1);
+    EXPECT_EQ(output.caption(), QStringLiteral("Compile File : ") + posing_shown + shown + QStringLiteral(": Uno"));
+    output.begin_item(QStringLiteral("Compile File : ") + posing);
+    const QString quoted = QStringLiteral("  int x = 1; // ") + QChar(0x2067) + QStringLiteral("note") + QChar(0x2069);
+    auto target = target_with_lines({QStringLiteral("main.c:3:\twarning: \x1b[1munused\x1b[m x"), quoted},
+                                    {QStringLiteral("main.c:5: error: stray\r"), QStringLiteral("a") + QChar(0x2028) + QStringLiteral("b")});
+    target->array_execution->get_item(0).name = QStringLiteral("compile ") + posing;
+    target->array_execution->get_item(0).execute = QStringLiteral("gcc -c ") + posing + QStringLiteral("\t-o x");
+    output.add_results(*target);
+    output.end_item(false);
+    output.begin_section(QStringLiteral("avrdude -P tty\x1b]0;owned\a"));
+    output.add_text(QStringLiteral("writing\b\bdone\r\nverify") + QChar(0x0085) + QStringLiteral("ok"));
+    EXPECT_EQ(output.all_lines(),
+              (QStringList{QStringLiteral("Compile File : ") + posing_shown, QStringLiteral("compile ") + posing_shown,
+                           QStringLiteral("gcc -c ") + posing_shown + shown + QStringLiteral("-o x"),
+                           QStringLiteral("main.c:3:\twarning: ") + shown + QStringLiteral("[1munused") + shown + QStringLiteral("[m x"),
+                           quoted, QStringLiteral("main.c:5: error: stray") + shown,
+                           QStringLiteral("a") + shown + QStringLiteral("b"),
+                           QStringLiteral("avrdude -P tty") + shown + QStringLiteral("]0;owned") + shown,
+                           QStringLiteral("writing") + shown + shown + QStringLiteral("done"),
+                           QStringLiteral("verify") + shown + QStringLiteral("ok")}));
+    QTreeWidgetItem *command = output.tree()->topLevelItem(0)->child(0)->child(0);
+    ASSERT_EQ(command->childCount(), 4);
+    EXPECT_EQ(Tfr_output::mark(command->child(0)), Tfr_output::t_mark::warning);
+    EXPECT_EQ(Tfr_output::mark(command->child(2)), Tfr_output::t_mark::error);
 }
 
 TEST(OutputPanel, ATaskWithoutAStepShowsOnlyTheFailurePicture)
@@ -389,6 +427,29 @@ TEST(ProjectTitle, TheDialogLowersTypedLettersAndChecksAgainOnAccept)
 namespace {
 
 // The edit dialogs take the texts typed in and OK, or their Cancel.
+// A port the server keeps for a target with characters that would steer or break the text:
+// the port box shows each of them as U+FFFD, OK refuses it, Cancel keeps the port as it was.
+TEST(ComPort, APortFromTheServerShowsItsControlAndDirectionCharacters)
+{
+    FakeUiServices ui;
+    const QChar shown = QChar::ReplacementCharacter;
+    Tfrm_select_com_port dialog([] { return QStringList{"ttyS0"}; }, [](int) {});
+    WindowScript windows;
+    const QString port = QStringLiteral("\tttyACM0") + QChar(0x202E) + QStringLiteral("\n");
+    QString answer = port;
+    windows.then<Tfrm_select_com_port>([&](Tfrm_select_com_port &d) {
+        EXPECT_EQ(d.port_box()->currentText(), shown + QStringLiteral("ttyACM0") + shown + shown);
+        child<QPushButton>(d, "btn_ok")->click();
+        EXPECT_TRUE(d.isVisible()) << "refused";
+        child<QPushButton>(d, "btn_cancel")->click();
+        return d.result();
+    });
+    EXPECT_FALSE(dialog.execute(answer));
+    EXPECT_EQ(answer, port) << "Cancel keeps the port";
+    EXPECT_EQ(ui.texts("information"),
+              QStringList{QStringLiteral("Not a serial port name : ") + shown + QStringLiteral("ttyACM0") + shown + shown});
+}
+
 class ScriptedEdits
 {
 public:
@@ -512,6 +573,53 @@ TEST(BuildOptionEditors, FileOptionsBelongToTheSelectedFileTypeAndDeletedOnesGet
     EXPECT_EQ(names_of(*options.array_defined_file_flag), (QStringList{"~-Os (deleted)", "-fno-rtti", "-Wall"}));
     EXPECT_EQ(rows_of(*flags.list()), QStringList{"-Wall"});
     EXPECT_EQ(edits.captions, QStringList{"File Option Edit"});
+}
+
+// Options, file types and compilers the server names with characters that would steer or
+// break the text show each of them as U+FFFD; an edit starts from the option as it is, and what
+// the user leaves alone stays so.
+TEST(BuildOptionEditors, NamesShowTheirControlAndDirectionCharactersAndEditsStartFromTheOption)
+{
+    FakeUiServices ui;
+    const QChar shown = QChar::ReplacementCharacter;
+    const t_hostile_name cases[] = {
+        {QStringLiteral("-DNAME=\"x") + QChar(0x202E) + QStringLiteral("y\""), QStringLiteral("-DNAME=\"x") + shown + QStringLiteral("y\"")},
+        {QStringLiteral("-Wl,\n--defsym"), QStringLiteral("-Wl,") + shown + QStringLiteral("--defsym")},
+        {QStringLiteral("include\x1b[2J") + QChar(0x2066), QStringLiteral("include") + shown + QStringLiteral("[2J") + shown},
+    };
+    QWidget host;
+    t_soap_defined_build options;
+    for (const t_hostile_name &c : cases) {
+        options.array_compiler_include->append().name = c.name;
+        options.array_link_option->append().name = c.name;
+    }
+    Tfr_defined_build editor(&host);
+    editor.set_defined_build(&options);
+    for (Tfr_array_editor *entries : {static_cast<Tfr_array_editor *>(editor.compiler_includes()),
+                                      static_cast<Tfr_array_editor *>(editor.link_flags())}) {
+        SCOPED_TRACE(entries->objectName().toStdString());
+        QStringList rows;
+        for (const t_hostile_name &c : cases)
+            rows << c.shown;
+        EXPECT_EQ(rows_of(*entries->list()), rows);
+    }
+
+    Tfr_array_compiler_include &folders = *editor.compiler_includes();
+    WindowScript windows;
+    QString editing;
+    windows.then<QDialog>([&editing](QDialog &dialog) {
+        editing = child<QLineEdit>(dialog, "e_text")->text();
+        child<QPushButton>(dialog, "btn_ok")->click();
+        return dialog.result();
+    });
+    folders.list()->set_current_row(0);
+    folders.replace();
+    EXPECT_EQ(editing, cases[0].name) << "the edit starts from the option";
+    EXPECT_EQ(options.array_compiler_include->get_item(0).name, cases[0].name) << "and leaves it as it was";
+    ui.confirm_answers = {false};
+    folders.remove();
+    EXPECT_EQ(ui.texts("confirm"), QStringList{QStringLiteral("Remove directory: \r\n") + cases[0].shown});
+    EXPECT_FALSE(options.array_compiler_include->get_item(0).is_deleted);
 }
 
 TEST(BuildOptionEditors, LinkerOptionsMoveByNameAndBeepAtTheEnds)

@@ -3,6 +3,7 @@
 // document twice; a key pressed during a build; the libraries tab; Change Compiler.
 #include "project_window_fixture.h"
 
+#include "hostile_names.h"
 #include "user_input.h"
 #include "window_png.h"
 
@@ -69,6 +70,79 @@ TEST_F(HelloWindow, TheTitleShowsControlAndDirectionCharactersAsReplacements)
     window->refresh_view();
     EXPECT_EQ(window->windowTitle(), QStringLiteral("he\uFFFDllo\uFFFD"));
     EXPECT_EQ(project->project_header->name, name);
+}
+
+// Files, targets and libraries the server sends back with names that would steer or break the
+// text: the inspector, the targets panel, the libraries panel and the title show each such
+// character as U+FFFD, while the project keeps the names for the server.
+TEST_F(HelloWindow, NamesFromTheServerShowTheirControlAndDirectionCharactersInThePanels)
+{
+    const std::vector<t_hostile_name> cases = hostile_names();
+    // The board names and ports a server may keep for targets (one target per board); the
+    // files saved on it.
+    const QString boards[] = {QStringLiteral("PC_HOST"), QStringLiteral("UNO_LIKE"), QStringLiteral("NANO_LIKE"),
+                              QStringLiteral("MEGA_LIKE"), QStringLiteral("DUE_LIKE")};
+    ASSERT_EQ(std::size(boards), cases.size());
+    for (int i = 0; i < int(cases.size()); ++i) {
+        const t_hostile_name &c = cases[i];
+        choose({boards[i]});
+        t_soap_target *target = add_target_in(*window);
+        ASSERT_NE(target, nullptr);
+        target->object_field_board->name = c.name;
+        target->upload_port = c.name;
+        write_file(*project, c.name + QStringLiteral(".c"), QStringLiteral("int x;\n"));
+        t_soap_system_library &library = project->project_header->defined_build->array_system_library->append();
+        library.key = QStringLiteral("LIB%1").arg(i);
+        library.name = c.name;
+        library.header_filename = c.name + QStringLiteral(".h");
+    }
+    trigger(*window, "ac_save_project");
+    ASSERT_FALSE(project->is_modified()) << ui.texts("error").join('\n').toStdString();
+    ASSERT_TRUE(window->close());
+
+    QString error;
+    ASSERT_NE(server->open_project(error, document_at(QStringLiteral("hello"), QStringLiteral("hello.project"))), nullptr)
+        << error.toStdString();
+    Tfrm_project_window *again = real_windows.back();
+    ASSERT_NE(again, nullptr);
+    t_project_client *opened = again->project();
+    QTreeWidget *files_tree = child<QTreeWidget>(*again, "tv_project_inspector");
+    QTreeWidgetItem *files = files_tree->topLevelItem(0)->child(0);
+    QTreeWidgetItem *targets = again->targets()->tree()->topLevelItem(0);
+    ASSERT_EQ(files->childCount(), int(cases.size()) + 1);
+    ASSERT_EQ(targets->childCount(), int(cases.size()));
+    for (int i = 0; i < int(cases.size()); ++i) {
+        const t_hostile_name &c = cases[i];
+        SCOPED_TRACE(c.shown.toStdString());
+        EXPECT_EQ(opened->array_source->get_item(i + 1).name, c.name + QStringLiteral(".c")) << "the file keeps its name";
+        EXPECT_EQ(files->child(i + 1)->text(0), c.shown + QStringLiteral(".c"));
+        child<QAction>(*again, "ac_show_full_path")->trigger();
+        EXPECT_EQ(files->child(i + 1)->text(0), c.shown + QStringLiteral(".c")) << "the bare name too";
+        child<QAction>(*again, "ac_show_full_path")->trigger();
+
+        EXPECT_EQ(targets->child(i)->text(0), c.shown + QStringLiteral(" @ ") + c.shown);
+        again->targets()->tree()->setCurrentItem(targets->child(i));
+        t_soap_target *target = again->targets()->selected_target();
+        ASSERT_NE(target, nullptr);
+        EXPECT_EQ(target->object_field_board->name, c.name) << "the target keeps its board's name";
+        EXPECT_EQ(target->upload_port, c.name) << "and its port";
+        EXPECT_EQ(again->windowTitle(), QStringLiteral("hello : ") + c.shown);
+
+        Tfr_list_array_system_library &libraries = *again->libraries();
+        EXPECT_EQ(libraries.list()->row_text(i), c.shown);
+        libraries.list()->set_current_row(i);
+        EXPECT_EQ(child<QLineEdit>(libraries, "le_header_filename")->text(), c.shown + QStringLiteral(".h"));
+        EXPECT_EQ(opened->project_header->defined_build->array_system_library->get_item(i).name, c.name)
+            << "the library keeps its name";
+
+        // A project the server names so: its node in the inspector.
+        const QString header = opened->project_header->name;
+        opened->project_header->name = QStringLiteral("hello\\") + c.name + QStringLiteral(".project");
+        opened->refresh_window();
+        EXPECT_EQ(files_tree->topLevelItem(0)->text(0), c.shown + QStringLiteral(".project"));
+        opened->project_header->name = header;
+        opened->refresh_window();
+    }
 }
 
 TEST_F(HelloWindow, APcProjectIsEditedBuiltAndRunAndItsOutputShowsInTheWindow)

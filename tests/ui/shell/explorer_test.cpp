@@ -1,4 +1,5 @@
 // The explorer over a client whose server is the stand-in, with its catalogue loaded.
+#include "hostile_names.h"
 #include "open_project_window.h"
 #include "standin_catalogue.h"
 
@@ -363,23 +364,9 @@ TEST_F(Explorer, ThePathBoxAndTheTitleFollowARenamedFolder)
 // their names for the server.
 TEST_F(Explorer, NamesFromTheServerShowTheirControlAndDirectionCharacters)
 {
-    const QChar shown = QChar::ReplacementCharacter;
-    struct Case
-    {
-        QString name;
-        QString shown;
-    };
-    const Case cases[] = {
-        {QStringLiteral("photos") + QChar(0x202E) + QStringLiteral("gpj.exe"), QStringLiteral("photos") + shown + QStringLiteral("gpj.exe")},
-        {QStringLiteral("two\nlines"), QStringLiteral("two") + shown + QStringLiteral("lines")},
-        {QStringLiteral("bell\a\x1b[31mred"), QStringLiteral("bell") + shown + shown + QStringLiteral("[31mred")},
-        {QChar(0x2067) + QStringLiteral("isolated") + QChar(0x2069) + QChar(0x200F),
-         shown + QStringLiteral("isolated") + shown + shown},
-        {QStringLiteral("c1") + QChar(0x0085) + QChar(0x061C) + QStringLiteral("end"),
-         QStringLiteral("c1") + shown + shown + QStringLiteral("end")},
-    };
+    const std::vector<t_hostile_name> cases = hostile_names();
     std::vector<QString> names;
-    for (const Case &c : cases)
+    for (const t_hostile_name &c : cases)
         names.push_back(c.name);
     dispatcher().set_handler("exec_get_array_nuvel_folder", listing("t_soap_nuvel_folder", names));
     dispatcher().set_handler("exec_get_array_nuvel_document", listing("t_soap_nuvel_document", {}));
@@ -388,7 +375,7 @@ TEST_F(Explorer, NamesFromTheServerShowTheirControlAndDirectionCharacters)
     const QString top_path = server_path(QStringLiteral("logins\\alice\\my_folders"));
     ASSERT_TRUE(window->browser()->goto_path(top_path));
     auto *view = child<QTreeWidget>(*window->browser()->tree(), "tv_class");
-    for (const Case &c : cases) {
+    for (const t_hostile_name &c : cases) {
         SCOPED_TRACE(c.shown.toStdString());
         EXPECT_TRUE(row_names(*window->browser()->list()).contains(c.shown));
         ASSERT_TRUE(alice->my_folders()->list()->find_by_name(c.name)) << "the folder keeps its name";
