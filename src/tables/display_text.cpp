@@ -35,5 +35,8 @@ QString display_safe_text(const QString &text)
 
 QString display_safe_line(const QString &text)
 {
-    return replaced(text, [](QChar c) { return c != QLatin1Char('\t') && breaks_or_controls(c); });
+    // A carriage return that ends the line is the end of a line written the DOS way, not a
+    // character of it.
+    const QString line = text.endsWith(QLatin1Char('\r')) ? text.chopped(1) : text;
+    return replaced(line, [](QChar c) { return c != QLatin1Char('\t') && breaks_or_controls(c); });
 }

@@ -10,8 +10,9 @@
 // the name itself is left unchanged for the server.
 QString display_safe_text(const QString &text);
 
-// A line of output (a compiler's message, a tool's line) as one row may show it: every control
-// character but the tab, and the line separator, become U+FFFD, so that the row stays one row
+// A line of output (a compiler's message, a tool's line) as one row may show it: a carriage
+// return that ends it is dropped, every other control character but the tab, and the line
+// separator, become U+FFFD, so that the row stays one row
 // and obeys no terminal sequence; the rest of the message, its direction characters included,
 // stays as it is.
 QString display_safe_line(const QString &text);

@@ -55,6 +55,9 @@ TEST(DisplayText, AnOutputLineShowsItsTerminalSequences)
 {
     EXPECT_EQ(display_safe_line(QStringLiteral("main.c:3:\tx \x1b[01;31merror:\x1b[m y")),
               QStringLiteral("main.c:3:\tx \uFFFD[01;31merror:\uFFFD[m y"));
+    // A line that ends the DOS way ends there; a carriage return inside it still shows.
+    EXPECT_EQ(display_safe_line(QStringLiteral("main.c:3: error: x\r")), QStringLiteral("main.c:3: error: x"));
+    EXPECT_EQ(display_safe_line(QStringLiteral("50%\r75%\r")), QStringLiteral("50%\uFFFD75%"));
 }
 
 } // namespace
