@@ -32,7 +32,8 @@ t_reply register_member(t_account_store &store, const t_call &call)
         message = QStringLiteral("Confirmation does not match password");
     else if (!email_confirm.isEmpty() && email_confirm != fields.email_address)
         message = QStringLiteral("E-Mail confirm does not match E-Mail");
-    else if (check_user_name(fields.name, message) && check_member_details(fields, message))
+    else if (check_user_name(fields.name, message) && check_member_details(fields, message)
+             && check_email_address(fields.email_address, message))
         ok = store.register_member(fields, password, message, QString::fromStdString(call.peer_address));
 
     t_reply reply = var_reply(call, boolean_result(ok));
