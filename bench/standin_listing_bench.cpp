@@ -3,8 +3,9 @@
 // public-library listing at its bound with every text at its longest. Counters: reply_mb, the
 // reply's size; peak_mb, how far the process's resident memory rose during the call (the reply
 // the socket read is in it once); peak_per_reply, the two's ratio; kept_mb, how much more is
-// resident after the call than before it. Run it from a Release build: a sanitizer's allocator
-// keeps what was freed, so there every call looks as if it kept its memory.
+// resident after the call, once the server has closed the connection, than before it. Run it
+// from a Release build: a sanitizer's allocator keeps what was freed, so there every call
+// looks as if it kept its memory.
 #include "raw_frames.h"
 
 #include "standin/accounts/account_rows.h"
@@ -141,6 +142,15 @@ int connect_to(std::uint16_t port)
     return -1;
 }
 
+// Ends the connection and waits for the server to close its side, which it does once it has
+// dropped what it kept for the call; until then the sent reply may still be in its memory.
+bool server_let_go(int fd)
+{
+    ::shutdown(fd, SHUT_WR);
+    char byte = 0;
+    return ::recv(fd, &byte, 1, 0) == 0;
+}
+
 // A line of /proc/self/status in kB ("VmRSS", "VmHWM").
 double status_mb(const char *field)
 {
@@ -176,7 +186,7 @@ void run_listing(benchmark::State &state, const char *operation)
         const double before = status_mb("VmRSS");
         std::string reply;
         const int fd = connect_to(running.service->port());
-        const bool ok = fd >= 0 && send_all(fd, frame) && read_frame(fd, reply);
+        const bool ok = fd >= 0 && send_all(fd, frame) && read_frame(fd, reply) && server_let_go(fd);
         if (fd >= 0)
             ::close(fd);
         if (!ok) {
@@ -185,7 +195,7 @@ void run_listing(benchmark::State &state, const char *operation)
         }
         peak_mb = std::max(peak_mb, status_mb("VmHWM") - before);
         reply_mb = double(reply.size()) / (1024 * 1024);
-        reply = std::string();
+        std::string().swap(reply); // assigning an empty string would keep the reply's buffer
         malloc_trim(0);
         kept_mb = std::max(kept_mb, status_mb("VmRSS") - before);
     }

@@ -30,10 +30,11 @@ public:
     t_reply_sender(t_socket_stream &stream, const t_stop_signal &stop, bool http)
         : m_stream(stream), m_stop(stop), m_http(http) {}
 
-    // Answers whether the connection can carry another request.
-    bool send(const t_processed_request &processed, bool keep_alive)
+    // Answers whether the connection can carry another request. The reply moves into its
+    // frame, so that a long one is not held twice while it is sent.
+    bool send(t_processed_request processed, bool keep_alive)
     {
-        const std::string bytes = framed(processed, keep_alive);
+        const std::string bytes = framed(std::move(processed.reply), processed.fault, keep_alive);
         if (!processed.fault)
             return m_stream.write_all(bytes) && keep_alive;
         const t_fault &fault = *processed.fault;
@@ -57,12 +58,11 @@ public:
     }
 
 private:
-    std::string framed(const t_processed_request &processed, bool keep_alive) const
+    std::string framed(std::string message, const std::optional<t_fault> &planned, bool keep_alive) const
     {
-        std::string message = processed.reply;
         bool error_page_reply = false;
-        if (processed.fault) {
-            const t_fault &fault = *processed.fault;
+        if (planned) {
+            const t_fault &fault = *planned;
             switch (fault.kind) {
             case t_fault_kind::malformed_reply:
                 message = malformed_message();
@@ -163,7 +163,7 @@ void serve_tcp_connection(const t_connection_context &connection)
             processed.reply = fault_message("Client", "malformed request: " + error);
         }
         stream.set_deadline_in(limits.request_ms);
-        if (!sender.send(processed, true))
+        if (!sender.send(std::move(processed), true))
             return;
     }
 }
@@ -215,9 +215,9 @@ void serve_http_connection(const t_connection_context &connection)
         const std::string *content_type = head.field("Content-Type");
         if (!content_type || *content_type != "binary")
             violations.push_back("http: Content-Type \"" + (content_type ? *content_type : std::string()) + "\", expected \"binary\"");
-        const auto processed = processor.process(body, std::move(violations), connection.peer_address);
+        t_processed_request processed = processor.process(body, std::move(violations), connection.peer_address);
         stream.set_deadline_in(limits.request_ms);
-        if (!sender.send(processed, !head.wants_close()))
+        if (!sender.send(std::move(processed), !head.wants_close()))
             return;
     }
 }

@@ -50,13 +50,13 @@ t_wire_node envelope(t_wire_node content)
 
 } // namespace
 
-std::string reply_message(const t_operation_def &operation, const t_reply &reply)
+std::string reply_message(const t_operation_def &operation, t_reply reply)
 {
     if (reply.is_fault)
         return fault_message(reply.fault_code, reply.fault_string, reply.has_fault_string);
     t_wire_node target = t_wire_node::object(std::string(service_name));
     t_wire_node &scope = target.add(t_wire_node::object(operation.name));
-    scope.children = reply.values;
+    scope.children = std::move(reply.values);
     return encode_message(envelope(std::move(target)));
 }
 

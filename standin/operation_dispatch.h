@@ -33,8 +33,9 @@ using t_operation_handler = std::function<t_reply(const t_call &)>;
 // make_value (a boolean result is true, a text result and out texts hold their own names).
 t_reply echo_reply(const t_call &call);
 
-// The reply message for an operation, and a fault message.
-std::string reply_message(const t_operation_def &operation, const t_reply &reply);
+// The reply message for an operation, and a fault message. The reply's values move into the
+// message's tree, so that a long reply is not held twice while it is encoded.
+std::string reply_message(const t_operation_def &operation, t_reply reply);
 std::string fault_message(const std::string &code, const std::string &text, bool with_fault_string = true);
 
 // The operation table of the server: one handler per operation, the echo until a real one is

@@ -5,6 +5,7 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
+#include <malloc.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
@@ -16,6 +17,19 @@ namespace standin {
 namespace {
 
 constexpr int accept_retry_ms = 100;
+
+// Blocks of this size and more, such as a long listing's reply, get pages of their own that go
+// back to the system when the block is freed. Left to itself the allocator raises that bound to
+// the largest block freed so far, and from then on each worker thread's arena may keep up to
+// twice as much after its call.
+constexpr int own_pages_block_bytes = 1024 * 1024;
+
+void give_large_blocks_their_own_pages()
+{
+#ifdef __GLIBC__
+    ::mallopt(M_MMAP_THRESHOLD, own_pages_block_bytes);
+#endif
+}
 
 std::string system_error(const std::string &what)
 {
@@ -95,6 +109,7 @@ bool t_standin_server::start(std::string &error)
     }
     m_port = ntohs(address.sin_port);
     m_listen_fd = fd;
+    give_large_blocks_their_own_pages();
     std::lock_guard lock(m_mutex);
     // One thread to take the first connection and one to wait for the next meanwhile.
     const int first_workers = m_options.limits.max_connections > 0 ? 2 : 1;

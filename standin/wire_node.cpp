@@ -177,8 +177,36 @@ private:
     std::string m_error;
 };
 
+// The bytes encode_node writes for the node.
+std::size_t encoded_size(const t_wire_node &node)
+{
+    if (node.code == wire_code::encoded)
+        return node.raw.size();
+    std::size_t size = 8 + node.name.size();
+    if (node.code == wire_code::text || node.code == wire_code::wide_text || node.code == wire_code::unicode_text)
+        return size + 4 + node.raw.size();
+    if (node.code == wire_code::object) {
+        if (node.nil)
+            return size + 1;
+        size += 1 + 4 + 1;
+        for (const auto &inner : node.inner)
+            size += encoded_size(inner);
+    } else if (node.code == wire_code::array) {
+        size += 4;
+    } else {
+        return size + node.raw.size();
+    }
+    for (const auto &child : node.children)
+        size += encoded_size(child);
+    return size;
+}
+
 void encode_node(std::string &out, const t_wire_node &node)
 {
+    if (node.code == wire_code::encoded) {
+        out += node.raw;
+        return;
+    }
     append_int32(out, node.code);
     append_text(out, node.name);
     if (node.code == wire_code::text) {
@@ -263,6 +291,15 @@ t_wire_node t_wire_node::array(std::string name)
     node.code = wire_code::array;
     node.name = std::move(name);
     return node;
+}
+
+t_wire_node t_wire_node::encoded(const t_wire_node &node)
+{
+    t_wire_node kept;
+    kept.code = wire_code::encoded;
+    kept.name = node.name;
+    kept.raw = encode_message(node);
+    return kept;
 }
 
 std::int32_t t_wire_node::as_int32() const
@@ -377,6 +414,7 @@ bool decode_message(std::string_view bytes, t_wire_node &root, std::string &erro
 std::string encode_message(const t_wire_node &root)
 {
     std::string out;
+    out.reserve(encoded_size(root));
     encode_node(out, root);
     return out;
 }

@@ -17,6 +17,8 @@ inline constexpr std::int32_t wide_text = 18;
 inline constexpr std::int32_t unicode_text = 19;
 inline constexpr std::int32_t object = 30;
 inline constexpr std::int32_t array = 31;
+// No code of the wire: a node kept as its own bytes (see t_wire_node::encoded).
+inline constexpr std::int32_t encoded = 0;
 } // namespace wire_code
 
 // One node of a message tree. Scalars keep their value bytes as they travel (for a text the
@@ -37,6 +39,10 @@ struct t_wire_node
     static t_wire_node object(std::string name);
     static t_wire_node nil_object(std::string name);
     static t_wire_node array(std::string name);
+    // A node kept as its encoding, for the items of long lists: it goes on the wire as `node`
+    // would and takes the memory of its bytes instead of a tree's. It keeps its name; its
+    // fields cannot be read.
+    static t_wire_node encoded(const t_wire_node &node);
 
     bool is_object() const { return code == wire_code::object; }
     bool is_array() const { return code == wire_code::array; }

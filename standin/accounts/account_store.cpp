@@ -1,6 +1,7 @@
 #include "account_store.h"
 
 #include "account_rows.h"
+#include "member_input.h"
 
 #include "standin/common/standin_database.h"
 #include "tables/utility_routines.h"
@@ -522,8 +523,9 @@ bool t_account_store::edit_user(const QString &session_id, t_member_fields &fiel
         error.set(store_error::not_allowed, QStringLiteral("You can only change your own account."));
         return false;
     }
-    if (!is_valid_email(fields.email_address)) {
-        error.set(store_error::invalid_input, QStringLiteral("Invalid, or incomplete E-Mail address"));
+    QString reason;
+    if (fields.email_address != target->email_address && !check_email_address(fields.email_address, reason)) {
+        error.set(store_error::invalid_input, reason);
         return false;
     }
     t_member_record stored = *target;

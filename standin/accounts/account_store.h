@@ -120,6 +120,8 @@ public:
     bool hug(const QString &session_id, t_store_error &error) const;
     bool username_exists(const QString &name) const;
     bool recover_password(const QString &name, const QString &email_address);
+    // An e-mail address other than the member's stored one must have an address's shape; the
+    // stored one is taken as it is, whenever it was stored.
     bool edit_user(const QString &session_id, t_member_fields &fields, t_store_error &error);
     bool modify_email_address(const QString &session_id, const QString &email, const QString &confirm,
                               t_store_error &error);

@@ -8,8 +8,9 @@ namespace {
 t_wire_node library_array(const QList<t_library_record> &libraries)
 {
     t_wire_node array = t_wire_node::array("a_array_system_library");
+    array.children.reserve(static_cast<std::size_t>(libraries.size()));
     for (const t_library_record &library : libraries)
-        array.add(library_node(library, "item"));
+        array.add(t_wire_node::encoded(library_node(library, "item")));
     return array;
 }
 

@@ -32,7 +32,8 @@ t_reply register_member(t_account_store &store, const t_call &call)
         message = QStringLiteral("Confirmation does not match password");
     else if (!email_confirm.isEmpty() && email_confirm != fields.email_address)
         message = QStringLiteral("E-Mail confirm does not match E-Mail");
-    else if (check_user_name(fields.name, message) && check_member_details(fields, message))
+    else if (check_user_name(fields.name, message) && check_member_details(fields, message)
+             && check_email_address(fields.email_address, message))
         ok = store.register_member(fields, password, message, QString::fromStdString(call.peer_address));
 
     t_reply reply = var_reply(call, boolean_result(ok));
@@ -68,8 +69,9 @@ t_reply system_members(t_account_store &store, const t_call &call)
     std::optional<t_wire_node> result;
     if (ok) {
         result = t_wire_node::array("result");
+        result->children.reserve(static_cast<std::size_t>(members.size()));
         for (const t_member_fields &member : members)
-            result->add(member_node(member, "item"));
+            result->add(t_wire_node::encoded(member_node(member, "item")));
     }
     t_reply reply = var_reply(call, std::move(result));
     set_outcome(reply, "a_session", error);

@@ -32,7 +32,7 @@ bool check_member_details(const t_member_fields &fields, QString &reason)
     return within(fields.first_name, member_limits::name_length, QStringLiteral("The first name"), reason)
         && within(fields.last_name, member_limits::name_length, QStringLiteral("The last name"), reason)
         && within(fields.description, member_limits::description_length, QStringLiteral("The description"), reason)
-        && check_email_address(fields.email_address, reason);
+        && within(fields.email_address, member_limits::email_length, QStringLiteral("The E-Mail address"), reason);
 }
 
 bool check_email_address(const QString &address, QString &reason)

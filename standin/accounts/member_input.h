@@ -10,7 +10,8 @@ namespace standin {
 // reason for the user; nothing here looks at what the server holds.
 
 bool check_user_name(const QString &name, QString &reason);
-// First and last name, description and e-mail address of a member's details.
+// The lengths of a member's first and last name, description and e-mail address; the
+// address's shape is check_email_address.
 bool check_member_details(const t_member_fields &fields, QString &reason);
 // An address's shape: one "@" after a non-empty local part, a domain with a dot in it, no
 // blanks or control characters, at most member_limits::email_length characters.

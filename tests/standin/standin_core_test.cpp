@@ -229,6 +229,43 @@ TEST(StandinDecoding, HostileCountsFailBeforeAllocating)
     }
 }
 
+TEST(StandinEncoding, ANodeKeptAsItsEncodingGoesOnTheWireAsTheNodeWould)
+{
+    // Every record of the service filled in, with nested records and lists, and the shapes
+    // that make_value does not make: a nil record, a wide text, a record with an inner value.
+    std::vector<t_wire_node> items;
+    for (const auto &record : records())
+        items.push_back(make_value(record.name, "item", record.name));
+    items.push_back(t_wire_node::nil_object("nil"));
+    t_wire_node wide = t_wire_node::text("wide", std::string("a\0b\0", 4));
+    wide.code = wire_code::unicode_text;
+    items.push_back(wide);
+    t_wire_node with_inner = t_wire_node::object("with_inner");
+    with_inner.add(t_wire_node::int32("n", -3));
+    with_inner.inner.push_back(t_wire_node::boolean("inner", true));
+    items.push_back(with_inner);
+
+    t_wire_node plain = t_wire_node::array("result");
+    t_wire_node kept = t_wire_node::array("result");
+    for (const t_wire_node &item : items) {
+        SCOPED_TRACE(item.name);
+        plain.add(item);
+        const t_wire_node &encoded = kept.add(t_wire_node::encoded(item));
+        EXPECT_EQ(encoded.name, item.name);
+        EXPECT_EQ(encoded.raw, encode_message(item));
+    }
+    t_wire_node root = t_wire_node::object("ROOT");
+    root.add(std::move(kept));
+    const std::string bytes = encode_message(root);
+    root.children[0] = std::move(plain);
+    EXPECT_EQ(bytes, encode_message(root));
+    t_wire_node decoded;
+    std::string error;
+    ASSERT_TRUE(decode_message(bytes, decoded, error)) << error;
+    EXPECT_EQ(encode_message(decoded), bytes);
+    EXPECT_EQ(decoded.children[0].children.size(), items.size());
+}
+
 class StandinServerTest : public ::testing::Test
 {
 protected:

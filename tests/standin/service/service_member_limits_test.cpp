@@ -1,8 +1,9 @@
 // What one member may put into the stand-in, through the client's proxy over loopback: texts
 // over their lengths and lists over their counts are refused with a reason before anything is
-// stored; the data counter stops at its greatest value; the program refuses a data version
-// that is no whole number; a folder that cannot be listed is an error; a member folder in the
-// database that this server would not make stops the start.
+// stored, while an address kept from before its shape was checked may stay; the data counter
+// stops at its greatest value; the program refuses a data version that is no whole number; a
+// folder that cannot be listed is an error; a member folder in the database that this server
+// would not make stops the start.
 #include "service_fixture.h"
 
 #include "standin/accounts/account_store.h"
@@ -112,6 +113,15 @@ TEST_F(StandinMemberLimits, HostileTextsAreRefusedWithTheirReasonBeforeAnythingI
     QString group_key;
     ASSERT_TRUE(server.proxy()->exec_create_group(bob, QStringLiteral("friends"), group_key));
     ASSERT_TRUE(server.proxy()->exec_create_nuvel_folder(bob, QStringLiteral("\\kept"), no_group));
+    // carol's address predates the check of an address's shape; the server itself wrote it.
+    standin::t_member_fields carol_fields;
+    carol_fields.name = QStringLiteral("carol");
+    carol_fields.email_address = QStringLiteral("me@localhost");
+    standin::t_store_error added;
+    ASSERT_TRUE(server.service->accounts().add_member(carol_fields, password, added)) << added.message.toStdString();
+    t_soap_session carol;
+    carol.name = server.login(QStringLiteral("carol"), password);
+    ASSERT_FALSE(carol.name.isEmpty());
 
     // Each case sends one hostile value; it answers whether the server took it, with its text.
     struct t_case
@@ -123,15 +133,18 @@ TEST_F(StandinMemberLimits, HostileTextsAreRefusedWithTheirReasonBeforeAnythingI
     const auto registration = [this](std::function<void(t_soap_member &)> adjust) {
         return [this, adjust](QString &message) { return register_with(QStringLiteral("mallory"), adjust, message); };
     };
-    const auto as_bob = [this](std::function<bool(INuvel &, t_soap_session &)> call) {
-        return [this, call](QString &message) {
+    const auto as_member = [this](const t_soap_session &member, std::function<bool(INuvel &, t_soap_session &)> call) {
+        return [this, &member, call](QString &message) {
             t_soap_session session;
-            session.name = bob.name;
+            session.name = member.name;
             const bool ok = call(*server.proxy(), session);
             message = session.error_message;
             EXPECT_TRUE(ok || session.error_number == 7 || session.error_number == 3) << session.error_number;
             return ok;
         };
+    };
+    const auto as_bob = [this, as_member](std::function<bool(INuvel &, t_soap_session &)> call) {
+        return as_member(bob, call);
     };
     const auto edited_user = [as_bob](std::function<void(t_soap_member &)> adjust) {
         return as_bob([adjust](INuvel &proxy, t_soap_session &session) {
@@ -187,6 +200,13 @@ TEST_F(StandinMemberLimits, HostileTextsAreRefusedWithTheirReasonBeforeAnythingI
         {"edited description", edited_user([&](t_soap_member &m) { m.description = megabyte; }),
          too_long("The description", limits::description_length)},
         {"edited e-mail", edited_user([](t_soap_member &m) { m.email_address = QStringLiteral("bob@"); }), bad_email},
+        {"e-mail kept without a dot, changed to another", as_member(carol, [](INuvel &proxy, t_soap_session &s) {
+             t_soap_member member;
+             member.name = QStringLiteral("carol");
+             member.email_address = QStringLiteral("me@otherhost");
+             return proxy.exec_edit_user(s, member);
+         }),
+         bad_email},
         {"changed e-mail", as_bob([](INuvel &proxy, t_soap_session &s) {
              const QString email = text_of(250) + QStringLiteral("@x.org");
              return proxy.exec_modify_email_address(s, email, email);
@@ -248,11 +268,13 @@ TEST_F(StandinMemberLimits, HostileTextsAreRefusedWithTheirReasonBeforeAnythingI
     // Nothing of it was stored.
     const auto members = server.proxy()->soap_get_system_members(alice);
     ASSERT_NE(members, nullptr);
-    ASSERT_EQ(members->length(), 2);
+    ASSERT_EQ(members->length(), 3);
     for (int i = 0; i < members->length(); ++i) {
-        EXPECT_TRUE(members->get_item(i).description.isEmpty());
-        EXPECT_TRUE(members->get_item(i).first_name.isEmpty());
-        EXPECT_TRUE(members->get_item(i).email_address.endsWith(QStringLiteral("@example.org")));
+        const t_soap_member &m = members->get_item(i);
+        EXPECT_TRUE(m.description.isEmpty());
+        EXPECT_TRUE(m.first_name.isEmpty());
+        EXPECT_EQ(m.email_address, m.name == QStringLiteral("carol") ? carol_fields.email_address
+                                                                       : m.name + QStringLiteral("@example.org"));
     }
     t_soap_array_system_library libraries;
     ASSERT_TRUE(server.proxy()->exec_get_user_array_system_library(bob, libraries, no_group));
@@ -282,6 +304,18 @@ TEST_F(StandinMemberLimits, HostileTextsAreRefusedWithTheirReasonBeforeAnythingI
     EXPECT_LE(longest.key.size() + longest.name.size() + longest.first_name.size() + longest.last_name.size()
                   + longest.description.size() + longest.email_address.size() + longest.status.size(),
               limits::member_record_text);
+
+    // An address left as it was stored is not checked again: carol saves her first name.
+    t_soap_member carol_member;
+    carol_member.name = QStringLiteral("carol");
+    carol_member.first_name = QStringLiteral("Carol");
+    carol_member.email_address = carol_fields.email_address;
+    EXPECT_TRUE(server.proxy()->exec_edit_user(carol, carol_member)) << carol.error_message.toStdString();
+    const auto after = server.proxy()->soap_get_system_members(alice);
+    ASSERT_NE(after, nullptr);
+    const t_soap_member &saved = after->get_item(2);
+    EXPECT_EQ(saved.first_name, QStringLiteral("Carol"));
+    EXPECT_EQ(saved.email_address, carol_fields.email_address);
 }
 
 TEST_F(StandinMemberLimits, ListsStopAtTheirCounts)
