@@ -4,6 +4,7 @@
 #include "ui/common/image_list.h"
 #include "ui/common/named_child.h"
 #include "ui/common/picture_view.h"
+#include "tables/display_text.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -96,13 +97,13 @@ void Tfr_board_edit::load_item()
     if (!m_board)
         return;
     Image1->set_picture(m_board->picture());
-    e_bootloader->setText(m_board->bootloader() ? m_board->bootloader()->name() : QString());
-    e_programmer->setText(m_board->programmer() ? m_board->programmer()->name() : QString());
+    e_bootloader->setText(m_board->bootloader() ? display_safe_text(m_board->bootloader()->name()) : QString());
+    e_programmer->setText(m_board->programmer() ? display_safe_text(m_board->programmer()->name()) : QString());
     const t_environment *architecture = m_board->architecture();
-    e_environment_name->setText(architecture ? architecture->name() : QString());
+    e_environment_name->setText(architecture ? display_safe_text(architecture->name()) : QString());
     sb_environment->setEnabled(architecture != nullptr);
     m_device = m_board->device();
-    e_device_name->setText(m_device ? m_device->name() : QString());
+    e_device_name->setText(m_device ? display_safe_text(m_device->name()) : QString());
     sb_device->setIcon(m_device ? image_list_icon(m_device->image_index()) : QIcon());
     if (m_field_values)
         m_field_values->set_node(m_board);

@@ -5,6 +5,7 @@
 #include "ui/common/picture_view.h"
 
 #include "model/catalogue/hardware_lists.h"
+#include "tables/display_text.h"
 #include "tables/quorbix_error.h"
 
 #include <QFrame>
@@ -46,7 +47,8 @@ void Tfr_board_field_values::set_node(t_board *board)
     const t_list_of_nodes *values = board ? board->field_values() : nullptr;
     for (int i = 0; values && i < values->count(); ++i) {
         const t_list_able *entry = values->item(i);
-        auto *row = new QTreeWidgetItem(lv_board_fields1, {entry->key(), entry->name()});
+        auto *row =
+            new QTreeWidgetItem(lv_board_fields1, {display_safe_text(entry->key()), display_safe_text(entry->name())});
         row->setData(0, Qt::UserRole, QVariant::fromValue(QPointer<t_list_able>(values->item(i))));
     }
 }
@@ -131,9 +133,9 @@ void Tfr_board_image::show_board(t_board *board)
     const t_device *device = board->device();
     const t_family *family = device ? device->family() : nullptr;
     const t_manufacturer *manufacturer = family ? family->manufacturer() : nullptr;
-    l_manufacturer->setText(manufacturer ? manufacturer->name() : QString());
-    l_family->setText(family ? family->name() : QString());
-    l_device->setText(device ? device->name() : QString());
+    l_manufacturer->setText(manufacturer ? display_safe_text(manufacturer->name()) : QString());
+    l_family->setText(family ? display_safe_text(family->name()) : QString());
+    l_device->setText(device ? display_safe_text(device->name()) : QString());
 }
 
 void Tfr_board_image::show_board_by_key(const QString &key)

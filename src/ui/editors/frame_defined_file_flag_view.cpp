@@ -4,6 +4,7 @@
 #include "ui/common/named_child.h"
 
 #include "model/catalogue/build_option_set_lists.h"
+#include "tables/display_text.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -48,7 +49,8 @@ void Tfr_defined_file_actions::set_define(const t_file_flag_define *define)
         if (!action)
             continue;
         const t_file_type *file_type = action->file_type();
-        auto *row = new QTreeWidgetItem(this, {file_type ? file_type->name() : QString(), action->name()});
+        const QString type_name = file_type ? display_safe_text(file_type->name()) : QString();
+        auto *row = new QTreeWidgetItem(this, {type_name, display_safe_text(action->name())});
         row->setData(0, Qt::UserRole, QVariant::fromValue(QPointer<QObject>(actions->item(i))));
     }
     resizeColumnToContents(0);
@@ -111,11 +113,12 @@ void Tfr_defined_file_flag_view::action_selected()
         gb_flags->setTitle(QStringLiteral("No action selected"));
         return;
     }
-    gb_flags->setTitle(QStringLiteral("Options for: ") + (file_type ? file_type->name() : QString()));
+    const QString type_name = file_type ? display_safe_text(file_type->name()) : QString();
+    gb_flags->setTitle(QStringLiteral("Options for: ") + type_name);
     const t_list_of_nodes *flags = m_define ? m_define->file_flags() : nullptr;
     for (int i = 0; flags && i < flags->count(); ++i) {
         const auto *flag = qobject_cast<const t_file_type_option *>(flags->item(i));
         if (flag && flag->file_type() == file_type)
-            new QTreeWidgetItem(lv_file_flags, {flag->name()});
+            new QTreeWidgetItem(lv_file_flags, {display_safe_text(flag->name())});
     }
 }

@@ -7,6 +7,7 @@
 #include "model/catalogue/architecture_lists.h"
 #include "model/catalogue/build_option_set_lists.h"
 #include "model/catalogue/build_option_sets.h"
+#include "tables/display_text.h"
 
 #include <QGroupBox>
 #include <QLineEdit>
@@ -108,7 +109,7 @@ void Tfr_environment::load_item()
         return;
     m_shown = architecture;
     const t_compiler *default_compiler = architecture->default_compiler();
-    e_default_compiler_name->setText(default_compiler ? default_compiler->name() : QString());
+    e_default_compiler_name->setText(default_compiler ? display_safe_text(default_compiler->name()) : QString());
     pc_build_options->setCurrentIndex(0);
     pc_compiler_settings->setCurrentIndex(0);
     pc_search_directories->setCurrentIndex(0);

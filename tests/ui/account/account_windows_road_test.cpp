@@ -13,6 +13,7 @@
 
 #include "model/base_lists.h"
 #include "standin/accounts/account_store.h"
+#include "standin/accounts/handler_support.h"
 #include "standin/common/wire_values.h"
 
 #include <QAction>
@@ -250,16 +251,23 @@ TEST_F(AccountWindows, TheMemberListShowsControlAndDirectionCharactersAsReplacem
     QStringList account_names;
     for (const t_hostile_name &name : names)
         account_names << name.name;
+    // The list's items go out as the server encodes them: the renamed ones are made again.
     standin::t_operation_dispatcher &dispatcher = standin.service->server().dispatcher();
-    dispatcher.set_handler("soap_get_system_members", [account_names, original = dispatcher.handler("soap_get_system_members")](
+    standin::t_account_store &accounts = standin.service->accounts();
+    dispatcher.set_handler("soap_get_system_members", [account_names, &accounts,
+                                                       original = dispatcher.handler("soap_get_system_members")](
                                                           const standin::t_call &call) {
         standin::t_reply reply = original(call);
-        if (standin::t_wire_node *list = reply.value("result")) {
-            for (standin::t_wire_node &item : list->children) {
-                const QString name = standin::text_field(&item, "name");
-                if (name.startsWith(QStringLiteral("member")))
-                    standin::set_text_field(item, "name", name + account_names.value(name.mid(6).toInt()));
-            }
+        QList<standin::t_member_fields> members;
+        standin::t_store_error error;
+        standin::t_wire_node *list = reply.value("result");
+        if (!list || !accounts.list_members(standin::session_param(call, "a_session"), members, error))
+            return reply;
+        list->children.clear();
+        for (standin::t_member_fields member : members) {
+            if (member.name.startsWith(QStringLiteral("member")))
+                member.name += account_names.value(member.name.mid(6).toInt());
+            list->add(standin::t_wire_node::encoded(standin::member_node(member, "item")));
         }
         return reply;
     });

@@ -16,13 +16,16 @@
 
 #include "model/catalogue/architecture_lists.h"
 #include "model/catalogue/hardware_lists.h"
+#include "model/catalogue/language_lists.h"
 #include "model/catalogue/programmer_lists.h"
 
 #include "find_child.h"
+#include "hostile_names.h"
 #include "label_text.h"
 #include "qt_printers.h"
 
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -228,3 +231,49 @@ TEST_F(CatalogueFrames, TheCompilerFrameEditsItsFiveValues)
 }
 
 } // namespace
+
+// Control and direction characters in catalogue names the server sent show as replacement
+// marks in the read-only places of the catalogue frames; the items keep their names.
+TEST_F(CatalogueFrames, ControlAndDirectionCharactersInNamesShowAsReplacements)
+{
+    auto *uno = item<t_board>(catalogue()->boards(), "UNO_LIKE");
+    auto *avr = item<t_environment>(catalogue()->environments(), "AVR");
+    ASSERT_NE(uno, nullptr);
+    ASSERT_NE(avr, nullptr);
+    for (const t_hostile_name &hostile : hostile_names()) {
+        SCOPED_TRACE(hostile.shown.toStdString());
+        std::vector<t_list_able *> renamed{uno->device(),     uno->device()->family(),
+                                           uno->device()->family()->manufacturer(), uno->programmer(),
+                                           uno->bootloader(), uno->architecture(),
+                                           uno->field_values()->item(0),  avr->default_compiler()};
+        for (int i = 0; i < catalogue()->file_types()->count(); ++i)
+            renamed.push_back(catalogue()->file_types()->item(i));
+        for (t_list_able *named : renamed) {
+            ASSERT_NE(named, nullptr);
+            named->set_name(hostile.name);
+        }
+
+        Tfr_board_edit board;
+        board.set_list(catalogue()->boards());
+        board.set_item(uno);
+        for (const char *edit : {"e_device_name", "e_bootloader", "e_programmer", "e_environment_name"})
+            EXPECT_EQ(child<QLineEdit>(board, edit)->text(), hostile.shown) << edit;
+        EXPECT_EQ(child<QTreeWidget>(board, "lv_board_fields1")->topLevelItem(0)->text(1), hostile.shown);
+
+        QWidget picture_host;
+        create_board_image_with_catalogue(&picture_host, catalogue())->show_board_by_key(QStringLiteral("UNO_LIKE"));
+        for (const char *label : {"l_manufacturer", "l_family", "l_device"})
+            EXPECT_EQ(child<QLabel>(picture_host, label)->text(), hostile.shown) << label;
+
+        Tfr_environment architecture;
+        architecture.set_item(avr);
+        EXPECT_EQ(child<QLineEdit>(architecture, "e_default_compiler_name")->text(), hostile.shown);
+        auto *actions = child<QTreeWidget>(architecture, "lv_file_actions");
+        ASSERT_GT(actions->topLevelItemCount(), 0);
+        EXPECT_EQ(actions->topLevelItem(0)->text(0), hostile.shown);
+        EXPECT_EQ(child<QGroupBox>(architecture, "gb_flags")->title(), QStringLiteral("Options for: ") + hostile.shown);
+        architecture.release();
+
+        EXPECT_EQ(uno->device()->name(), hostile.name) << "the item keeps its name";
+    }
+}

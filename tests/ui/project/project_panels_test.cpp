@@ -157,8 +157,10 @@ TEST(OutputPanel, NamesShowTheirControlAndDirectionCharactersAndLinesTheirContro
     EXPECT_EQ(output.caption(), QStringLiteral("Compile File : ") + posing_shown + shown + QStringLiteral(": Uno"));
     output.begin_item(QStringLiteral("Compile File : ") + posing);
     const QString quoted = QStringLiteral("  int x = 1; // ") + QChar(0x2067) + QStringLiteral("note") + QChar(0x2069);
+    // A line that ends the DOS way shows without a mark; a carriage return inside one shows.
     auto target = target_with_lines({QStringLiteral("main.c:3:\twarning: \x1b[1munused\x1b[m x"), quoted},
-                                    {QStringLiteral("main.c:5: error: stray\r"), QStringLiteral("a") + QChar(0x2028) + QStringLiteral("b")});
+                                    {QStringLiteral("main.c:5: error: stray\r"),
+                                     QStringLiteral("a") + QChar(0x2028) + QStringLiteral("b\r\rc")});
     target->array_execution->get_item(0).name = QStringLiteral("compile ") + posing;
     target->array_execution->get_item(0).execute = QStringLiteral("gcc -c ") + posing + QStringLiteral("\t-o x");
     output.add_results(*target);
@@ -169,8 +171,8 @@ TEST(OutputPanel, NamesShowTheirControlAndDirectionCharactersAndLinesTheirContro
               (QStringList{QStringLiteral("Compile File : ") + posing_shown, QStringLiteral("compile ") + posing_shown,
                            QStringLiteral("gcc -c ") + posing_shown + shown + QStringLiteral("-o x"),
                            QStringLiteral("main.c:3:\twarning: ") + shown + QStringLiteral("[1munused") + shown + QStringLiteral("[m x"),
-                           quoted, QStringLiteral("main.c:5: error: stray") + shown,
-                           QStringLiteral("a") + shown + QStringLiteral("b"),
+                           quoted, QStringLiteral("main.c:5: error: stray"),
+                           QStringLiteral("a") + shown + QStringLiteral("b") + shown + shown + QStringLiteral("c"),
                            QStringLiteral("avrdude -P tty") + shown + QStringLiteral("]0;owned") + shown,
                            QStringLiteral("writing") + shown + shown + QStringLiteral("done"),
                            QStringLiteral("verify") + shown + QStringLiteral("ok")}));
