@@ -301,7 +301,7 @@ key n
 chooser="$(active '^Select from list : boards')"
 click "$chooser" 92 222 1 2
 await 'hello : Uno'
-click "$project" 501 255
+click "$project" 501 150
 xdotool key ctrl+shift+F9 Escape
 sleep 8
 alive "Esc during Build All"
