@@ -22,7 +22,9 @@
 #include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QApplication>
 #include <QMenu>
+#include <QPointer>
 #include <QMimeData>
 #include <QPushButton>
 #include <QPlainTextEdit>
@@ -68,11 +70,16 @@ void paste_into(QWidget &window, QPlainTextEdit *box)
         press_key(window, key);
         EXPECT_EQ(box->toPlainText(), "unsaved words");
     }
-    const std::unique_ptr<QMenu> menu(box->createStandardContextMenu());
+    // The box's own popup menu: its Paste is greyed, and a click on it pastes nothing.
+    right_click(*box->viewport(), box->viewport()->rect().center());
+    QPointer<QMenu> menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+    ASSERT_NE(menu, nullptr) << "the popup menu opened";
     QAction *paste = paste_entry(*menu);
     ASSERT_NE(paste, nullptr);
     EXPECT_FALSE(paste->isEnabled()) << "nothing to paste";
-    paste->trigger();
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(paste).center());
+    if (menu)
+        menu->close();
     EXPECT_EQ(box->toPlainText(), "unsaved words");
 
     QGuiApplication::clipboard()->setText(QStringLiteral(" and more"));
@@ -171,7 +178,9 @@ TEST_F(EmptyClipboard, TheSourceEditorPastesNothingAndKeepsTheText)
         press_key(page, key);
         EXPECT_EQ(editor->text(), "int x;\n");
     }
-    child<QAction>(page, "ac_paste")->trigger();
+    // The page's popup menu's Paste, with the mouse.
+    right_click(*editor->viewport(), editor->viewport()->rect().center());
+    EXPECT_TRUE(click_menu_entry(*child<QMenu>(page, "pm_editor"), QStringLiteral("Paste")));
     EXPECT_EQ(editor->text(), "int x;\n");
 }
 

@@ -116,9 +116,13 @@ TEST_F(HelloWindow, NamesFromTheServerShowTheirControlAndDirectionCharactersInTh
         SCOPED_TRACE(c.shown.toStdString());
         EXPECT_EQ(opened->array_source->get_item(i + 1).name, c.name + QStringLiteral(".c")) << "the file keeps its name";
         EXPECT_EQ(files->child(i + 1)->text(0), c.shown + QStringLiteral(".c"));
-        child<QAction>(*again, "ac_show_full_path")->trigger();
+        const auto toggle_full_path = [&] {
+            right_click_item(*files_tree, files->child(i + 1));
+            EXPECT_TRUE(click_menu_entry(*child<QMenu>(*again, "pop_inspector"), QStringLiteral("Show Full Filepath")));
+        };
+        toggle_full_path();
         EXPECT_EQ(files->child(i + 1)->text(0), c.shown + QStringLiteral(".c")) << "the bare name too";
-        child<QAction>(*again, "ac_show_full_path")->trigger();
+        toggle_full_path();
 
         EXPECT_EQ(targets->child(i)->text(0), c.shown + QStringLiteral(" @ ") + c.shown);
         again->targets()->tree()->setCurrentItem(targets->child(i));

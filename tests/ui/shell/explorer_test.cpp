@@ -395,8 +395,10 @@ TEST_F(Explorer, NamesFromTheServerShowTheirControlAndDirectionCharacters)
 
         // Go with the path as the box shows it comes back to the same folder.
         window->browser()->tree()->select_path(top_path);
+        // (Put into the box as pasted: the test's keyboard types only ASCII.)
         path_box(*window)->setText(top_path + QLatin1Char('\\') + c.shown);
-        child<QAction>(*window->browser(), "ac_go")->trigger();
+        path_box(*window)->setFocus();
+        press_key(*window, Qt::Key_Return);
         EXPECT_EQ(window->browser()->tree()->get_selected_object(), alice->my_folders()->list()->find_by_name(c.name));
     }
 }
