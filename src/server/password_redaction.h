@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QtGlobal>
 #include <QString>
 #include <QStringView>
 
@@ -30,4 +31,9 @@ private:
     QByteArray m_digest;
     qsizetype m_length = 0;
     QString m_mask;
+    // A keyed rolling hash of the password: a text is searched in one pass, and only where the
+    // rolling hash matches is the digest asked, so a long text costs no digest per position.
+    quint64 m_base = 0;
+    quint64 m_rolling = 0;
+    quint64 m_leading_weight = 0; // m_base to the power m_length - 1
 };
