@@ -340,6 +340,7 @@ void TPipedProcess::execute_piped(const QString &program, const QStringList &arg
     QProcess &process = run.process;
     process.setProgram(program);
     process.setArguments(arguments);
+    process.setWorkingDirectory(m_working_directory);
     process.setProcessChannelMode(QProcess::ForwardedChannels);
     process.setStandardInputFile(QProcess::nullDevice());
     const int out_fd = out.write_end();

@@ -71,6 +71,8 @@ public:
     void set_on_command(t_text_callback on_command) { m_on_command = std::move(on_command); }
     // Called once per poll while the child runs.
     void set_on_idle(t_idle_callback on_idle) { m_on_idle = std::move(on_idle); }
+    // The folder the child starts in; empty: the IDE's own.
+    void set_working_directory(const QString &folder) { m_working_directory = folder; }
 
 private:
     class t_run;
@@ -85,5 +87,6 @@ private:
     t_text_callback m_on_line;
     t_text_callback m_on_command;
     t_idle_callback m_on_idle;
+    QString m_working_directory;
     t_run *m_running = nullptr;
 };
