@@ -39,20 +39,6 @@ bool check_new_member(const t_member_fields &fields, QString &reason)
     return false;
 }
 
-bool check_password(const QString &name, const QString &password, const QString &confirm, QString &reason)
-{
-    if (password != confirm)
-        reason = QStringLiteral("Confirmation does not match password");
-    else if (!is_valid_password(name, password))
-        reason = QStringLiteral("Invalid password: use letters, digits and \"_\", begin with a letter, and leave out "
-                                "your user name.");
-    else if (!is_valid_new_password(name, password))
-        reason = QStringLiteral("Invalid password: use at least %1 characters.").arg(minimum_password_length);
-    else
-        return true;
-    return false;
-}
-
 t_outgoing_mail password_mail(const t_member_record &member, const QString &password, bool recovered)
 {
     t_outgoing_mail mail;
@@ -327,7 +313,7 @@ const t_member_record *t_account_store::session_member(const QString &session_id
 bool t_account_store::add_member(const t_member_fields &fields, const QString &password, t_store_error &error)
 {
     QString reason;
-    if (!check_new_member(fields, reason) || !check_password(fields.name, password, password, reason)) {
+    if (!check_new_member(fields, reason) || !check_new_password(fields.name, password, password, reason)) {
         error.set(store_error::invalid_input, reason);
         return false;
     }
@@ -574,7 +560,7 @@ bool t_account_store::modify_password(const QString &session_id, const QString &
         name = caller->name;
     }
     QString reason;
-    if (!check_password(name, password, confirm, reason)) {
+    if (!check_new_password(name, password, confirm, reason)) {
         error.set(store_error::invalid_input, reason);
         return false;
     }
