@@ -135,7 +135,7 @@ bool t_account_store::import_state_file(QString &error)
     }
     t_store_state state;
     QString reason;
-    if (!state_from_json(file.readAll(), state, reason)) {
+    if (!state_from_json(file.readAll(), m_options.password_iterations, state, reason)) {
         error = QStringLiteral("Cannot load %1: %2").arg(file.fileName(), reason);
         return false;
     }
