@@ -280,6 +280,18 @@ TEST_F(StandinMemberLimits, HostileTextsAreRefusedWithTheirReasonBeforeAnythingI
         {"NUL in a library description",
          registered_library([&](t_soap_system_library &l) { l.description = nul + QStringLiteral("x"); }),
          QStringLiteral("The description cannot contain a NUL character.")},
+        {"NUL in a project's description", as_bob([&](INuvel &proxy, t_soap_session &s) {
+             t_soap_project_message message;
+             message.name = s.name;
+             t_soap_project_base project;
+             project.project_header->name = QStringLiteral("kept\\p.project");
+             project.project_header->description = QStringLiteral("about") + nul;
+             const bool ok = proxy.exec_save_project(message, project, no_group);
+             s.error_number = message.error_number;
+             s.error_message = message.error_message;
+             return ok;
+         }),
+         QStringLiteral("The project's description cannot contain a NUL character.")},
         {"registration password", registration([](t_soap_member &m) {
              m.password = m.password_confirm = QStringLiteral("P") + text_of(limits::password_length);
          }),
