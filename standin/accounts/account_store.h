@@ -85,7 +85,8 @@ struct t_group_fields
 // The stand-in server's members, sessions, member folders, projects, groups and libraries.
 // Members, groups and libraries are rows of the server's database, each accepted change one
 // transaction, and are kept in memory besides for reading; each member's folders and
-// documents are real folders and files below the data folder. Sessions live in memory only.
+// documents are real folders and files below the data folder, and which sources each project
+// lists is kept in the database beside them (project_index.h). Sessions live in memory only.
 // Every operation is thread-safe: readers share the records' lock and a change holds it alone
 // only while it is written, after the database's write lock is its own (so that a change
 // waiting for another writer of the file holds up no reader); a member's files are guarded by that member's own lock, so that
@@ -102,7 +103,8 @@ public:
 
     // Opens the database (made when missing) and makes the folders. A state file of an
     // earlier server in the data folder is taken over once, into an empty database, and
-    // renamed to "accounts.json.imported".
+    // renamed to "accounts.json.imported". No project is read, but once: when the database
+    // has just got its index of the projects' sources.
     bool open(QString &error);
 
     // Members and sessions.

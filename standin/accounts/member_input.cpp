@@ -39,7 +39,7 @@ bool check_new_password(const QString &name, const QString &password, const QStr
 {
     if (password != confirm)
         reason = QStringLiteral("Confirmation does not match password");
-    else if (password.size() > member_limits::password_length)
+    else if (!has_at_most_characters(password, member_limits::password_length))
         reason = QStringLiteral("Invalid password: use at most %1 characters.").arg(member_limits::password_length);
     else if (!is_valid_password(name, password))
         reason = QStringLiteral("Invalid password: use letters, digits and \"_\", begin with a letter, and leave out "

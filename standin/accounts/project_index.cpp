@@ -8,6 +8,7 @@
 #include <QCryptographicHash>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QSet>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -15,17 +16,18 @@
 namespace standin {
 namespace {
 
-// "column is the path or below it", with the path's three values: a path below "a\b" sorts
-// from "a\b\" up to, not including, "a\b]" ("]" follows "\"), so the column's index serves it.
+// "column is the path or below it", with the path's four values. The path and every path
+// below "a\b" sort from "a\b" up to, not including, "a\b]" ("]" follows "\"): one range of
+// the column's index, in which only the path itself and what sorts from "a\b\" on are kept.
 QString at_or_below(const char *column)
 {
-    return QStringLiteral("(%1 = ? OR (%1 >= ? AND %1 < ?))").arg(QLatin1String(column));
+    return QStringLiteral("(%1 >= ? AND %1 < ? AND (%1 = ? OR %1 >= ?))").arg(QLatin1String(column));
 }
 
 QVariantList at_or_below_values(const t_member_path &path)
 {
     const QString text = path.text();
-    return {text, text + QLatin1Char('\\'), text + QLatin1Char(']')};
+    return {text, text + QLatin1Char(']'), text, text + QLatin1Char('\\')};
 }
 
 QString passed_over_clause(const QList<qint64> &ids)
@@ -90,13 +92,15 @@ t_member_path moved_place(const t_member_path &place, const t_member_path &from,
 QList<t_listed_source> listed_sources(const t_member_path &project, const t_project_document &document)
 {
     QList<t_listed_source> sources;
+    QSet<QString> names; // a name listed again adds nothing
     for (const t_wire_node &source : document.sources.children) {
         t_listed_source listed;
         listed.name = text_field(&source, "name");
         QString ignored;
-        if (bool_field(&source, "is_deleted")
+        if (bool_field(&source, "is_deleted") || names.contains(listed.name)
             || !t_member_path::resolve_relative(project, listed.name, listed.place, ignored))
             continue;
+        names.insert(listed.name);
         listed.climbs = climbs_out(listed.name);
         sources.append(std::move(listed));
     }
@@ -130,7 +134,8 @@ bool index_project(QSqlDatabase &db, const QString &member_key, const t_member_p
     for (const t_listed_source &source : sources) {
         insert.bindValue(0, project_id);
         insert.bindValue(1, member_key);
-        insert.bindValue(2, source.name);
+        // A name that does not climb out is the place below the project's folder: not kept twice.
+        insert.bindValue(2, source.climbs ? source.name : QString(QLatin1String("")));
         insert.bindValue(3, source.place.text());
         insert.bindValue(4, source.climbs);
         if (!insert.exec()) {

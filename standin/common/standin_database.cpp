@@ -69,10 +69,10 @@ const QList<QStringList> &migration_steps()
             // Which sources each member's projects list, so that a rename looks only at the
             // projects it touches and a start reads none. A project is a document of a member's
             // folders (its path); each source is the name the project gives it, relative to the
-            // project's folder, the place that name leads to, and whether the name climbs out of
-            // that folder (".."). The digest stands for the listed sources as a whole. The
-            // projects on disk are read into it once, by the account store, while the setting
-            // below says so.
+            // project's folder (kept only when it climbs out of that folder with ".."), the place
+            // that name leads to, and whether it climbs. The digest stands for the listed sources
+            // as a whole. The projects on disk are read into it once, by the account store, while
+            // the setting below says so.
             QStringLiteral("CREATE TABLE project (id INTEGER PRIMARY KEY, member_key TEXT NOT NULL REFERENCES "
                            "member(key), path TEXT NOT NULL, project_key TEXT NOT NULL, digest BLOB NOT NULL, "
                            "UNIQUE (member_key, path))"),

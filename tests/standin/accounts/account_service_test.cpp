@@ -421,6 +421,19 @@ TEST_F(AccountService, ARenameThatWouldTakeAFileFromItsProjectIsRefusedAndKeepsT
              ASSERT_TRUE(saved(folder, "lone.h", QStringLiteral("/* lone */\n")));
              renamed(folder, "made.txt", "made.project");
          }},
+        {"the folder of a project whose source lies outside it, moved to another folder", true, "",
+         "\\elsewhere\\moved", "shared.c is a file of project hello; remove it from the project first", nullptr,
+         [&](const QString &folder) {
+             ASSERT_TRUE(service()->exec_create_nuvel_folder(session, QStringLiteral("\\elsewhere"), info));
+             ASSERT_TRUE(saved(folder, "..\\shared.c", QStringLiteral("/* shared */\n")));
+             t_soap_project_base project;
+             project.project_header->name = folder + QStringLiteral("\\hello.project");
+             ASSERT_TRUE(service()->exec_open_project(session, project, info));
+             project.array_source->append().name = QStringLiteral("..\\shared.c");
+             t_soap_project_message message;
+             message.name = session.name;
+             ASSERT_TRUE(service()->exec_save_project(message, project, info)) << message.error_message.toStdString();
+         }},
     };
     int number = 0;
     for (const Case &c : cases) {
