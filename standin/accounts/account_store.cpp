@@ -2,6 +2,7 @@
 
 #include "account_rows.h"
 #include "member_input.h"
+#include "project_index.h"
 
 #include "standin/common/standin_database.h"
 #include "tables/utility_routines.h"
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlQuery>
 #include <QUuid>
 
 namespace standin {
@@ -21,6 +23,9 @@ const QString state_file_name = QStringLiteral("accounts.json");
 const QString imported_state_file_name = QStringLiteral("accounts.json.imported");
 const QString members_folder_name = QStringLiteral("members");
 const QString member_status = QStringLiteral("active");
+// Set while the projects on disk are still to be read into the project index: by the schema
+// step that made the index.
+const QString project_index_pending = QStringLiteral("project_index_pending");
 
 QByteArray session_hash(const QString &session_id)
 {
@@ -34,20 +39,6 @@ bool check_new_member(const t_member_fields &fields, QString &reason)
         reason = QStringLiteral("Username not valid");
     else if (!is_valid_email(fields.email_address))
         reason = QStringLiteral("Invalid, or incomplete E-Mail address");
-    else
-        return true;
-    return false;
-}
-
-bool check_password(const QString &name, const QString &password, const QString &confirm, QString &reason)
-{
-    if (password != confirm)
-        reason = QStringLiteral("Confirmation does not match password");
-    else if (!is_valid_password(name, password))
-        reason = QStringLiteral("Invalid password: use letters, digits and \"_\", begin with a letter, and leave out "
-                                "your user name.");
-    else if (!is_valid_new_password(name, password))
-        reason = QStringLiteral("Invalid password: use at least %1 characters.").arg(minimum_password_length);
     else
         return true;
     return false;
@@ -124,11 +115,36 @@ bool t_account_store::open(QString &error)
         }
     }
     m_state = std::move(state);
-    std::lock_guard projects_lock(m_projects_mutex);
-    m_projects.clear();
-    for (const t_member_record &member : m_state.members)
-        index_member_projects(member);
-    return true;
+    return index_projects_once(error);
+}
+
+bool t_account_store::index_projects_once(QString &error)
+{
+    QSqlDatabase db = m_database->connection(error);
+    QSqlQuery query(db);
+    if (!db.isValid() || !run_sql(query, QStringLiteral("SELECT value FROM setting WHERE name = ?"),
+                                  {project_index_pending}, error)) {
+        error = QStringLiteral("Cannot read the project index of %1: %2").arg(m_database->file_path(), error);
+        return false;
+    }
+    if (!query.next() || query.value(0).toInt() == 0)
+        return true;
+    query.finish();
+    QString reason;
+    if (m_database->write(
+            [&](QSqlDatabase &connection, QString &write_error) {
+                for (const t_member_record &member : std::as_const(m_state.members)) {
+                    if (!index_projects_on_disk(connection, member.key, files_of(member), write_error))
+                        return false;
+                }
+                QSqlQuery done(connection);
+                return run_sql(done, QStringLiteral("DELETE FROM setting WHERE name = ?"), {project_index_pending},
+                               write_error);
+            },
+            reason))
+        return true;
+    error = QStringLiteral("Cannot index the projects of %1: %2").arg(m_database->file_path(), reason);
+    return false;
 }
 
 bool t_account_store::import_state_file(QString &error)
@@ -149,7 +165,7 @@ bool t_account_store::import_state_file(QString &error)
     }
     t_store_state state;
     QString reason;
-    if (!state_from_json(file.readAll(), state, reason)) {
+    if (!state_from_json(file.readAll(), m_options.password_iterations, state, reason)) {
         error = QStringLiteral("Cannot load %1: %2").arg(file.fileName(), reason);
         return false;
     }
@@ -217,6 +233,22 @@ bool t_account_store::t_change_lock::begun(t_store_error &error) const
     if (m_records.owns_lock())
         return true;
     m_store.refuse_storage(error);
+    return false;
+}
+
+bool t_account_store::change_indexed_files(t_store_error &error, const t_indexed_work &work)
+{
+    std::lock_guard writer(m_writer_mutex);
+    t_write_transaction transaction(*m_database);
+    std::function<void()> undo;
+    QString reason;
+    if (transaction.begun(reason)
+        && transaction.commit([&](QSqlDatabase &db, QString &write_error) { return work(db, write_error, undo); },
+                              reason))
+        return error.number == store_error::none;
+    if (undo)
+        undo();
+    refuse_storage(error);
     return false;
 }
 
@@ -327,7 +359,7 @@ const t_member_record *t_account_store::session_member(const QString &session_id
 bool t_account_store::add_member(const t_member_fields &fields, const QString &password, t_store_error &error)
 {
     QString reason;
-    if (!check_new_member(fields, reason) || !check_password(fields.name, password, password, reason)) {
+    if (!check_new_member(fields, reason) || !check_new_password(fields.name, password, password, reason)) {
         error.set(store_error::invalid_input, reason);
         return false;
     }
@@ -574,7 +606,7 @@ bool t_account_store::modify_password(const QString &session_id, const QString &
         name = caller->name;
     }
     QString reason;
-    if (!check_password(name, password, confirm, reason)) {
+    if (!check_new_password(name, password, confirm, reason)) {
         error.set(store_error::invalid_input, reason);
         return false;
     }

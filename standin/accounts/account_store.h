@@ -20,6 +20,7 @@
 #include <optional>
 #include <shared_mutex>
 
+class QSqlDatabase;
 class t_fixture_catalogue;
 
 namespace standin {
@@ -84,7 +85,8 @@ struct t_group_fields
 // The stand-in server's members, sessions, member folders, projects, groups and libraries.
 // Members, groups and libraries are rows of the server's database, each accepted change one
 // transaction, and are kept in memory besides for reading; each member's folders and
-// documents are real folders and files below the data folder. Sessions live in memory only.
+// documents are real folders and files below the data folder, and which sources each project
+// lists is kept in the database beside them (project_index.h). Sessions live in memory only.
 // Every operation is thread-safe: readers share the records' lock and a change holds it alone
 // only while it is written, after the database's write lock is its own (so that a change
 // waiting for another writer of the file holds up no reader); a member's files are guarded by that member's own lock, so that
@@ -101,7 +103,8 @@ public:
 
     // Opens the database (made when missing) and makes the folders. A state file of an
     // earlier server in the data folder is taken over once, into an empty database, and
-    // renamed to "accounts.json.imported".
+    // renamed to "accounts.json.imported". No project is read, but once: when the database
+    // has just got its index of the projects' sources.
     bool open(QString &error);
 
     // Members and sessions.
@@ -177,12 +180,6 @@ public:
 private:
     std::atomic<bool> m_terminating{false};
 
-    struct t_project_place
-    {
-        QString member_key;
-        t_member_path document;
-    };
-
     // One accepted change: the records it writes (inserted or replaced by key) and the
     // libraries it removes.
     struct t_change
@@ -222,7 +219,17 @@ private:
         std::unique_lock<std::mutex> files_lock;
     };
 
+    // A change of a member's files that the project index follows: `work` changes files and
+    // index in one write transaction of the database. It refuses the request by setting the
+    // error (the transaction keeps what it wrote to the index), answers false when the index
+    // could not be written, and sets `undo` once it has changed files, so that they are put
+    // back when the transaction is not committed. The caller holds the member's files lock.
+    using t_indexed_work = std::function<bool(QSqlDatabase &db, QString &write_error, std::function<void()> &undo)>;
+    bool change_indexed_files(t_store_error &error, const t_indexed_work &work);
+
     bool import_state_file(QString &error);
+    // Reads the projects on disk into the project index once, when the database asks for it.
+    bool index_projects_once(QString &error);
     const t_member_record *session_member(const QString &session_id, t_store_error &error) const;
     std::optional<t_member_access> member_access(const QString &session_id, t_store_error &error) const;
     std::mutex &files_mutex(const QString &member_key) const;
@@ -235,8 +242,6 @@ private:
                       t_store_error &error);
     bool write_project(const t_member_record &member, const t_member_path &path, t_wire_node &project_base,
                        bool new_key, t_store_error &error);
-    // The caller holds m_projects_mutex.
-    void index_member_projects(const t_member_record &member) const;
     // Writes the change in the lock's transaction and, when that was committed, into the
     // records in memory.
     bool commit(t_change_lock &lock, const t_change &change, t_store_error &error);
@@ -254,8 +259,6 @@ private:
     t_store_state m_state;
     // Sessions by the SHA-256 of their id, so that looking one up tells nothing about others.
     QHash<QByteArray, QString> m_sessions;
-    mutable std::mutex m_projects_mutex;
-    mutable QHash<QString, t_project_place> m_projects; // by project key, found on disk
     mutable std::mutex m_files_mutexes_mutex;
     mutable QHash<QString, std::shared_ptr<std::mutex>> m_files_mutexes; // by member key
 };

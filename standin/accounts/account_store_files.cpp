@@ -1,16 +1,16 @@
 // The account store's member folders, documents and projects.
 #include "account_store.h"
 #include "project_document.h"
+#include "project_index.h"
 #include "record_json.h"
 
 #include "standin/catalogue/fixture_catalogue.h"
+#include "standin/common/standin_database.h"
 #include "standin/common/wire_values.h"
 
-#include <QDirIterator>
+#include <QFile>
 #include <QFileInfo>
 #include <QUuid>
-
-#include <algorithm>
 
 namespace standin {
 namespace {
@@ -32,72 +32,19 @@ QString header_name(const t_wire_node &project_base)
     return text_field(project_base.record_field("project_header"), "name");
 }
 
-struct t_project_on_disk
+// "hello" for the project document "hello.project"; a project renamed to another kind of
+// name is named as it is.
+QString project_title(const t_member_path &project)
 {
-    t_member_path path;
-    t_project_document document;
-};
-
-// Every project document of the member that this server can read, in path order.
-QList<t_project_on_disk> projects_on_disk(const t_member_files &files)
-{
-    QList<t_project_on_disk> projects;
-    const QString top = QFileInfo(files.top()).absoluteFilePath();
-    QDirIterator it(top, {QStringLiteral("*.project")}, QDir::Files | QDir::Hidden | QDir::NoSymLinks,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString file = it.next();
-        t_project_on_disk project;
-        QString reason;
-        QByteArray bytes;
-        const QString relative = file.mid(top.size() + 1);
-        if (relative.contains(QLatin1Char('\\'))
-            || !t_member_path::parse(QString(relative).replace(QLatin1Char('/'), QLatin1Char('\\')), project.path, reason)
-            || !files.read(project.path, bytes, reason) || !read_project_document(bytes, project.document, reason))
-            continue;
-        projects.append(std::move(project));
-    }
-    std::sort(projects.begin(), projects.end(),
-              [](const t_project_on_disk &a, const t_project_on_disk &b) { return a.path.text() < b.path.text(); });
-    return projects;
+    QString title = project.name();
+    if (title.endsWith(project_suffix, Qt::CaseInsensitive))
+        title.chop(project_suffix.size());
+    return title;
 }
 
-// Where a place is once the entry at `from` (it or a folder above it) has moved to `to`.
-t_member_path moved_place(const t_member_path &place, const t_member_path &from, const t_member_path &to)
+bool is_project_name(const t_member_path &path)
 {
-    if (!place.starts_with(from))
-        return place;
-    t_member_path result = to;
-    for (qsizetype i = from.parts().size(); i < place.parts().size(); ++i)
-        result = result.child(place.parts().at(i));
-    return result;
-}
-
-// A project names its sources relative to its own folder. Moving an entry must leave every
-// source that a project lists where the project's name for it leads; otherwise the project
-// loses the file. `refusal` names the first file that would be lost and its project.
-bool move_keeps_project_sources(const t_member_files &files, const t_member_path &from, const t_member_path &to,
-                                QString &refusal)
-{
-    for (const t_project_on_disk &project : projects_on_disk(files)) {
-        const t_member_path project_after = moved_place(project.path, from, to);
-        for (const t_wire_node &source : project.document.sources.children) {
-            const QString name = text_field(&source, "name");
-            t_member_path place;
-            t_member_path place_after;
-            QString reason;
-            if (bool_field(&source, "is_deleted") || !t_member_path::resolve_relative(project.path, name, place, reason)
-                || (t_member_path::resolve_relative(project_after, name, place_after, reason)
-                    && place_after == moved_place(place, from, to)))
-                continue;
-            QString title = project.path.name();
-            title.chop(project_suffix.size());
-            refusal = QStringLiteral("%1 is a file of project %2; remove it from the project first")
-                          .arg(place.name(), title);
-            return false;
-        }
-    }
-    return true;
+    return path.name().endsWith(project_suffix, Qt::CaseInsensitive);
 }
 
 } // namespace
@@ -115,7 +62,7 @@ bool t_account_store::project_path(const QString &text, t_member_path &path, t_s
 {
     if (!parse_path(text, path, error))
         return false;
-    if (path.is_top() || !path.name().endsWith(project_suffix, Qt::CaseInsensitive)) {
+    if (path.is_top() || !is_project_name(path)) {
         error.set(store_error::invalid_input,
                   QStringLiteral("\"%1\" is not a project document: its name must end in \".project\".").arg(text));
         return false;
@@ -215,18 +162,46 @@ bool t_account_store::rename_entry(const QString &session_id, const QString &old
         to = from.parent().child(new_name);
     }
     t_member_files files = files_of(*member);
-    QString reason;
-    if (!move_keeps_project_sources(files, from, to, reason)) {
-        error.set(store_error::not_allowed, reason);
-        return false;
-    }
-    if (!files.rename(from, to, is_folder, reason)) {
-        error.set(store_error::file_refused, reason);
-        return false;
-    }
-    std::lock_guard projects_lock(m_projects_mutex);
-    index_member_projects(*member);
-    return true;
+    return change_indexed_files(error, [&](QSqlDatabase &db, QString &write_error, std::function<void()> &undo) {
+        // A project the index lists but whose document is gone keeps no file.
+        QList<qint64> gone;
+        std::optional<t_lost_source> lost;
+        do {
+            if (lost)
+                gone.append(lost->project_id);
+            if (!first_lost_source(db, member->key, from, to, gone, lost, write_error))
+                return false;
+        } while (lost && !files.is_document(lost->project));
+        if (!drop_projects(db, gone, write_error))
+            return false;
+        if (lost) {
+            error.set(store_error::not_allowed,
+                      QStringLiteral("%1 is a file of project %2; remove it from the project first")
+                          .arg(lost->place.name(), project_title(lost->project)));
+            return true;
+        }
+        bool was_project = false;
+        if (!is_folder && !is_indexed_project(db, member->key, from, was_project, write_error))
+            return false;
+        QString reason;
+        if (!files.rename(from, to, is_folder, reason)) {
+            error.set(store_error::file_refused, reason);
+            return true;
+        }
+        undo = [&] {
+            QString ignored;
+            files.rename(to, from, is_folder, ignored);
+        };
+        if (!move_in_index(db, member->key, from, to, write_error))
+            return false;
+        // A document given a project's name becomes a project when it holds one.
+        QByteArray bytes;
+        t_project_document document;
+        if (is_folder || was_project || !is_project_name(to) || !files.read(to, bytes, reason)
+            || !read_project_document(bytes, document, reason))
+            return true;
+        return index_project(db, member->key, to, document, write_error);
+    });
 }
 
 bool t_account_store::read_source(const QString &session_id, const QString &project_path_text,
@@ -252,12 +227,19 @@ bool t_account_store::save_source(const QString &session_id, const QString &proj
     t_member_path path;
     if (!member || !source_path(project_path_text, source_name, path, error))
         return false;
-    if (path.name().endsWith(project_suffix, Qt::CaseInsensitive)) {
+    // A project document is one by its name, or by the index whatever it is named now.
+    QString reason;
+    QSqlDatabase db = m_database->connection(reason);
+    bool is_project = is_project_name(path);
+    if (!is_project && (!db.isValid() || !is_indexed_project(db, member->key, path, is_project, reason))) {
+        refuse_storage(error);
+        return false;
+    }
+    if (is_project) {
         error.set(store_error::not_allowed, QStringLiteral("A project document is saved with its project."));
         return false;
     }
     t_member_files files = files_of(*member);
-    QString reason;
     if (files.write(path, text, reason))
         return true;
     error.set(store_error::file_refused, reason);
@@ -353,29 +335,46 @@ bool t_account_store::write_project(const t_member_record &member, const t_membe
 {
     t_member_files files = files_of(member);
     t_project_document document = project_document_from(project_base);
-    QString key = new_key ? QString() : document.key();
+    if (const std::string field = field_with_nul(document); !field.empty()) {
+        error.set(store_error::invalid_input, QStringLiteral("The project's %1 cannot contain a NUL character.")
+                                                  .arg(QString::fromStdString(field)));
+        return false;
+    }
     QByteArray existing_bytes;
     t_project_document existing;
     QString reason;
-    if (!new_key && files.read(path, existing_bytes, reason) && read_project_document(existing_bytes, existing, reason)
-        && !existing.key().isEmpty()) {
-        key = existing.key(); // the server keeps a project's key for its whole life
-    } else if (std::lock_guard projects_lock(m_projects_mutex); !key.isEmpty() && m_projects.contains(key)) {
-        key.clear(); // another project has it
-    }
-    if (key.isEmpty())
-        key = QUuid::createUuid().toString();
-    set_text_field(document.header, "key", key);
-    set_text_field(document.header, "name", path.text());
-    if (!files.write(path, project_document_bytes(document), reason)) {
-        error.set(store_error::file_refused, reason);
-        return false;
-    }
-    if (t_wire_node *header = project_base.child("project_header"); header && !header->nil)
-        set_text_field(*header, "key", key);
-    std::lock_guard projects_lock(m_projects_mutex);
-    m_projects.insert(key, {member.key, path});
-    return true;
+    const bool existed = files.read(path, existing_bytes, reason);
+    // The server keeps a project's key for its whole life; a new one gets the client's key
+    // unless another project holds it.
+    const bool keeps_key = !new_key && existed && read_project_document(existing_bytes, existing, reason)
+                           && !existing.key().isEmpty();
+    QString key = new_key ? QString() : keeps_key ? existing.key() : document.key();
+    return change_indexed_files(error, [&](QSqlDatabase &db, QString &write_error, std::function<void()> &undo) {
+        bool taken = false;
+        if (!keeps_key && !key.isEmpty() && !is_key_taken(db, key, member.key, path, taken, write_error))
+            return false;
+        if (taken || key.isEmpty())
+            key = QUuid::createUuid().toString();
+        set_text_field(document.header, "key", key);
+        set_text_field(document.header, "name", path.text());
+        QString file_error;
+        if (!files.write(path, project_document_bytes(document), file_error)) {
+            error.set(store_error::file_refused, file_error);
+            return true;
+        }
+        undo = [&] {
+            QString ignored;
+            if (existed)
+                files.write(path, existing_bytes, ignored);
+            else
+                QFile::remove(files.disk_path(path));
+        };
+        if (!index_project(db, member.key, path, document, write_error))
+            return false;
+        if (t_wire_node *header = project_base.child("project_header"); header && !header->nil)
+            set_text_field(*header, "key", key);
+        return true;
+    });
 }
 
 bool t_account_store::open_project(const QString &session_id, t_wire_node &project_base, t_store_error &error)
@@ -399,7 +398,17 @@ bool t_account_store::open_project(const QString &session_id, t_wire_node &proje
         error.set(store_error::project_damaged, reason);
         return false;
     }
-    if (document.key().isEmpty()) {
+    // A project without a key of its own (one made by hand, or a copy of another) gets one;
+    // the index follows a document changed by hand, or restored, once it is opened.
+    QSqlDatabase db = m_database->connection(reason);
+    bool taken = false;
+    bool current = false;
+    if (!db.isValid() || (!document.key().isEmpty() && !is_key_taken(db, document.key(), member->key, path, taken, reason))
+        || !is_indexed_as(db, member->key, path, document, current, reason)) {
+        refuse_storage(error);
+        return false;
+    }
+    if (document.key().isEmpty() || taken) {
         t_wire_node stored = empty_value("t_soap_project_base", "project_base", t_empty_lists::kept);
         put_part(stored, "project_header", document.header);
         put_part(stored, "array_target", document.targets);
@@ -407,10 +416,11 @@ bool t_account_store::open_project(const QString &session_id, t_wire_node &proje
         if (!write_project(*member, path, stored, true, error))
             return false;
         document.header = *stored.child("project_header");
-    }
-    {
-        std::lock_guard projects_lock(m_projects_mutex);
-        m_projects.insert(document.key(), {member->key, path});
+    } else if (!current) {
+        t_store_error ignored; // reading goes on when the index cannot follow now
+        change_indexed_files(ignored, [&](QSqlDatabase &connection, QString &write_error, std::function<void()> &) {
+            return index_project(connection, member->key, path, document, write_error);
+        });
     }
 
     set_text_field(document.header, "name", requested);
@@ -480,20 +490,6 @@ bool t_account_store::save_project_as(const QString &session_id, const QString &
     return true;
 }
 
-void t_account_store::index_member_projects(const t_member_record &member) const
-{
-    for (auto it = m_projects.begin(); it != m_projects.end();) {
-        if (it.value().member_key == member.key)
-            it = m_projects.erase(it);
-        else
-            ++it;
-    }
-    for (const t_project_on_disk &project : projects_on_disk(files_of(member))) {
-        if (!project.document.key().isEmpty() && !m_projects.contains(project.document.key()))
-            m_projects.insert(project.document.key(), {member.key, project.path});
-    }
-}
-
 QString t_account_store::project_folder(const t_member_view &member, const QString &project_key) const
 {
     std::optional<t_member_record> record;
@@ -504,17 +500,14 @@ QString t_account_store::project_folder(const t_member_view &member, const QStri
     }
     if (!record || project_key.isEmpty())
         return {};
-    std::lock_guard projects_lock(m_projects_mutex);
-    auto place = m_projects.constFind(project_key);
+    QString error;
+    QSqlDatabase db = m_database->connection(error);
+    std::optional<t_member_path> path;
     const t_member_files files = files_of(*record);
-    if (place == m_projects.cend() || place->member_key != record->key || !files.is_document(place->document)) {
-        // Documents may have been moved by hand: look again before giving up.
-        index_member_projects(*record);
-        place = m_projects.constFind(project_key);
-        if (place == m_projects.cend() || place->member_key != record->key)
-            return {};
-    }
-    return QFileInfo(files.disk_path(place->document.parent())).absoluteFilePath();
+    if (!db.isValid() || !project_with_key(db, record->key, project_key, path, error) || !path
+        || !files.is_document(*path))
+        return {};
+    return QFileInfo(files.disk_path(path->parent())).absoluteFilePath();
 }
 
 } // namespace standin

@@ -1,19 +1,14 @@
 #include "member_input.h"
 
 #include "member_limits.h"
+#include "text_length.h"
+
+#include "tables/utility_routines.h"
 
 #include <algorithm>
 
 namespace standin {
 namespace {
-
-bool within(const QString &text, qsizetype limit, const QString &what, QString &reason)
-{
-    if (text.size() <= limit)
-        return true;
-    reason = QStringLiteral("%1 is too long: at most %2 characters.").arg(what).arg(limit);
-    return false;
-}
 
 bool is_blank_or_control(QChar c)
 {
@@ -22,22 +17,51 @@ bool is_blank_or_control(QChar c)
 
 } // namespace
 
+bool check_text(const QString &text, qsizetype limit, const QString &what, QString &reason)
+{
+    // A text is stored as it came; a NUL in it would cut it short wherever it is read as a C
+    // string.
+    if (text.contains(QChar(0)))
+        reason = QStringLiteral("%1 cannot contain a NUL character.").arg(what);
+    else if (!has_at_most_characters(text, limit))
+        reason = QStringLiteral("%1 is too long: at most %2 characters.").arg(what).arg(limit);
+    else
+        return true;
+    return false;
+}
+
 bool check_user_name(const QString &name, QString &reason)
 {
-    return within(name, member_limits::name_length, QStringLiteral("The user name"), reason);
+    return check_text(name, member_limits::name_length, QStringLiteral("The user name"), reason);
+}
+
+bool check_new_password(const QString &name, const QString &password, const QString &confirm, QString &reason)
+{
+    if (password != confirm)
+        reason = QStringLiteral("Confirmation does not match password");
+    else if (!has_at_most_characters(password, member_limits::password_length))
+        reason = QStringLiteral("Invalid password: use at most %1 characters.").arg(member_limits::password_length);
+    else if (!is_valid_password(name, password))
+        reason = QStringLiteral("Invalid password: use letters, digits and \"_\", begin with a letter, and leave out "
+                                "your user name.");
+    else if (!is_valid_new_password(name, password))
+        reason = QStringLiteral("Invalid password: use at least %1 characters.").arg(minimum_password_length);
+    else
+        return true;
+    return false;
 }
 
 bool check_member_details(const t_member_fields &fields, QString &reason)
 {
-    return within(fields.first_name, member_limits::name_length, QStringLiteral("The first name"), reason)
-        && within(fields.last_name, member_limits::name_length, QStringLiteral("The last name"), reason)
-        && within(fields.description, member_limits::description_length, QStringLiteral("The description"), reason)
-        && within(fields.email_address, member_limits::email_length, QStringLiteral("The E-Mail address"), reason);
+    return check_text(fields.first_name, member_limits::name_length, QStringLiteral("The first name"), reason)
+        && check_text(fields.last_name, member_limits::name_length, QStringLiteral("The last name"), reason)
+        && check_text(fields.description, member_limits::description_length, QStringLiteral("The description"), reason)
+        && check_text(fields.email_address, member_limits::email_length, QStringLiteral("The E-Mail address"), reason);
 }
 
 bool check_email_address(const QString &address, QString &reason)
 {
-    if (!within(address, member_limits::email_length, QStringLiteral("The E-Mail address"), reason))
+    if (!check_text(address, member_limits::email_length, QStringLiteral("The E-Mail address"), reason))
         return false;
     const qsizetype at = address.indexOf(QLatin1Char('@'));
     const QString domain = address.mid(at + 1);
@@ -52,18 +76,18 @@ bool check_email_address(const QString &address, QString &reason)
 
 bool check_group_name(const QString &name, QString &reason)
 {
-    return within(name, member_limits::name_length, QStringLiteral("The group name"), reason);
+    return check_text(name, member_limits::name_length, QStringLiteral("The group name"), reason);
 }
 
 bool check_library_texts(const t_library_record &library, QString &reason)
 {
-    return within(library.key, member_limits::name_length, QStringLiteral("The library's key"), reason)
-        && within(library.name, member_limits::name_length, QStringLiteral("The library name"), reason)
-        && within(library.description, member_limits::description_length, QStringLiteral("The description"),
+    return check_text(library.key, member_limits::name_length, QStringLiteral("The library's key"), reason)
+        && check_text(library.name, member_limits::name_length, QStringLiteral("The library name"), reason)
+        && check_text(library.description, member_limits::description_length, QStringLiteral("The description"),
                   reason)
-        && within(library.header_filename, member_limits::file_name_length,
+        && check_text(library.header_filename, member_limits::file_name_length,
                   QStringLiteral("The header file name"), reason)
-        && within(library.filename, member_limits::path_length, QStringLiteral("The source project file name"),
+        && check_text(library.filename, member_limits::path_length, QStringLiteral("The source project file name"),
                   reason);
 }
 

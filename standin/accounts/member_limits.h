@@ -37,4 +37,12 @@ inline constexpr qsizetype library_record_text =
 // the member list at most member_record_text for each member.
 inline constexpr qsizetype library_listing_text = listed_libraries * library_record_text;
 
+// Lengths are counted in characters as people count them, Unicode code points (an emoji is
+// one, however many UTF-16 units it takes). A file or folder name is held besides to what the
+// file system takes of one name, 255 bytes of UTF-8, so that a name of 128 characters outside
+// ASCII is refused with that reason rather than failing on disk.
+inline constexpr qsizetype file_name_bytes = 255;
+// A newly chosen password; logging in takes any.
+inline constexpr qsizetype password_length = 128;
+
 } // namespace standin::member_limits

@@ -1,6 +1,7 @@
 #include "member_path.h"
 
 #include "member_limits.h"
+#include "text_length.h"
 
 namespace standin {
 namespace {
@@ -14,7 +15,7 @@ QString refusal(const QString &text, const QString &reason)
 // dropped; NUL characters, forward slashes and network paths are refused.
 bool split_path(const QString &text, QStringList &parts, QString &error)
 {
-    if (text.size() > member_limits::path_length) {
+    if (!has_at_most_characters(text, member_limits::path_length)) {
         error = QStringLiteral("A path is too long: at most %1 characters.").arg(member_limits::path_length);
         return false;
     }
@@ -53,8 +54,11 @@ bool t_member_path::is_acceptable_name(const QString &name, QString &reason)
         reason = QStringLiteral("a name cannot contain a separator");
     else if (name.contains(QChar(0)))
         reason = QStringLiteral("it contains a NUL character");
-    else if (name.size() > member_limits::file_name_length)
+    else if (!has_at_most_characters(name, member_limits::file_name_length))
         reason = QStringLiteral("a name is longer than %1 characters").arg(member_limits::file_name_length);
+    else if (utf8_length(name) > member_limits::file_name_bytes)
+        reason = QStringLiteral("a name is longer than the %1 bytes the file system takes (in UTF-8)")
+                     .arg(member_limits::file_name_bytes);
     else
         return true;
     return false;

@@ -7,13 +7,10 @@
 namespace standin {
 namespace {
 
-constexpr int salt_bytes = 16;
-constexpr int hash_bytes = 32;
-
 QByteArray derive(const QString &password, const QByteArray &salt, int iterations)
 {
     return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt, iterations,
-                                              hash_bytes);
+                                              t_password_hash::hash_bytes);
 }
 
 bool same_bytes(const QByteArray &a, const QByteArray &b)
@@ -31,10 +28,23 @@ bool same_bytes(const QByteArray &a, const QByteArray &b)
 t_password_hash t_password_hash::make(const QString &password, int iterations)
 {
     t_password_hash result;
-    result.salt = random_bytes(salt_bytes);
+    result.salt = random_bytes(int(salt_bytes));
     result.iterations = iterations;
     result.hash = derive(password, result.salt, iterations);
     return result;
+}
+
+bool t_password_hash::is_well_formed(int most_iterations, QString &fault) const
+{
+    if (salt.size() != salt_bytes)
+        fault = QStringLiteral("a salt of %1 bytes instead of %2").arg(salt.size()).arg(salt_bytes);
+    else if (hash.size() != hash_bytes)
+        fault = QStringLiteral("a digest of %1 bytes instead of %2").arg(hash.size()).arg(hash_bytes);
+    else if (iterations < 1 || iterations > most_iterations)
+        fault = QStringLiteral("%1 iterations, not from 1 to %2").arg(iterations).arg(most_iterations);
+    else
+        return true;
+    return false;
 }
 
 bool t_password_hash::matches(const QString &password) const

@@ -13,7 +13,15 @@ struct t_password_hash
     QByteArray hash;
     int iterations = 0;
 
+    // The sizes of what make() writes.
+    static constexpr qsizetype salt_bytes = 16;
+    static constexpr qsizetype hash_bytes = 32;
+
     bool is_empty() const { return hash.isEmpty(); }
+    // Whether a hash kept elsewhere (a state file of an earlier server) is one this server
+    // could have made: salt and digest of make()'s sizes and from 1 to `most_iterations`
+    // iterations, since every login with it costs the server that many. False with the fault.
+    bool is_well_formed(int most_iterations, QString &fault) const;
 
     static t_password_hash make(const QString &password, int iterations);
     // Compares in constant time; an empty hash matches nothing.

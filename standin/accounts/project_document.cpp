@@ -25,7 +25,30 @@ t_wire_node stored_source(const t_wire_node &source)
     return result;
 }
 
+// Texts of the document are UTF-8 text nodes (project_document_from makes them so).
+const t_wire_node *text_with_nul(const t_wire_node &node)
+{
+    if (node.code == wire_code::text && node.raw.find('\0') != std::string::npos)
+        return &node;
+    for (const std::vector<t_wire_node> *nodes : {&node.children, &node.inner}) {
+        for (const t_wire_node &child : *nodes) {
+            if (const t_wire_node *found = text_with_nul(child))
+                return found;
+        }
+    }
+    return nullptr;
+}
+
 } // namespace
+
+std::string field_with_nul(const t_project_document &document)
+{
+    for (const t_wire_node *part : {&document.header, &document.targets, &document.sources}) {
+        if (const t_wire_node *found = text_with_nul(*part))
+            return found->name;
+    }
+    return {};
+}
 
 QString t_project_document::key() const
 {

@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <string>
+
 namespace standin {
 
 // The content of a ".project" document on disk: a small JSON document with the project's
@@ -22,6 +24,9 @@ struct t_project_document
 
 // Takes header, targets and sources from a t_soap_project_base node; absent parts are empty.
 t_project_document project_document_from(const t_wire_node &project_base);
+
+// The name of the document's first text field that holds a NUL character; empty when none does.
+std::string field_with_nul(const t_project_document &document);
 
 QByteArray project_document_bytes(const t_project_document &document);
 bool read_project_document(const QByteArray &bytes, t_project_document &document, QString &error);

@@ -1,9 +1,18 @@
 #include "store_state.h"
 
+#include "account_store.h"
+#include "member_input.h"
+#include "member_limits.h"
+#include "text_length.h"
+
+#include "tables/utility_routines.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
+
+#include <algorithm>
 
 namespace standin {
 namespace {
@@ -19,15 +28,6 @@ QJsonObject hash_to_json(const t_password_hash &hash)
     return {{QStringLiteral("salt"), QString::fromLatin1(hash.salt.toBase64())},
             {QStringLiteral("hash"), QString::fromLatin1(hash.hash.toBase64())},
             {QStringLiteral("iterations"), hash.iterations}};
-}
-
-t_password_hash hash_from_json(const QJsonObject &object)
-{
-    t_password_hash hash;
-    hash.salt = QByteArray::fromBase64(object.value(QStringLiteral("salt")).toString().toLatin1());
-    hash.hash = QByteArray::fromBase64(object.value(QStringLiteral("hash")).toString().toLatin1());
-    hash.iterations = object.value(QStringLiteral("iterations")).toInt();
-    return hash;
 }
 
 QString text(const QJsonObject &object, const char *name)
@@ -49,6 +49,181 @@ bool is_hex_name(const QString &text)
             return false;
     }
     return true;
+}
+
+// A member, group or library of the file as a fault names it: its place in its list and its
+// name, cut short.
+QString entry_name(const char *kind, qsizetype index, const QString &name)
+{
+    const QString entry = QStringLiteral("%1 %2").arg(QLatin1String(kind)).arg(index + 1);
+    if (name.isEmpty())
+        return entry;
+    const bool cut = !has_at_most_characters(name, member_limits::name_length);
+    return QStringLiteral("%1 (\"%2%3\")").arg(entry, name.left(member_limits::name_length),
+                                               cut ? QStringLiteral("...") : QString());
+}
+
+// A password hash of the file, `what` the member's password it is ("password").
+bool hash_from_json(const QJsonValue &value, const QString &what, int most_iterations, t_password_hash &hash,
+                    QString &fault)
+{
+    const QJsonObject object = value.toObject();
+    const auto decoded = [&](const char *field, QByteArray &bytes) {
+        const auto result = QByteArray::fromBase64Encoding(text(object, field).toLatin1(),
+                                                           QByteArray::AbortOnBase64DecodingErrors);
+        bytes = result.decoded;
+        return result.decodingStatus == QByteArray::Base64DecodingStatus::Ok;
+    };
+    QString reason;
+    hash.iterations = object.value(QStringLiteral("iterations")).toInt();
+    if (!decoded("salt", hash.salt))
+        reason = QStringLiteral("its salt is not base64");
+    else if (!decoded("hash", hash.hash))
+        reason = QStringLiteral("its digest is not base64");
+    else if (hash.is_well_formed(most_iterations, reason))
+        return true;
+    fault = QStringLiteral("has a %1 hash this server would not make: %2").arg(what, reason);
+    return false;
+}
+
+// The member's own fields, held to what the service takes from a member and to what the
+// server itself makes (folder, key and password hashes).
+bool member_fits(const QJsonObject &object, t_member_record &m, int most_iterations, QString &fault)
+{
+    const QJsonValue recovery = object.value(QStringLiteral("recovery_password"));
+    if (m.key.isEmpty() || m.name.isEmpty() || !object.value(QStringLiteral("password")).isObject())
+        fault = QStringLiteral("lacks its key, name or password");
+    // The folder name becomes a path on disk: only what this server itself makes is taken.
+    else if (!is_hex_name(m.folder) || m.folder.size() > longest_folder_name)
+        fault = QStringLiteral("has a folder name that is not this server's (hexadecimal digits, at most %1)")
+                    .arg(longest_folder_name);
+    else if (!check_text(m.key, member_limits::key_length, QStringLiteral("The key"), fault)
+             || !check_user_name(m.name, fault) || !check_member_details(member_fields(m), fault)
+             || !check_text(m.status, member_limits::name_length, QStringLiteral("The status"), fault))
+        return false;
+    else if (!is_valid_username(m.name))
+        fault = QStringLiteral("Username not valid");
+    else
+        return hash_from_json(object.value(QStringLiteral("password")), QStringLiteral("password"), most_iterations,
+                              m.password, fault)
+               && (recovery.isUndefined()
+                   || hash_from_json(recovery, QStringLiteral("recovery password"), most_iterations,
+                                     m.recovery_password, fault));
+    return false;
+}
+
+bool member_is_new(const t_store_state &state, const QSet<QString> &folders, const t_member_record &m,
+                   QString &fault)
+{
+    if (state.member_by_key(m.key))
+        fault = QStringLiteral("repeats the key of an earlier member");
+    else if (state.member_by_name(m.name))
+        fault = QStringLiteral("repeats the name of an earlier member");
+    else if (folders.contains(m.folder))
+        fault = QStringLiteral("repeats the folder of an earlier member");
+    else
+        return true;
+    return false;
+}
+
+// What the groups and libraries taken so far hold that a later one may not repeat: keys, and
+// the names of each owner's groups regardless of letter case.
+struct t_taken
+{
+    QSet<QString> group_keys;
+    QSet<std::pair<QString, QString>> group_names;
+    QSet<QString> library_keys;
+};
+
+// A group as the service would have let its owner make it; duplicates are refused, not merged.
+bool group_fits(const t_store_state &state, t_taken &taken, const t_group_record &g, QString &fault)
+{
+    const QSet<QString> members(g.member_keys.cbegin(), g.member_keys.cend());
+    const std::pair<QString, QString> owner_name{g.owner_key, g.name.toCaseFolded()};
+    if (g.key.isEmpty() || g.name.trimmed().isEmpty())
+        fault = QStringLiteral("lacks its key or name");
+    else if (!check_text(g.key, member_limits::key_length, QStringLiteral("The key"), fault)
+             || !check_group_name(g.name, fault))
+        return false;
+    else if (!state.member_by_key(g.owner_key))
+        fault = QStringLiteral("has an owner who is not a member of the file");
+    else if (g.member_keys.size() > member_limits::members_per_group)
+        fault = QStringLiteral("has %1 members, more than a group may have (%2)")
+                    .arg(g.member_keys.size())
+                    .arg(member_limits::members_per_group);
+    else if (members.size() < g.member_keys.size())
+        fault = QStringLiteral("lists a member twice");
+    else if (std::any_of(g.member_keys.cbegin(), g.member_keys.cend(),
+                         [&](const QString &key) { return !state.member_by_key(key); }))
+        fault = QStringLiteral("lists a member who is not a member of the file");
+    else if (taken.group_keys.contains(g.key))
+        fault = QStringLiteral("repeats the key of an earlier group");
+    else if (taken.group_names.contains(owner_name))
+        fault = QStringLiteral("repeats the name of another group of its owner");
+    else {
+        taken.group_keys.insert(g.key);
+        taken.group_names.insert(owner_name);
+        return true;
+    }
+    return false;
+}
+
+bool library_fits(const t_store_state &state, t_taken &taken, const t_library_record &l, QString &fault)
+{
+    if (l.key.isEmpty())
+        fault = QStringLiteral("lacks its key");
+    else if (!check_library_texts(l, fault))
+        return false;
+    else if (!state.member_by_key(l.owner_key))
+        fault = QStringLiteral("has an owner who is not a member of the file");
+    else if (taken.library_keys.contains(l.key))
+        fault = QStringLiteral("repeats the key of an earlier library");
+    else {
+        taken.library_keys.insert(l.key);
+        return true;
+    }
+    return false;
+}
+
+// The counts the service holds every member to: groups owned or belonged to, libraries
+// registered, and the libraries listed to everyone.
+bool counts_fit(const t_store_state &state, QString &error)
+{
+    QHash<QString, qsizetype> groups;
+    for (const t_group_record &group : state.groups) {
+        QSet<QString> in(group.member_keys.cbegin(), group.member_keys.cend());
+        in.insert(group.owner_key);
+        for (const QString &key : std::as_const(in))
+            ++groups[key];
+    }
+    QHash<QString, qsizetype> libraries;
+    qsizetype listed = 0;
+    for (const t_library_record &library : state.libraries) {
+        ++libraries[library.owner_key];
+        listed += library.is_public || library.is_system ? 1 : 0;
+    }
+    for (qsizetype i = 0; i < state.members.size(); ++i) {
+        const t_member_record &m = state.members.at(i);
+        QString fault;
+        if (groups.value(m.key) > member_limits::groups_per_member)
+            fault = QStringLiteral("owns or belongs to %1 groups, more than a member may (%2)")
+                        .arg(groups.value(m.key))
+                        .arg(member_limits::groups_per_member);
+        else if (libraries.value(m.key) > member_limits::libraries_per_member)
+            fault = QStringLiteral("has registered %1 libraries, more than a member may (%2)")
+                        .arg(libraries.value(m.key))
+                        .arg(member_limits::libraries_per_member);
+        if (!fault.isEmpty()) {
+            error = entry_name("member", i, m.name) + QLatin1Char(' ') + fault;
+            return false;
+        }
+    }
+    if (listed <= member_limits::listed_libraries)
+        return true;
+    error = QStringLiteral("it lists %1 public libraries, more than the server lists (%2)")
+                .arg(listed)
+                .arg(member_limits::listed_libraries);
+    return false;
 }
 
 template<class T, class Pred>
@@ -165,7 +340,7 @@ QByteArray state_to_json(const t_store_state &state)
     return QJsonDocument(root).toJson(QJsonDocument::Indented);
 }
 
-bool state_from_json(const QByteArray &bytes, t_store_state &state, QString &error)
+bool state_from_json(const QByteArray &bytes, int most_iterations, t_store_state &state, QString &error)
 {
     QJsonParseError parse_error;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &parse_error);
@@ -191,7 +366,15 @@ bool state_from_json(const QByteArray &bytes, t_store_state &state, QString &err
         }
     }
     t_store_state result;
+    QString fault;
+    const auto refuse = [&](const QString &entry) {
+        // A reason the service gives a member is a sentence of its own.
+        const bool sentence = !fault.isEmpty() && fault.front().isUpper();
+        error = entry + (sentence ? QStringLiteral(": ") : QStringLiteral(" ")) + fault;
+        return false;
+    };
     QSet<QString> folders;
+    t_taken taken;
     const QJsonArray member_list = members.toArray();
     for (qsizetype i = 0; i < member_list.size(); ++i) {
         const QJsonObject o = member_list.at(i).toObject();
@@ -205,42 +388,27 @@ bool state_from_json(const QByteArray &bytes, t_store_state &state, QString &err
         m.email_address = text(o, "email_address");
         m.status = text(o, "status");
         m.is_admin = flag(o, "is_admin");
-        m.password = hash_from_json(o.value(QStringLiteral("password")).toObject());
-        m.recovery_password = hash_from_json(o.value(QStringLiteral("recovery_password")).toObject());
-        const QString member = m.name.isEmpty() ? QStringLiteral("member %1").arg(i + 1)
-                                                : QStringLiteral("member %1 (\"%2\")").arg(i + 1).arg(m.name);
-        QString fault;
-        if (m.key.isEmpty() || m.name.isEmpty() || !o.value(QStringLiteral("password")).isObject())
-            fault = QStringLiteral("lacks its key, name or password");
-        // The folder name becomes a path on disk: only what this server itself makes is taken.
-        else if (!is_hex_name(m.folder) || m.folder.size() > longest_folder_name)
-            fault = QStringLiteral("has a folder name that is not this server's (hexadecimal digits, at most %1)")
-                        .arg(longest_folder_name);
-        else if (result.member_by_key(m.key))
-            fault = QStringLiteral("repeats the key of an earlier member");
-        else if (result.member_by_name(m.name))
-            fault = QStringLiteral("repeats the name of an earlier member");
-        else if (folders.contains(m.folder))
-            fault = QStringLiteral("repeats the folder of an earlier member");
-        if (!fault.isEmpty()) {
-            error = member + QLatin1Char(' ') + fault;
-            return false;
-        }
+        if (!member_fits(o, m, most_iterations, fault) || !member_is_new(result, folders, m, fault))
+            return refuse(entry_name("member", i, m.name));
         folders.insert(m.folder);
         result.add_member(m);
     }
-    for (const QJsonValue value : root.value(QStringLiteral("groups")).toArray()) {
-        const QJsonObject o = value.toObject();
+    const QJsonArray group_list = root.value(QStringLiteral("groups")).toArray();
+    for (qsizetype i = 0; i < group_list.size(); ++i) {
+        const QJsonObject o = group_list.at(i).toObject();
         t_group_record g;
         g.key = text(o, "key");
         g.name = text(o, "name");
         g.owner_key = text(o, "owner_key");
         for (const QJsonValue member : o.value(QStringLiteral("member_keys")).toArray())
             g.member_keys.append(member.toString());
+        if (!group_fits(result, taken, g, fault))
+            return refuse(entry_name("group", i, g.name));
         result.groups.append(g);
     }
-    for (const QJsonValue value : root.value(QStringLiteral("libraries")).toArray()) {
-        const QJsonObject o = value.toObject();
+    const QJsonArray library_list = root.value(QStringLiteral("libraries")).toArray();
+    for (qsizetype i = 0; i < library_list.size(); ++i) {
+        const QJsonObject o = library_list.at(i).toObject();
         t_library_record l;
         l.key = text(o, "key");
         l.owner_key = text(o, "owner_key");
@@ -251,8 +419,12 @@ bool state_from_json(const QByteArray &bytes, t_store_state &state, QString &err
         l.is_system = flag(o, "is_system");
         l.is_public = flag(o, "is_public");
         l.is_ood = flag(o, "is_ood");
+        if (!library_fits(result, taken, l, fault))
+            return refuse(entry_name("library", i, l.name));
         result.libraries.append(l);
     }
+    if (!counts_fit(result, error))
+        return false;
     state = std::move(result);
     return true;
 }

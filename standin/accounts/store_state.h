@@ -74,8 +74,11 @@ private:
 };
 
 QByteArray state_to_json(const t_store_state &state);
-// False with the reason for a file that is not a state file, or whose members cannot all be
-// taken (the first such member named); unknown fields are ignored.
-bool state_from_json(const QByteArray &bytes, t_store_state &state, QString &error);
+// False with the reason for a file that is not a state file, or whose members, groups or
+// libraries cannot all be taken (the first such one named with its fault); unknown fields are
+// ignored. What is taken is held to the limits the service holds members to (texts, counts,
+// no duplicate keys) and to what the server itself makes: member folders, and password
+// hashes of its sizes with from 1 to `most_iterations` iterations.
+bool state_from_json(const QByteArray &bytes, int most_iterations, t_store_state &state, QString &error);
 
 } // namespace standin

@@ -65,6 +65,25 @@ const QList<QStringList> &migration_steps()
             QStringLiteral("ALTER TABLE catalogue_table ADD COLUMN fixture_hash TEXT NOT NULL DEFAULT ''"),
             QStringLiteral("ALTER TABLE catalogue_table ADD COLUMN is_edited INTEGER NOT NULL DEFAULT 1"),
         },
+        {
+            // Which sources each member's projects list, so that a rename looks only at the
+            // projects it touches and a start reads none. A project is a document of a member's
+            // folders (its path); each source is the name the project gives it, relative to the
+            // project's folder (kept only when it climbs out of that folder with ".."), the place
+            // that name leads to, and whether it climbs. The digest stands for the listed sources
+            // as a whole. The projects on disk are read into it once, by the account store, while
+            // the setting below says so.
+            QStringLiteral("CREATE TABLE project (id INTEGER PRIMARY KEY, member_key TEXT NOT NULL REFERENCES "
+                           "member(key), path TEXT NOT NULL, project_key TEXT NOT NULL, digest BLOB NOT NULL, "
+                           "UNIQUE (member_key, path))"),
+            QStringLiteral("CREATE INDEX project_by_key ON project (project_key)"),
+            QStringLiteral("CREATE TABLE project_source (project_id INTEGER NOT NULL REFERENCES project(id) "
+                           "ON DELETE CASCADE, member_key TEXT NOT NULL, name TEXT NOT NULL, place TEXT NOT NULL, "
+                           "climbs INTEGER NOT NULL)"),
+            QStringLiteral("CREATE INDEX project_source_by_project ON project_source (project_id, climbs)"),
+            QStringLiteral("CREATE INDEX project_source_by_place ON project_source (member_key, place)"),
+            QStringLiteral("INSERT INTO setting (name, value) VALUES ('project_index_pending', 1)"),
+        },
     };
     return steps;
 }

@@ -58,7 +58,7 @@ public:
     bool write(const std::function<bool(QSqlDatabase &, QString &)> &work, QString &error) const;
 
     // The schema version the file carries (PRAGMA user_version).
-    static constexpr int schema_version = 2;
+    static constexpr int schema_version = 3;
 
 private:
     friend class t_write_transaction;

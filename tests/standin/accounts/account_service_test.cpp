@@ -309,7 +309,8 @@ TEST_F(AccountService, FoldersProjectsAndFilesFollowTheClientsRoad)
 // A project names its sources relative to its own folder. A rename that would take a file the
 // project lists away from it is refused with the file's and the project's names and changes
 // nothing; every other rename, the project's own and its whole folder's among them, goes through
-// and leaves the project whole.
+// and leaves the project whole. A project document stays a project whatever it is renamed to,
+// and a document given a project's name becomes one when it holds a project.
 TEST_F(AccountService, ARenameThatWouldTakeAFileFromItsProjectIsRefusedAndKeepsTheFile)
 {
     ASSERT_TRUE(register_member(QStringLiteral("alice"), admin_password));
@@ -363,6 +364,30 @@ TEST_F(AccountService, ARenameThatWouldTakeAFileFromItsProjectIsRefusedAndKeepsT
         const char *new_name;
         const char *refusal; // empty when the rename goes through
         const char *project_after; // the project's path inside the top folder once renamed
+        std::function<void(const QString &folder)> before = {}; // steps taken before the rename
+    };
+    const auto renamed = [&](const QString &folder, const char *name, const char *new_name) {
+        EXPECT_TRUE(service()->exec_rename_document(session, QLatin1Char('\\') + folder + QLatin1Char('\\') + QLatin1String(name),
+                                                    QLatin1String(new_name), info))
+            << session.error_message.toStdString();
+    };
+    const auto saved = [&](const QString &folder, const char *name, const QString &text) {
+        t_soap_project_file_message message;
+        message.name = session.name;
+        t_soap_source source;
+        source.name = QLatin1String(name);
+        source.text = text;
+        const bool ok = service()->exec_save_file(message, *header_named(folder + QStringLiteral("\\hello.project")),
+                                                  source, info);
+        session.error_message = message.error_message;
+        return ok;
+    };
+    // The project renamed to another kind of name stays a project: its files stay its own, and
+    // it is not overwritten as a document.
+    const auto renamed_away = [&](const QString &folder) {
+        renamed(folder, "hello.project", "hello.txt");
+        EXPECT_FALSE(saved(folder, "hello.txt", QStringLiteral("plain text")));
+        EXPECT_EQ(session.error_message, QStringLiteral("A project document is saved with its project."));
     };
     const Case cases[] = {
         {"a listed source", false, "main.h", "helpers.h",
@@ -377,12 +402,46 @@ TEST_F(AccountService, ARenameThatWouldTakeAFileFromItsProjectIsRefusedAndKeepsT
         {"a source removed from the project", false, "gone.c", "kept.c", "", "hello.project"},
         {"the project itself", false, "hello.project", "world.project", "", "world.project"},
         {"the folder of the project", true, "", "moved", "", "moved\\hello.project"},
+        {"a listed source of the project renamed away", false, "main.h", "helpers.h",
+         "main.h is a file of project hello.txt; remove it from the project first", nullptr, renamed_away},
+        {"the project renamed away and back", false, "hello.txt", "hello.project", "", "hello.project", renamed_away},
+        {"a listed source of a document given a project's name", false, "lone.h", "other.h",
+         "lone.h is a file of project made; remove it from the project first", nullptr,
+         [&](const QString &folder) {
+             // A copy of the project, listing lone.h instead of main.h, saved as a plain document.
+             t_soap_project_file_message message;
+             message.name = session.name;
+             t_soap_source copy;
+             copy.name = QStringLiteral("hello.project");
+             const QString text = service()->exec_read_file(message, *header_named(folder + QStringLiteral("\\hello.project")),
+                                                            copy, info);
+             ASSERT_TRUE(text.contains(QStringLiteral("\"main.h\""))) << text.toStdString();
+             ASSERT_TRUE(saved(folder, "made.txt", QString(text).replace(QStringLiteral("\"main.h\""),
+                                                                         QStringLiteral("\"lone.h\""))));
+             ASSERT_TRUE(saved(folder, "lone.h", QStringLiteral("/* lone */\n")));
+             renamed(folder, "made.txt", "made.project");
+         }},
+        {"the folder of a project whose source lies outside it, moved to another folder", true, "",
+         "\\elsewhere\\moved", "shared.c is a file of project hello; remove it from the project first", nullptr,
+         [&](const QString &folder) {
+             ASSERT_TRUE(service()->exec_create_nuvel_folder(session, QStringLiteral("\\elsewhere"), info));
+             ASSERT_TRUE(saved(folder, "..\\shared.c", QStringLiteral("/* shared */\n")));
+             t_soap_project_base project;
+             project.project_header->name = folder + QStringLiteral("\\hello.project");
+             ASSERT_TRUE(service()->exec_open_project(session, project, info));
+             project.array_source->append().name = QStringLiteral("..\\shared.c");
+             t_soap_project_message message;
+             message.name = session.name;
+             ASSERT_TRUE(service()->exec_save_project(message, project, info)) << message.error_message.toStdString();
+         }},
     };
     int number = 0;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         const QString folder = QStringLiteral("case%1").arg(++number);
         make_hello(folder);
+        if (c.before)
+            c.before(folder);
         const QString path = QLatin1Char('\\') + folder + (*c.path ? QLatin1Char('\\') + QString::fromLatin1(c.path) : QString());
         const QString parent = path.left(path.lastIndexOf(QLatin1Char('\\')));
         const QString old_name = path.mid(path.lastIndexOf(QLatin1Char('\\')) + 1);

@@ -2,6 +2,7 @@
 // catalogue table that no administrator edited follows the release's fixture, and the data
 // counter rises so that clients pull again; an edited one stays as edited; a database of schema
 // version 1, which did not record where its tables came from, is migrated.
+#include "earlier_schema.h"
 #include "service_fixture.h"
 
 #include "standin/common/standin_database.h"
@@ -81,7 +82,8 @@ protected:
         return version.toInt();
     }
 
-    // Stops the server and works on its database as a release before this one left it.
+    // Stops the server and works on its database as a release before this one (schema
+    // version 2) left it.
     void left_by_an_earlier_release(const std::function<void(QSqlDatabase &)> &work)
     {
         server.service.reset();
@@ -89,6 +91,7 @@ protected:
         QString error;
         QSqlDatabase db = database.connection(error);
         ASSERT_TRUE(db.isOpen()) << error.toStdString();
+        make_schema_version_2(db);
         work(db);
     }
 

@@ -254,6 +254,45 @@ TEST(StandinDataFolder, AnEarlierStateFileWithAFaultIsLeftAsItWas)
         members.replace(index, member);
         root.insert(QStringLiteral("members"), members);
     };
+    // A field of a member's password hash ("password" or "recovery_password").
+    const auto change_hash = [&](QJsonObject &root, const char *hash, const char *field, const QJsonValue &value) {
+        QJsonObject object = root.value(QStringLiteral("members")).toArray().at(0).toObject().value(
+            QStringLiteral("password")).toObject();
+        object.insert(QLatin1String(field), value);
+        change_member(root, 0, hash, object);
+    };
+    // Groups or libraries ("groups", "libraries") of the file; each record's fields in order.
+    const auto put_records = [](QJsonObject &root, const char *list, const QStringList &fields,
+                                const QList<QVariantList> &records) {
+        QJsonArray array;
+        for (const QVariantList &record : records) {
+            QJsonObject object;
+            for (qsizetype i = 0; i < fields.size(); ++i)
+                object.insert(fields.at(i), QJsonValue::fromVariant(record.at(i)));
+            array.append(object);
+        }
+        root.insert(QLatin1String(list), array);
+    };
+    const QString olduser = QStringLiteral("{00000000-0000-0000-0000-000000000001}");
+    const QString second = QStringLiteral("{00000000-0000-0000-0000-000000000002}");
+    const auto put_groups = [&](QJsonObject &root, const QList<QVariantList> &groups) {
+        put_records(root, "groups", {QStringLiteral("key"), QStringLiteral("name"), QStringLiteral("owner_key"),
+                                     QStringLiteral("member_keys")},
+                    groups);
+    };
+    // So many groups or libraries of olduser (each of its own key and name), of a field's value.
+    const auto many = [&](int count, const QVariant &last) {
+        QList<QVariantList> records;
+        for (int i = 0; i < count; ++i)
+            records.append({QStringLiteral("{key-%1}").arg(i), QStringLiteral("name%1").arg(i), olduser, last});
+        return records;
+    };
+    const auto put_libraries = [&](QJsonObject &root, const QList<QVariantList> &libraries) {
+        put_records(root, "libraries", {QStringLiteral("key"), QStringLiteral("name"), QStringLiteral("owner_key"),
+                                        QStringLiteral("is_public")},
+                    libraries);
+    };
+    const QString long_name = QString(64, QLatin1Char('a'));
     const t_case cases[] = {
         {"a folder name too long for the disk",
          [&](QJsonObject &root, const QString &) { change_member(root, 1, "folder", QString(300, QLatin1Char('a'))); },
@@ -280,6 +319,101 @@ TEST(StandinDataFolder, AnEarlierStateFileWithAFaultIsLeftAsItWas)
         {"a member without a password",
          [&](QJsonObject &root, const QString &) { change_member(root, 0, "password", QJsonValue::Undefined); },
          QStringLiteral("member 1 (\"olduser\") lacks")},
+        // What the service refuses a member is refused in the file as well.
+        {"a user name of a megabyte",
+         [&](QJsonObject &root, const QString &) { change_member(root, 0, "name", QString(1 << 20, QLatin1Char('a'))); },
+         QStringLiteral("member 1 (\"%1...\"): The user name is too long: at most 64 characters.").arg(long_name)},
+        {"a user name the service refuses",
+         [&](QJsonObject &root, const QString &) { change_member(root, 0, "name", QStringLiteral("old user")); },
+         QStringLiteral("member 1 (\"old user\"): Username not valid")},
+        {"a description over its length",
+         [&](QJsonObject &root, const QString &) { change_member(root, 1, "description", QString(4097, QLatin1Char('d'))); },
+         QStringLiteral("member 2 (\"second\"): The description is too long: at most 4096 characters.")},
+        {"a NUL in a name",
+         [&](QJsonObject &root, const QString &) { change_member(root, 0, "first_name", QStringLiteral("Old") + QChar(0)); },
+         QStringLiteral("member 1 (\"olduser\"): The first name cannot contain a NUL character.")},
+        {"a password hash of no iterations",
+         [&](QJsonObject &root, const QString &) { change_hash(root, "password", "iterations", 0); },
+         QStringLiteral("member 1 (\"olduser\") has a password hash this server would not make: 0 iterations, not "
+                        "from 1 to 120000")},
+        {"a password hash of negative iterations",
+         [&](QJsonObject &root, const QString &) { change_hash(root, "password", "iterations", -5); },
+         QStringLiteral("-5 iterations, not from 1 to 120000")},
+        {"a recovery password that takes a worker for each login",
+         [&](QJsonObject &root, const QString &) { change_hash(root, "recovery_password", "iterations", 2147483647); },
+         QStringLiteral("member 1 (\"olduser\") has a recovery password hash this server would not make: "
+                        "2147483647 iterations")},
+        {"a salt that is not base64",
+         [&](QJsonObject &root, const QString &) { change_hash(root, "password", "salt", QStringLiteral("not*base64")); },
+         QStringLiteral("its salt is not base64")},
+        {"a digest of another length",
+         [&](QJsonObject &root, const QString &) {
+             change_hash(root, "password", "hash", QString::fromLatin1(QByteArray(8, 'x').toBase64()));
+         },
+         QStringLiteral("a digest of 8 bytes instead of 32")},
+        // Duplicates are refused, not merged; the counts are the service's.
+        {"a group key listed twice",
+         [&](QJsonObject &root, const QString &) {
+             put_groups(root, {{QStringLiteral("{g}"), QStringLiteral("one"), olduser, QStringList{olduser}},
+                               {QStringLiteral("{g}"), QStringLiteral("two"), second, QStringList{second}}});
+         },
+         QStringLiteral("group 2 (\"two\") repeats the key of an earlier group")},
+        {"two groups of one owner and name",
+         [&](QJsonObject &root, const QString &) {
+             put_groups(root, {{QStringLiteral("{g1}"), QStringLiteral("Team"), olduser, QStringList{olduser}},
+                               {QStringLiteral("{g2}"), QStringLiteral("team"), olduser, QStringList{second}}});
+         },
+         QStringLiteral("group 2 (\"team\") repeats the name of another group of its owner")},
+        {"a group listing a member twice",
+         [&](QJsonObject &root, const QString &) {
+             put_groups(root, {{QStringLiteral("{g}"), QStringLiteral("pair"), olduser, QStringList{second, second}}});
+         },
+         QStringLiteral("group 1 (\"pair\") lists a member twice")},
+        {"a group of an owner not in the file",
+         [&](QJsonObject &root, const QString &) {
+             put_groups(root, {{QStringLiteral("{g}"), QStringLiteral("lost"), QStringLiteral("{nobody}"), QStringList()}});
+         },
+         QStringLiteral("group 1 (\"lost\") has an owner who is not a member of the file")},
+        {"a group of 51 members",
+         [&](QJsonObject &root, const QString &) {
+             put_groups(root, {{QStringLiteral("{g}"), QStringLiteral("crowd"), olduser, QStringList(51, second)}});
+         },
+         QStringLiteral("group 1 (\"crowd\") has 51 members, more than a group may have (50)")},
+        {"a member in 51 groups",
+         [&](QJsonObject &root, const QString &) { put_groups(root, many(51, QStringList{second})); },
+         QStringLiteral("member 1 (\"olduser\") owns or belongs to 51 groups, more than a member may (50)")},
+        {"a library key listed twice",
+         [&](QJsonObject &root, const QString &) {
+             put_libraries(root, {{QStringLiteral("{l}"), QStringLiteral("one"), olduser, false},
+                                  {QStringLiteral("{l}"), QStringLiteral("two"), second, false}});
+         },
+         QStringLiteral("library 2 (\"two\") repeats the key of an earlier library")},
+        {"a library name over its length",
+         [&](QJsonObject &root, const QString &) {
+             put_libraries(root, {{QStringLiteral("{l}"), QString(65, QLatin1Char('a')), olduser, false}});
+         },
+         QStringLiteral("library 1 (\"%1...\"): The library name is too long: at most 64 characters.").arg(long_name)},
+        {"a member with 201 libraries",
+         [&](QJsonObject &root, const QString &) { put_libraries(root, many(201, false)); },
+         QStringLiteral("member 1 (\"olduser\") has registered 201 libraries, more than a member may (200)")},
+        {"2001 public libraries",
+         [&](QJsonObject &root, const QString &) {
+             QList<QVariantList> libraries;
+             QJsonArray members = root.value(QStringLiteral("members")).toArray();
+             for (int owner = 0; owner < 11; ++owner) {
+                 QJsonObject member = members.at(0).toObject();
+                 member.insert(QStringLiteral("key"), QStringLiteral("{owner-%1}").arg(owner));
+                 member.insert(QStringLiteral("name"), QStringLiteral("owner%1").arg(owner));
+                 member.insert(QStringLiteral("folder"), QStringLiteral("f%1").arg(owner));
+                 members.append(member);
+                 for (int i = 0; i < (owner < 10 ? 200 : 1); ++i)
+                     libraries.append({QStringLiteral("{lib-%1-%2}").arg(owner).arg(i), QStringLiteral("lib"),
+                                       QStringLiteral("{owner-%1}").arg(owner), true});
+             }
+             root.insert(QStringLiteral("members"), members);
+             put_libraries(root, libraries);
+         },
+         QStringLiteral("it lists 2001 public libraries, more than the server lists (2000)")},
     };
     standin::t_store_state earlier;
     int number = 0;

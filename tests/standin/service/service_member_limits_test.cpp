@@ -1,6 +1,7 @@
 // What one member may put into the stand-in, through the client's proxy over loopback: texts
-// over their lengths and lists over their counts are refused with a reason before anything is
-// stored, while an address kept from before its shape was checked may stay; the data counter
+// over their lengths (in code points; a file name in the file system's bytes as well), texts with
+// a NUL, passwords over their length and lists over their counts are refused with a reason before
+// anything is stored, while an address kept from before its shape was checked may stay; the data counter
 // stops at its greatest value; the program refuses a data version that is no whole number; a
 // folder that cannot be listed is an error; a member folder in the database that this server
 // would not make stops the start.
@@ -168,6 +169,9 @@ TEST_F(StandinMemberLimits, HostileTextsAreRefusedWithTheirReasonBeforeAnythingI
         };
     };
     const QString megabyte = text_of(1024 * 1024);
+    const QString emoji = QString::fromUtf8("\xF0\x9F\x98\x80"); // two UTF-16 units
+    const QString e_acute = QString::fromUtf8("\xC3\xA9");         // two bytes of UTF-8
+    const QString nul(QChar(0));
     const t_case cases[] = {
         {"user name", registration([](t_soap_member &m) { m.name = text_of(limits::name_length + 1); }),
          too_long("The user name", limits::name_length)},
@@ -258,6 +262,45 @@ TEST_F(StandinMemberLimits, HostileTextsAreRefusedWithTheirReasonBeforeAnythingI
                                                    no_group);
          }),
          QStringLiteral("is not allowed: a name is longer than %1 characters.").arg(limits::file_name_length)},
+        // Characters are code points, and a file name is held to the file system's bytes too.
+        {"first name of emoji", registration([&](t_soap_member &m) { m.first_name = emoji.repeated(limits::name_length + 1); }),
+         too_long("The first name", limits::name_length)},
+        {"folder name over the file system's bytes", as_bob([&](INuvel &proxy, t_soap_session &s) {
+             return proxy.exec_create_nuvel_folder(s, QStringLiteral("\\") + e_acute.repeated(128), no_group);
+         }),
+         QStringLiteral("is not allowed: a name is longer than the %1 bytes the file system takes (in UTF-8).")
+             .arg(limits::file_name_bytes)},
+        {"NUL in a first name", registration([&](t_soap_member &m) { m.first_name = QStringLiteral("Mal") + nul; }),
+         QStringLiteral("The first name cannot contain a NUL character.")},
+        {"NUL in a group name", as_bob([&](INuvel &proxy, t_soap_session &s) {
+             QString key;
+             return proxy.exec_create_group(s, QStringLiteral("team") + nul, key);
+         }),
+         QStringLiteral("The group name cannot contain a NUL character.")},
+        {"NUL in a library description",
+         registered_library([&](t_soap_system_library &l) { l.description = nul + QStringLiteral("x"); }),
+         QStringLiteral("The description cannot contain a NUL character.")},
+        {"NUL in a project's description", as_bob([&](INuvel &proxy, t_soap_session &s) {
+             t_soap_project_message message;
+             message.name = s.name;
+             t_soap_project_base project;
+             project.project_header->name = QStringLiteral("kept\\p.project");
+             project.project_header->description = QStringLiteral("about") + nul;
+             const bool ok = proxy.exec_save_project(message, project, no_group);
+             s.error_number = message.error_number;
+             s.error_message = message.error_message;
+             return ok;
+         }),
+         QStringLiteral("The project's description cannot contain a NUL character.")},
+        {"registration password", registration([](t_soap_member &m) {
+             m.password = m.password_confirm = QStringLiteral("P") + text_of(limits::password_length);
+         }),
+         QStringLiteral("Invalid password: use at most %1 characters.").arg(limits::password_length)},
+        {"changed password of a megabyte", as_bob([&](INuvel &proxy, t_soap_session &s) {
+             const QString long_password = QStringLiteral("P") + megabyte;
+             return proxy.exec_modify_password(s, long_password, long_password);
+         }),
+         QStringLiteral("Invalid password: use at most %1 characters.").arg(limits::password_length)},
     };
     for (const t_case &c : cases) {
         QString message;
@@ -294,9 +337,17 @@ TEST_F(StandinMemberLimits, HostileTextsAreRefusedWithTheirReasonBeforeAnythingI
     member.name = QStringLiteral("bob");
     member.first_name = text_of(limits::name_length);
     member.description = text_of(limits::description_length);
-    member.last_name = text_of(limits::name_length);
+    member.last_name = emoji.repeated(limits::name_length);
     member.email_address = text_of(242) + QStringLiteral("@example.org");
     EXPECT_TRUE(server.proxy()->exec_edit_user(bob, member)) << bob.error_message.toStdString();
+    EXPECT_TRUE(server.proxy()->exec_create_nuvel_folder(bob, QStringLiteral("\\") + e_acute.repeated(127), no_group))
+        << bob.error_message.toStdString();
+    const QString longest_password = QStringLiteral("P") + text_of(limits::password_length - 1);
+    QString message;
+    EXPECT_TRUE(register_with(QStringLiteral("dave"), [&](t_soap_member &m) {
+        m.password = m.password_confirm = longest_password;
+    }, message)) << message.toStdString();
+    EXPECT_FALSE(server.login(QStringLiteral("dave"), longest_password).isEmpty());
     const auto listed = server.proxy()->soap_get_system_members(alice);
     ASSERT_NE(listed, nullptr);
     const t_soap_member &longest = listed->get_item(1);
