@@ -89,6 +89,26 @@ bool decode_message(std::string_view bytes, t_wire_node &root, std::string &erro
                     int budget_factor = default_decode_budget_factor);
 
 std::string encode_message(const t_wire_node &root);
+// The bytes a node takes on the wire.
+std::size_t encoded_size(const t_wire_node &node);
+
+// A list whose items are encoded as they are added, for long listings: it takes the memory of
+// its bytes alone, and its node goes on the wire as the array of those items would.
+class t_encoded_array
+{
+public:
+    // `item_bytes`: what the items will take, when known, so that the bytes are laid out once.
+    explicit t_encoded_array(std::string name, std::size_t item_bytes = 0);
+    void add(const t_wire_node &item);
+    // The array as a node kept as its encoding (see t_wire_node::encoded); the list starts
+    // empty again.
+    t_wire_node take_node();
+
+private:
+    std::string m_name;
+    std::string m_bytes; // type code, name and item count, then the items
+    std::int32_t m_count = 0;
+};
 
 void append_int32(std::string &out, std::int32_t value);
 void append_text(std::string &out, std::string_view text);

@@ -37,4 +37,9 @@ inline constexpr qsizetype library_record_text =
 // the member list at most member_record_text for each member.
 inline constexpr qsizetype library_listing_text = listed_libraries * library_record_text;
 
+// Documents one folder holds and folders one member has (at any depth, the server's own build
+// folders among them): a folder's listing stays a few megabytes at most, whoever made what.
+inline constexpr qsizetype documents_per_folder = 5000;
+inline constexpr qsizetype folders_per_member = 5000;
+
 } // namespace standin::member_limits
