@@ -3,14 +3,12 @@
 // past it is refused with a reason and served again once they go), a reply nobody takes is given
 // up after the reply time-out with the connection that held it, and clients of a few addresses
 // cannot keep every other address out.
+#include "client_request.h"
 #include "raw_client.h"
 #include "service_fixture.h"
 
 #include "protocol/service_errors.h"
 #include "standin/common/wire_values.h"
-#include "standin/service_table.h"
-#include "standin/tcp_frame.h"
-#include "standin/value_factory.h"
 
 #include <QDir>
 #include <QFile>
@@ -25,24 +23,6 @@ namespace {
 
 const QString password = QStringLiteral("Secret_pw_1");
 const t_soap_group_account_info no_group;
-
-// A request frame of the operation as the client sends it: every parameter it sends, empty
-// (an empty list sends no node), then filled in by `fill`.
-std::string request_of(const std::string &operation, const std::function<void(standin::t_wire_node &)> &fill)
-{
-    using standin::t_wire_node;
-    t_wire_node root = t_wire_node::object("ROOT");
-    t_wire_node &call = root.add(t_wire_node::object("Body"))
-                            .add(t_wire_node::object(std::string(standin::service_name)))
-                            .add(t_wire_node::object(operation));
-    for (const standin::t_param_def &param : standin::find_operation(operation)->params) {
-        t_wire_node value = standin::empty_value(param.type, param.name, standin::t_empty_lists::left_out);
-        if (param.is_sent() && !value.is_array())
-            call.add(std::move(value));
-    }
-    fill(call);
-    return standin::request_frame(standin::encode_message(root));
-}
 
 bool ping_answered(t_raw_client &client)
 {
@@ -96,7 +76,7 @@ public:
 
     std::string read_source_request() const
     {
-        return request_of("exec_read_file", [this](standin::t_wire_node &call) {
+        return client_request_frame("exec_read_file", [this](standin::t_wire_node &call) {
             standin::set_text_field(*call.child("a_project_file_message"), "name", session.name);
             standin::set_text_field(*call.child("a_project_header"), "name", QStringLiteral("\\big\\p.project"));
             standin::set_text_field(*call.child("a_source"), "name", QStringLiteral("big.c"));
