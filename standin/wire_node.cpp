@@ -269,15 +269,6 @@ t_wire_node t_wire_node::array(std::string name)
     return node;
 }
 
-t_wire_node t_wire_node::encoded(const t_wire_node &node)
-{
-    t_wire_node kept;
-    kept.code = wire_code::encoded;
-    kept.name = node.name;
-    kept.raw = encode_message(node);
-    return kept;
-}
-
 std::int32_t t_wire_node::as_int32() const
 {
     return code == wire_code::int32 ? static_cast<std::int32_t>(static_cast<std::uint32_t>(from_big_endian(raw))) : 0;

@@ -72,7 +72,6 @@ private:
     bool stays_inside(const t_member_path &path, QString &error) const;
     // Whether `added` more folders keep the member within the count.
     bool has_room_for_folders(qsizetype added, QString &error) const;
-
     // A folder inside the member's own whose entries can be listed.
     bool is_readable_folder(const t_member_path &folder, QString &error) const;
 
