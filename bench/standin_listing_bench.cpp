@@ -8,8 +8,8 @@
 // server has closed the connection, than before it. Two more: a listing of a folder that holds
 // 150,000 documents, made before the bounds held, which is refused; and 64 clients of four
 // addresses that ask for the public-library listing and never read it, against the replies the
-// server may hold for its clients (held_mb of budget_mb, the replies it refused, peak_mb while
-// they hold it). Run it from a Release build: a sanitizer's allocator keeps what was freed, so
+// server may hold for its clients (held_mb of budget_mb, peak_mb while they hold it). And the
+// time a new folder or document takes to be refused at the bounds, which counts what is there. Run it from a Release build: a sanitizer's allocator keeps what was freed, so
 // there every call looks as if it kept its memory.
 #include "client_request.h"
 #include "raw_frames.h"
@@ -246,12 +246,13 @@ struct t_folder_service
         if (!service->start(error) || !service->accounts().add_member(member, admin_password, store_error))
             std::abort();
         session = service->accounts().login(member.name, admin_password, 7).session_id;
-        // Eight folders of 127 characters: a path of 1,024.
+        // Eight folders of 123 characters: a path of 992, which leaves room for a document's name
+        // in a request's path.
         for (int i = 0; i < 8; ++i)
-            path += QLatin1Char('\\') + text_of(126, QLatin1Char('p')) + QString::number(i);
+            path += QLatin1Char('\\') + text_of(122, QLatin1Char('p')) + QString::number(i);
         const QString top = QDir(data + QStringLiteral("/members")).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot).value(0).absoluteFilePath();
         const QString on_disk = top + QString(path).replace(QLatin1Char('\\'), QLatin1Char('/'));
-        const QString name = text_of(limits::file_name_length - 8, QLatin1Char('n'));
+        const QString name = text_of(limits::file_name_length - 10, QLatin1Char('n'));
         if (!QDir().mkpath(on_disk))
             std::abort();
         for (int i = 0; i < documents; ++i) {
@@ -295,6 +296,29 @@ void BM_StandinListingOfAFolderFilledPastItsBound(benchmark::State &state)
 {
     static t_folder_service running(150000);
     run_listing(state, running.service->port(), running.request("exec_get_array_nuvel_document"));
+}
+
+// What the counts cost a change at the bounds: the member's folders (5,000) or the folder's
+// documents (5,000) are counted before the new one is refused.
+void BM_StandinFolderRefusedAtItsBound(benchmark::State &state)
+{
+    static t_folder_service running{0};
+    for (auto _ : state) {
+        standin::t_store_error error;
+        if (running.service->accounts().create_folder(running.session, QStringLiteral("\\one_more"), error))
+            state.SkipWithError("a folder past the bound was made");
+    }
+}
+
+void BM_StandinDocumentRefusedAtItsBound(benchmark::State &state)
+{
+    static t_folder_service running{int(limits::documents_per_folder)};
+    for (auto _ : state) {
+        standin::t_store_error error;
+        if (running.service->accounts().save_source(running.session, running.path + QStringLiteral("\\p.project"),
+                                                    QStringLiteral("one_more.c"), "int x;", error))
+            state.SkipWithError("a document past the bound was made");
+    }
 }
 
 // 64 clients, 16 from each of four addresses, ask for the public-library listing and never
@@ -356,4 +380,6 @@ BENCHMARK(BM_StandinPublicLibrariesAtTheirBound)->Unit(benchmark::kMillisecond)-
 BENCHMARK(BM_StandinDocumentListingAtItsBound)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_StandinFolderListingAtItsBound)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_StandinListingOfAFolderFilledPastItsBound)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StandinFolderRefusedAtItsBound)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StandinDocumentRefusedAtItsBound)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StandinRepliesHeldForClientsThatDoNotRead)->Unit(benchmark::kMillisecond)->Iterations(3);

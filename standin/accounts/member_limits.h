@@ -38,8 +38,8 @@ inline constexpr qsizetype library_record_text =
 inline constexpr qsizetype library_listing_text = listed_libraries * library_record_text;
 
 // Documents one folder holds and folders one member has (at any depth, the server's own build
-// folders among them): a folder's listing stays below about 19 MB, whoever made what (5,000
-// items of a path and a name at their longest).
+// folders among them): a folder's listing stays below about 24 MB, whoever made what (5,000
+// items of a path and names at the most bytes the file system takes).
 inline constexpr qsizetype documents_per_folder = 5000;
 inline constexpr qsizetype folders_per_member = 5000;
 
