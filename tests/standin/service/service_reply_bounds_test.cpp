@@ -23,6 +23,8 @@ namespace {
 
 const QString password = QStringLiteral("Secret_pw_1");
 const t_soap_group_account_info no_group;
+// Longer than any test runs: a client that does not read keeps what it holds until it goes.
+constexpr int no_time_out_ms = 600000;
 
 bool ping_answered(t_raw_client &client)
 {
@@ -121,6 +123,7 @@ TEST(StandinReplyBudget, ACallPastItIsRefusedWhileClientsDoNotReadAndServedOnceT
 {
     t_reply_bounds bounds(t_reply_bounds::large_source_bytes, [](standin::t_standin_options &options) {
         options.limits.reply_budget_bytes = 13 * 1024 * 1024;
+        options.limits.reply_ms = no_time_out_ms;
     });
     auto not_reading = bounds.not_reading_client("127.0.0.2", bounds.read_source_request());
     ASSERT_TRUE(eventually([&] { return bounds.held_bytes() > 2 * t_reply_bounds::large_source_bytes; }))
@@ -182,7 +185,10 @@ TEST(StandinConnectionLimit, ClientsOfSomeAddressesThatDoNotReadLeaveRoomForOthe
     // Every connection taken, 16 from each of four addresses, none reading its reply: the first
     // of each address waits for its client to take a long one, the others are idle after a
     // short one.
-    t_reply_bounds bounds(t_reply_bounds::large_source_bytes, {});
+    t_reply_bounds bounds(t_reply_bounds::large_source_bytes, [](standin::t_standin_options &options) {
+        options.limits.idle_ms = no_time_out_ms;
+        options.limits.reply_ms = no_time_out_ms;
+    });
     const std::string long_reply = bounds.read_source_request();
     const std::string short_reply = standin::request_frame(request_message("exec_ping", ""));
     std::vector<std::unique_ptr<t_raw_client>> not_reading;
