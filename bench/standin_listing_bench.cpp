@@ -1,11 +1,17 @@
 // What the stand-in's largest listings cost its memory, read from a bare loopback socket so
-// that no client decodes them: an administrator's member list of 20,000 members, and the
-// public-library listing at its bound with every text at its longest. Counters: reply_mb, the
-// reply's size; peak_mb, how far the process's resident memory rose during the call (the reply
-// the socket read is in it once); peak_per_reply, the two's ratio; kept_mb, how much more is
-// resident after the call, once the server has closed the connection, than before it. Run it
-// from a Release build: a sanitizer's allocator keeps what was freed, so there every call
-// looks as if it kept its memory.
+// that no client decodes them: an administrator's member list of 20,000 members, the
+// public-library listing at its bound with every text at its longest, and a member's folder
+// holding as many documents, or as many folders, as a folder may, each with the longest name at
+// the longest path. Counters: reply_mb, the reply's size; peak_mb, how far the process's
+// resident memory rose during the call (the reply the socket read is in it once);
+// peak_per_reply, the two's ratio; kept_mb, how much more is resident after the call, once the
+// server has closed the connection, than before it. Two more: a listing of a folder that holds
+// 150,000 documents, made before the bounds held, which is refused; and 64 clients of four
+// addresses that ask for the public-library listing and never read it, against the replies the
+// server may hold for its clients (held_mb of budget_mb, peak_mb while they hold it). And the
+// time a new folder or document takes to be refused at the bounds, which counts what is there. Run it from a Release build: a sanitizer's allocator keeps what was freed, so
+// there every call looks as if it kept its memory.
+#include "client_request.h"
 #include "raw_frames.h"
 
 #include "standin/accounts/account_rows.h"
@@ -26,14 +32,18 @@
 #include <arpa/inet.h>
 #include <malloc.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <memory>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -117,26 +127,25 @@ t_listing_service &listing_service()
     return instance;
 }
 
-std::string request(const char *operation, const QString &session)
+std::string session_request(const char *operation, const QString &session)
 {
-    standin::t_wire_node root = standin::t_wire_node::object("ROOT");
-    standin::t_wire_node &call =
-        root.add(standin::t_wire_node::object("Body")).add(standin::t_wire_node::object("INuvel"))
-            .add(standin::t_wire_node::object(operation));
-    standin::t_wire_node record = standin::empty_value("t_soap_session", "a_session", standin::t_empty_lists::kept);
-    standin::set_text_field(record, "name", session);
-    call.add(std::move(record)); // an empty list sends no node: the library list is left out
-    return standin::request_frame(standin::encode_message(root));
+    return client_request_frame(operation, [&](standin::t_wire_node &call) {
+        standin::set_text_field(*call.child("a_session"), "name", session);
+    });
 }
 
-int connect_to(std::uint16_t port)
+// A connection to the server on loopback, from the loopback address given.
+int connect_to(std::uint16_t port, const char *from_address = "127.0.0.1")
 {
+    sockaddr_in source{};
+    source.sin_family = AF_INET;
+    ::inet_pton(AF_INET, from_address, &source.sin_addr);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(port);
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0)
+    if (::bind(fd, reinterpret_cast<const sockaddr *>(&source), sizeof source) == 0 && ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0)
         return fd;
     ::close(fd);
     return -1;
@@ -173,10 +182,8 @@ void reset_peak()
         clear_refs.write("5");
 }
 
-void run_listing(benchmark::State &state, const char *operation)
+void run_listing(benchmark::State &state, std::uint16_t port, const std::string &frame)
 {
-    t_listing_service &running = listing_service();
-    const std::string frame = request(operation, running.session);
     double reply_mb = 0;
     double peak_mb = 0;
     double kept_mb = 0;
@@ -185,7 +192,7 @@ void run_listing(benchmark::State &state, const char *operation)
         reset_peak();
         const double before = status_mb("VmRSS");
         std::string reply;
-        const int fd = connect_to(running.service->port());
+        const int fd = connect_to(port);
         const bool ok = fd >= 0 && send_all(fd, frame) && read_frame(fd, reply) && server_let_go(fd);
         if (fd >= 0)
             ::close(fd);
@@ -207,15 +214,172 @@ void run_listing(benchmark::State &state, const char *operation)
 
 void BM_StandinMemberList(benchmark::State &state)
 {
-    run_listing(state, "soap_get_system_members");
+    t_listing_service &running = listing_service();
+    run_listing(state, running.service->port(), session_request("soap_get_system_members", running.session));
 }
 
 void BM_StandinPublicLibrariesAtTheirBound(benchmark::State &state)
 {
-    run_listing(state, "exec_get_public_array_system_library");
+    t_listing_service &running = listing_service();
+    run_listing(state, running.service->port(),
+                session_request("exec_get_public_array_system_library", running.session));
+}
+
+// One member whose folder at the longest path holds `documents` documents and as many folders
+// as a folder may, every name at its longest. Made on disk before the server starts, as a
+// server that kept no count might have left them.
+struct t_folder_service
+{
+    explicit t_folder_service(int documents)
+    {
+        const QString data = folder.path() + QStringLiteral("/data");
+        standin::t_standin_options options;
+        options.port = 0;
+        options.data_folder = data.toStdString();
+        service = std::make_unique<standin::t_standin_service>(options);
+        service->password_iterations = 1000;
+        std::string error;
+        standin::t_member_fields member;
+        member.name = QStringLiteral("bob");
+        member.email_address = QStringLiteral("bob@example.org");
+        standin::t_store_error store_error;
+        if (!service->start(error) || !service->accounts().add_member(member, admin_password, store_error))
+            std::abort();
+        session = service->accounts().login(member.name, admin_password, 7).session_id;
+        // Eight folders of 123 characters: a path of 992, which leaves room for a document's name
+        // in a request's path.
+        for (int i = 0; i < 8; ++i)
+            path += QLatin1Char('\\') + text_of(122, QLatin1Char('p')) + QString::number(i);
+        const QString top = QDir(data + QStringLiteral("/members")).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot).value(0).absoluteFilePath();
+        const QString on_disk = top + QString(path).replace(QLatin1Char('\\'), QLatin1Char('/'));
+        const QString name = text_of(limits::file_name_length - 10, QLatin1Char('n'));
+        if (!QDir().mkpath(on_disk))
+            std::abort();
+        for (int i = 0; i < documents; ++i) {
+            QFile document(on_disk + QStringLiteral("/%1%2.c").arg(name).arg(10000000 + i));
+            if (!document.open(QIODevice::WriteOnly))
+                std::abort();
+        }
+        for (qsizetype i = 0; i < limits::folders_per_member - 8; ++i) {
+            if (!QDir().mkdir(on_disk + QStringLiteral("/%1%2").arg(name).arg(10000000 + i)))
+                std::abort();
+        }
+    }
+
+    std::string request(const char *operation) const
+    {
+        return client_request_frame(operation, [&](standin::t_wire_node &call) {
+            standin::set_text_field(*call.child("a_session"), "name", session);
+            *call.child("a_local_path") = standin::t_wire_node::text("a_local_path", path.toStdString());
+        });
+    }
+
+    QTemporaryDir folder;
+    std::unique_ptr<standin::t_standin_service> service;
+    QString session;
+    QString path;
+};
+
+void BM_StandinDocumentListingAtItsBound(benchmark::State &state)
+{
+    static t_folder_service running{int(limits::documents_per_folder)};
+    run_listing(state, running.service->port(), running.request("exec_get_array_nuvel_document"));
+}
+
+void BM_StandinFolderListingAtItsBound(benchmark::State &state)
+{
+    static t_folder_service running(0);
+    run_listing(state, running.service->port(), running.request("exec_get_array_nuvel_folder"));
+}
+
+void BM_StandinListingOfAFolderFilledPastItsBound(benchmark::State &state)
+{
+    static t_folder_service running(150000);
+    run_listing(state, running.service->port(), running.request("exec_get_array_nuvel_document"));
+}
+
+// What the counts cost a change at the bounds: the member's folders (5,000) or the folder's
+// documents (5,000) are counted before the new one is refused.
+void BM_StandinFolderRefusedAtItsBound(benchmark::State &state)
+{
+    static t_folder_service running{0};
+    for (auto _ : state) {
+        standin::t_store_error error;
+        if (running.service->accounts().create_folder(running.session, QStringLiteral("\\one_more"), error))
+            state.SkipWithError("a folder past the bound was made");
+    }
+}
+
+void BM_StandinDocumentRefusedAtItsBound(benchmark::State &state)
+{
+    static t_folder_service running{int(limits::documents_per_folder)};
+    for (auto _ : state) {
+        standin::t_store_error error;
+        if (running.service->accounts().save_source(running.session, running.path + QStringLiteral("\\p.project"),
+                                                    QStringLiteral("one_more.c"), "int x;", error))
+            state.SkipWithError("a document past the bound was made");
+    }
+}
+
+// 64 clients, 16 from each of four addresses, ask for the public-library listing and never
+// read it; each round waits until the server has answered every one, then lets them go. kept_mb
+// is the last round's: the first also grows the pool to a thread per connection, which stays.
+void BM_StandinRepliesHeldForClientsThatDoNotRead(benchmark::State &state)
+{
+    t_listing_service &running = listing_service();
+    standin::t_request_processor &processor = running.service->server().processor();
+    const std::string frame = session_request("exec_get_public_array_system_library", running.session);
+    const double budget_mb = double(processor.reply_budget().total_bytes()) / (1024 * 1024);
+    double held_mb = 0;
+    double peak_mb = 0;
+    double kept_mb = 0;
+    const auto wait_until = [](const auto &condition) {
+        while (!condition())
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    };
+    for (auto _ : state) {
+        malloc_trim(0);
+        reset_peak();
+        const double before = status_mb("VmRSS");
+        std::vector<int> clients;
+        for (const char *address : {"127.0.0.1", "127.0.0.2", "127.0.0.3", "127.0.0.4"}) {
+            for (int i = 0; i < 16; ++i) {
+                clients.push_back(connect_to(running.service->port(), address));
+                if (clients.back() < 0 || !send_all(clients.back(), frame)) {
+                    state.SkipWithError("not connected");
+                    return;
+                }
+            }
+        }
+        // Every call is answered once the first bytes of its reply, or of its refusal, reach its
+        // client.
+        wait_until([&] {
+            return std::all_of(clients.begin(), clients.end(), [](int fd) {
+                pollfd entry{fd, POLLIN, 0};
+                return ::poll(&entry, 1, 0) == 1;
+            });
+        });
+        held_mb = std::max(held_mb, double(processor.reply_budget().held_bytes()) / (1024 * 1024));
+        peak_mb = std::max(peak_mb, status_mb("VmHWM") - before);
+        for (int fd : clients)
+            ::close(fd);
+        wait_until([&] { return processor.reply_budget().held_bytes() == 0; });
+        malloc_trim(0);
+        kept_mb = status_mb("VmRSS") - before;
+    }
+    state.counters["budget_mb"] = budget_mb;
+    state.counters["held_mb"] = held_mb;
+    state.counters["peak_mb"] = peak_mb;
+    state.counters["kept_mb"] = kept_mb;
 }
 
 } // namespace
 
 BENCHMARK(BM_StandinMemberList)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_StandinPublicLibrariesAtTheirBound)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StandinDocumentListingAtItsBound)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StandinFolderListingAtItsBound)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StandinListingOfAFolderFilledPastItsBound)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StandinFolderRefusedAtItsBound)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StandinDocumentRefusedAtItsBound)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StandinRepliesHeldForClientsThatDoNotRead)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -23,42 +23,59 @@ const char *const error_page =
     "<html><head><title>404 Not Found</title></head>"
     "<body><h1>Not Found</h1><p>The requested service is not here.</p></body></html>";
 
+// A reply as its transport frames it: the frame's head, then the message, sent one after the
+// other so that a long message is never copied into its frame.
+struct t_framed_reply
+{
+    std::string head;
+    std::string message;
+
+    std::size_t size() const { return head.size() + message.size(); }
+};
+
 // Frames a reply for its transport and sends it the way the fault plan says.
 class t_reply_sender
 {
 public:
-    t_reply_sender(t_socket_stream &stream, const t_stop_signal &stop, bool http)
-        : m_stream(stream), m_stop(stop), m_http(http) {}
+    t_reply_sender(t_socket_stream &stream, const t_connection_context &connection, bool http)
+        : m_stream(stream), m_connection(connection), m_http(http)
+    {
+        m_stream.set_write_stall_limit(connection.limits.reply_ms);
+    }
 
-    // Answers whether the connection can carry another request. The reply moves into its
-    // frame, so that a long one is not held twice while it is sent.
+    // Answers whether the connection can carry another request. The processed request, and
+    // with it the reply's hold on the reply budget, goes once the reply is sent or given up.
     bool send(t_processed_request processed, bool keep_alive)
     {
-        const std::string bytes = framed(std::move(processed.reply), processed.fault, keep_alive);
+        m_connection.activity.wait_for_client();
+        m_stream.set_deadline_in(m_connection.limits.request_ms);
+        const t_framed_reply reply = framed(std::move(processed.reply), processed.fault, keep_alive);
         if (!processed.fault)
-            return m_stream.write_all(bytes) && keep_alive;
+            return write_first(reply, reply.size()) && keep_alive;
         const t_fault &fault = *processed.fault;
         switch (fault.kind) {
         case t_fault_kind::delay:
-            return !m_stop.wait_for(fault.milliseconds) && m_stream.write_all(bytes) && keep_alive;
+            return !m_connection.stop.wait_for(fault.milliseconds) && write_first(reply, reply.size()) && keep_alive;
         case t_fault_kind::never_answer:
             m_stream.drain_until_closed();
             return false;
         case t_fault_kind::close_mid_reply:
-            m_stream.write_all(std::string_view(bytes).substr(0, bytes.size() / 2));
+            write_first(reply, reply.size() / 2);
             return false;
         case t_fault_kind::drip:
-            for (char byte : bytes)
-                if (!m_stream.write_all(std::string_view(&byte, 1)) || m_stop.wait_for(fault.milliseconds))
-                    return false;
+            for (const std::string *part : {&reply.head, &reply.message}) {
+                for (char byte : *part)
+                    if (!m_stream.write_all(std::string_view(&byte, 1)) || m_connection.stop.wait_for(fault.milliseconds))
+                        return false;
+            }
             return keep_alive;
         default:
-            return m_stream.write_all(bytes) && keep_alive;
+            return write_first(reply, reply.size()) && keep_alive;
         }
     }
 
 private:
-    std::string framed(std::string message, const std::optional<t_fault> &planned, bool keep_alive) const
+    t_framed_reply framed(std::string message, const std::optional<t_fault> &planned, bool keep_alive) const
     {
         bool error_page_reply = false;
         if (planned) {
@@ -81,15 +98,31 @@ private:
                 break;
             }
         }
+        std::string head;
         if (!m_http)
-            return reply_frame(message);
-        if (error_page_reply)
-            return http_response(404, "Not Found", "text/html", message, keep_alive);
-        return http_response(200, "OK", "binary", message, keep_alive);
+            head = reply_frame_head(message.size());
+        else if (error_page_reply)
+            head = http_response_head(404, "Not Found", "text/html", message.size(), keep_alive);
+        else
+            head = http_response_head(200, "OK", "binary", message.size(), keep_alive);
+        return {std::move(head), std::move(message)};
+    }
+
+    // The first `count` bytes of the reply; a reply its client does not take in time is given up.
+    bool write_first(const t_framed_reply &reply, std::size_t count)
+    {
+        const std::string_view head = std::string_view(reply.head).substr(0, count);
+        const std::string_view message = std::string_view(reply.message).substr(0, count - head.size());
+        if (m_stream.write_all(head, !message.empty()) && m_stream.write_all(message))
+            return true;
+        if (m_stream.timed_out())
+            m_connection.processor.record_violation("reply of " + std::to_string(reply.size())
+                                                    + " bytes not taken in time; closed");
+        return false;
     }
 
     t_socket_stream &m_stream;
-    const t_stop_signal &m_stop;
+    const t_connection_context &m_connection;
     bool m_http;
 };
 
@@ -131,12 +164,31 @@ void record_cut_short(const t_socket_stream &stream, t_request_processor &proces
 
 } // namespace
 
+void t_connection_activity::wait_for_client()
+{
+    m_since = t_clock::now().time_since_epoch().count();
+    int calling_now = calling;
+    m_state.compare_exchange_strong(calling_now, waiting);
+}
+
+bool t_connection_activity::begin_call()
+{
+    int waiting_now = waiting;
+    return m_state.compare_exchange_strong(waiting_now, calling);
+}
+
+bool t_connection_activity::close_if_waiting()
+{
+    int waiting_now = waiting;
+    return m_state.compare_exchange_strong(waiting_now, closed);
+}
+
 void serve_tcp_connection(const t_connection_context &connection)
 {
     t_request_processor &processor = connection.processor;
     const t_connection_limits &limits = connection.limits;
     t_socket_stream stream(connection.fd);
-    t_reply_sender sender(stream, connection.stop, false);
+    t_reply_sender sender(stream, connection, false);
     while (!connection.stop.raised()) {
         if (!wait_for_request(stream, limits))
             return;
@@ -151,6 +203,8 @@ void serve_tcp_connection(const t_connection_context &connection)
         if (!stream.read_exact(static_cast<std::size_t>(length), bytes))
             return record_cut_short(stream, processor, limits,
                                     "frame: connection ended inside a frame of " + std::to_string(length) + " bytes");
+        if (!connection.activity.begin_call())
+            return;
         t_request_frame frame;
         std::string error;
         t_processed_request processed;
@@ -162,7 +216,6 @@ void serve_tcp_connection(const t_connection_context &connection)
             processor.record_violation(error);
             processed.reply = fault_message("Client", "malformed request: " + error);
         }
-        stream.set_deadline_in(limits.request_ms);
         if (!sender.send(std::move(processed), true))
             return;
     }
@@ -173,7 +226,7 @@ void serve_http_connection(const t_connection_context &connection)
     t_request_processor &processor = connection.processor;
     const t_connection_limits &limits = connection.limits;
     t_socket_stream stream(connection.fd);
-    t_reply_sender sender(stream, connection.stop, true);
+    t_reply_sender sender(stream, connection, true);
     while (!connection.stop.raised()) {
         if (!wait_for_request(stream, limits))
             return;
@@ -209,6 +262,8 @@ void serve_http_connection(const t_connection_context &connection)
         if (!stream.read_exact(length, body))
             return record_cut_short(stream, processor, limits,
                                     "http: connection ended inside a body of " + std::to_string(length) + " bytes");
+        if (!connection.activity.begin_call())
+            return;
         std::vector<std::string> violations;
         if (head.target != service_http_target())
             violations.push_back("http: target \"" + head.target + "\", expected \"" + service_http_target() + "\"");
@@ -216,7 +271,6 @@ void serve_http_connection(const t_connection_context &connection)
         if (!content_type || *content_type != "binary")
             violations.push_back("http: Content-Type \"" + (content_type ? *content_type : std::string()) + "\", expected \"binary\"");
         t_processed_request processed = processor.process(body, std::move(violations), connection.peer_address);
-        stream.set_deadline_in(limits.request_ms);
         if (!sender.send(std::move(processed), !head.wants_close()))
             return;
     }

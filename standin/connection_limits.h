@@ -1,5 +1,8 @@
 #pragma once
 
+#include "reply_budget.h"
+
+#include <cstddef>
 #include <cstdint>
 
 namespace standin {
@@ -7,14 +10,20 @@ namespace standin {
 // Bounds that keep one peer from holding the server or its memory. Tests shorten the times.
 struct t_connection_limits
 {
-    int max_connections = 64;              // further connections are closed at once
+    // Further connections are closed at once, but when every connection is taken, one from an
+    // address that holds fewer than another takes the place of that one's connection that has
+    // waited longest for its client (see t_standin_server).
+    int max_connections = 64;
     int max_connections_per_address = 16;  // open connections from one client address
     int idle_ms = 30000;                   // no request begun within this: the connection is closed
-    int request_ms = 120000;               // one request, once begun, must arrive within this
+    int request_ms = 120000;               // one request, once begun, must arrive within this, and its reply be sent
+    int reply_ms = 30000;                  // a reply its client takes no byte of within this: the connection is closed
     std::int32_t max_request_bytes = 32 * 1024 * 1024; // a request frame or HTTP body
     // Decoding a request may build a tree of at most this many times its size (a floor keeps
     // small requests of many short fields in).
     int decode_budget_factor = 8;
+    // The replies built and not yet taken by their clients, every connection's together.
+    std::size_t reply_budget_bytes = default_reply_budget_bytes;
 };
 
 } // namespace standin

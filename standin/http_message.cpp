@@ -95,14 +95,21 @@ bool parse_http_request_head(std::string_view head, t_http_request_head &out, st
     return true;
 }
 
-std::string http_response(int status, std::string_view reason, std::string_view content_type,
-                          std::string_view body, bool keep_alive)
+std::string http_response_head(int status, std::string_view reason, std::string_view content_type,
+                               std::size_t body_size, bool keep_alive)
 {
     std::string out = "HTTP/1.1 " + std::to_string(status) + " " + std::string(reason) + "\r\n";
     out += "Content-Type: " + std::string(content_type) + "\r\n";
-    out += "Content-Length: " + std::to_string(body.size()) + "\r\n";
+    out += "Content-Length: " + std::to_string(body_size) + "\r\n";
     out += keep_alive ? "Connection: keep-alive\r\n" : "Connection: close\r\n";
     out += "\r\n";
+    return out;
+}
+
+std::string http_response(int status, std::string_view reason, std::string_view content_type,
+                          std::string_view body, bool keep_alive)
+{
+    std::string out = http_response_head(status, reason, content_type, body.size(), keep_alive);
     out += body;
     return out;
 }

@@ -32,5 +32,8 @@ bool parse_http_request_head(std::string_view head, t_http_request_head &out, st
 
 std::string http_response(int status, std::string_view reason, std::string_view content_type,
                           std::string_view body, bool keep_alive);
+// The status line and header fields of that response, without its body.
+std::string http_response_head(int status, std::string_view reason, std::string_view content_type,
+                               std::size_t body_size, bool keep_alive);
 
 } // namespace standin

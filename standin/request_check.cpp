@@ -128,6 +128,14 @@ const std::string &t_call::text(std::string_view name) const
     return parameters ? parameters->text_field(name) : none;
 }
 
+bool t_call::hold_reply_bytes(std::size_t bytes, std::string &refusal) const
+{
+    if (!reply_share || reply_share->hold(bytes))
+        return true;
+    refusal = reply_share->refusal();
+    return false;
+}
+
 void check_value(const t_wire_node &node, const std::string &type, const std::string &path,
                  std::vector<std::string> &violations)
 {

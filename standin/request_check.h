@@ -1,5 +1,6 @@
 #pragma once
 
+#include "reply_budget.h"
 #include "service_table.h"
 #include "wire_node.h"
 
@@ -15,11 +16,16 @@ struct t_call
     const t_operation_def *operation = nullptr;
     const t_wire_node *parameters = nullptr;
     std::string peer_address; // the client's address; empty when the request came another way
+    // The reply's hold on the server's reply budget; null when the call is answered outside it.
+    t_reply_share *reply_share = nullptr;
 
     // The parameter node of that name; null when the request left it out (an empty list).
     const t_wire_node *param(std::string_view name) const;
     // A text parameter; empty when the request left it out.
     const std::string &text(std::string_view name) const;
+    // Holds that many bytes of the reply budget for a long reply before it is built; false,
+    // with the text to answer instead, when the budget cannot take them.
+    bool hold_reply_bytes(std::size_t bytes, std::string &refusal) const;
 };
 
 // Checks a decoded request against the service table: ROOT, Body, the target and one known

@@ -39,7 +39,14 @@ t_processed_request t_request_processor::process(std::string_view message,
         processed.reply = fault_message("Client", "malformed request: " + violations.front());
         return processed;
     }
-    processed.reply = reply_message(*operation, m_dispatcher.dispatch(t_call{operation, operation_node, peer_address}));
+    t_reply_share share(m_reply_budget);
+    processed.reply =
+        reply_message(*operation, m_dispatcher.dispatch(t_call{operation, operation_node, peer_address, &share}));
+    if (!share.hold(processed.reply.size())) {
+        processed.reply = fault_message("Server", m_reply_budget.refusal());
+        share.hold(processed.reply.size());
+    }
+    processed.share = std::move(share);
     return processed;
 }
 

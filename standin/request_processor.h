@@ -2,6 +2,7 @@
 
 #include "fault_plan.h"
 #include "operation_dispatch.h"
+#include "reply_budget.h"
 
 #include <map>
 #include <mutex>
@@ -17,6 +18,7 @@ struct t_processed_request
     std::string operation;          // empty when the request named no known operation
     std::string reply;              // the reply message
     std::optional<t_fault> fault;   // what the transport should do instead of a plain answer
+    t_reply_share share;            // the reply's bytes held of the reply budget until it is sent
 };
 
 // Everything between the bytes of a request and the bytes of its reply, without sockets:
@@ -34,6 +36,10 @@ public:
     // Decoding a request may build a tree of at most this many times the request's size
     // (see decode_budget_bytes); a request over it is answered with a fault.
     void set_decode_budget_factor(int factor) { m_decode_budget_factor = factor; }
+    // The replies processed and not yet sent may hold this much together; a call whose reply
+    // would pass it is answered with a fault that says so (a listing that asks before it is
+    // built, with its session's error).
+    t_reply_budget &reply_budget() { return m_reply_budget; }
 
     // For failures that end a connection before a message could be processed.
     void record_violation(std::string text);
@@ -52,6 +58,7 @@ private:
     t_operation_dispatcher m_dispatcher;
     t_fault_plan m_faults;
     int m_decode_budget_factor = default_decode_budget_factor;
+    t_reply_budget m_reply_budget{default_reply_budget_bytes};
     mutable std::mutex m_mutex;
     std::map<std::string, int> m_counts;
     int m_total = 0;

@@ -16,12 +16,12 @@ void t_socket_stream::set_deadline(t_clock::time_point deadline)
     m_timed_out = false;
 }
 
-bool t_socket_stream::ready_for(short events)
+bool t_socket_stream::ready_for(short events, t_clock::time_point until)
 {
     for (;;) {
         int wait_ms = -1;
-        if (m_deadline != t_clock::time_point::max()) {
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(m_deadline - t_clock::now()).count();
+        if (until != t_clock::time_point::max()) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - t_clock::now()).count();
             wait_ms = static_cast<int>(std::clamp<long long>(left, 0, 24 * 3600 * 1000));
         }
         pollfd entry{m_fd, events, 0};
@@ -41,7 +41,7 @@ bool t_socket_stream::fill()
 {
     char chunk[read_chunk];
     for (;;) {
-        if (!ready_for(POLLIN))
+        if (!ready_for(POLLIN, m_deadline))
             return false;
         const ssize_t got = ::recv(m_fd, chunk, sizeof chunk, MSG_DONTWAIT);
         if (got > 0) {
@@ -94,12 +94,16 @@ bool t_socket_stream::read_until(std::string_view delimiter, std::size_t max_byt
     }
 }
 
-bool t_socket_stream::write_all(std::string_view bytes)
+bool t_socket_stream::write_all(std::string_view bytes, bool more)
 {
+    const int flags = MSG_NOSIGNAL | MSG_DONTWAIT | (more ? MSG_MORE : 0);
     while (!bytes.empty()) {
-        if (!ready_for(POLLOUT))
+        const t_clock::time_point now = t_clock::now();
+        const t_clock::time_point stalled =
+            m_write_stall < m_deadline - now ? now + m_write_stall : m_deadline;
+        if (!ready_for(POLLOUT, stalled))
             return false;
-        const ssize_t sent = ::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+        const ssize_t sent = ::send(m_fd, bytes.data(), bytes.size(), flags);
         if (sent < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
             continue;
         if (sent <= 0)

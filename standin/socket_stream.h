@@ -21,6 +21,9 @@ public:
     void set_deadline(t_clock::time_point deadline);
     void set_deadline_in(int milliseconds) { set_deadline(t_clock::now() + std::chrono::milliseconds(milliseconds)); }
     bool timed_out() const { return m_timed_out; }
+    // A write that the peer takes no byte of for this long gives up as at the deadline; no
+    // limit at first.
+    void set_write_stall_limit(int milliseconds) { m_write_stall = std::chrono::milliseconds(milliseconds); }
 
     // Waits until at least one byte is there to read. False at the end of the stream or at the
     // deadline.
@@ -31,19 +34,21 @@ public:
     // Up to and including the delimiter, at most max_bytes in all. False at the end of the
     // stream or when max_bytes passed without the delimiter (then overflowed is set).
     bool read_until(std::string_view delimiter, std::size_t max_bytes, std::string &out, bool &overflowed);
-    bool write_all(std::string_view bytes);
+    // `more`: further bytes follow at once, so that they may go out together.
+    bool write_all(std::string_view bytes, bool more = false);
     // Reads and drops whatever comes until the peer closes, the socket is shut down or the
     // deadline passes.
     void drain_until_closed();
 
 private:
     bool fill();
-    // Waits for the socket to be ready for events before the deadline.
-    bool ready_for(short events);
+    // Waits for the socket to be ready for events before `until`.
+    bool ready_for(short events, t_clock::time_point until);
 
     int m_fd;
     std::string m_buffer;
     t_clock::time_point m_deadline = t_clock::time_point::max();
+    t_clock::duration m_write_stall = t_clock::duration::max();
     bool m_timed_out = false;
 };
 

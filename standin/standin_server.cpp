@@ -2,6 +2,7 @@
 
 #include "connection.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include <sys/socket.h>
 #include <system_error>
 #include <unistd.h>
+#include <vector>
 
 namespace standin {
 namespace {
@@ -67,6 +69,7 @@ bool is_loopback_address(const std::string &address)
 t_standin_server::t_standin_server(t_standin_options options) : m_options(std::move(options))
 {
     m_processor.set_decode_budget_factor(m_options.limits.decode_budget_factor);
+    m_processor.reply_budget().set_total_bytes(m_options.limits.reply_budget_bytes);
     install_builtin_handlers(m_processor.dispatcher(), m_options.identity);
 }
 
@@ -160,30 +163,76 @@ void t_standin_server::work(t_worker &worker)
         // Another thread must wait in accept while this one serves; start one when no
         // other is idle.
         --m_idle;
-        int &from_address = m_serving_per_address[peer_address];
-        const bool address_full = from_address >= limits.max_connections_per_address
+        const bool address_full = m_serving_per_address[peer_address] >= limits.max_connections_per_address
                                   && open_connections_from(peer_address) >= limits.max_connections_per_address;
-        if (m_serving >= limits.max_connections || address_full || (m_idle == 0 && !start_worker())) {
+        bool refused = address_full;
+        if (!refused && m_serving >= limits.max_connections)
+            refused = !make_room_for(peer_address);
+        if (refused || (m_idle == 0 && !start_worker())) {
             // Over a limit, or no thread to be had to wait for the next one: refused.
-            if (from_address == 0)
+            if (m_serving_per_address[peer_address] == 0)
                 m_serving_per_address.erase(peer_address);
             ++m_idle;
             ::close(fd);
             continue;
         }
         ++m_serving;
-        ++from_address;
+        ++m_serving_per_address[peer_address];
         worker.fd = fd;
         worker.peer_address = peer_address;
+        worker.counted = true;
+        worker.activity.start();
         lock.unlock();
         serve(worker);
         lock.lock();
+        if (worker.counted)
+            uncount(worker);
         close_fd(worker.fd);
-        if (--m_serving_per_address[peer_address] <= 0)
-            m_serving_per_address.erase(peer_address);
-        --m_serving;
         ++m_idle;
     }
+}
+
+void t_standin_server::uncount(t_worker &worker)
+{
+    worker.counted = false;
+    if (--m_serving_per_address[worker.peer_address] <= 0)
+        m_serving_per_address.erase(worker.peer_address);
+    --m_serving;
+}
+
+bool t_standin_server::make_room_for(const std::string &peer_address)
+{
+    const auto holds = [this](const std::string &address) {
+        const auto found = m_serving_per_address.find(address);
+        return found == m_serving_per_address.end() ? 0 : found->second;
+    };
+    struct t_candidate
+    {
+        int address_holds;
+        t_connection_activity::t_clock::rep waiting_since;
+        t_worker *worker;
+    };
+    std::vector<t_candidate> candidates;
+    const int newcomer_holds = holds(peer_address);
+    for (const auto &worker : m_workers) {
+        const int address_holds = worker->counted ? holds(worker->peer_address) : 0;
+        if (address_holds > newcomer_holds && worker->activity.is_waiting())
+            candidates.push_back({address_holds, worker->activity.waiting_since(), worker.get()});
+    }
+    // The address that holds the most first, then the connection that has waited longest.
+    std::sort(candidates.begin(), candidates.end(), [](const t_candidate &a, const t_candidate &b) {
+        return a.address_holds != b.address_holds ? a.address_holds > b.address_holds
+                                                  : a.waiting_since < b.waiting_since;
+    });
+    for (const t_candidate &candidate : candidates) {
+        // A call that began meanwhile is left to end.
+        if (!candidate.worker->activity.close_if_waiting())
+            continue;
+        ::shutdown(candidate.worker->fd, SHUT_RDWR);
+        uncount(*candidate.worker);
+        return true;
+    }
+    return false;
 }
 
 int t_standin_server::open_connections_from(const std::string &peer_address) const
@@ -192,7 +241,7 @@ int t_standin_server::open_connections_from(const std::string &peer_address) con
     // served its earlier connections noticed their end; those no longer count.
     int open = 0;
     for (const auto &worker : m_workers) {
-        if (worker->fd < 0 || worker->peer_address != peer_address)
+        if (!worker->counted || worker->peer_address != peer_address)
             continue;
         pollfd entry{worker->fd, POLLRDHUP, 0};
         if (::poll(&entry, 1, 0) == 0 || !(entry.revents & (POLLRDHUP | POLLHUP | POLLERR)))
@@ -238,9 +287,10 @@ int t_standin_server::accept_next(std::string &peer_address)
     return -1;
 }
 
-void t_standin_server::serve(const t_worker &worker)
+void t_standin_server::serve(t_worker &worker)
 {
-    const t_connection_context connection{worker.fd, worker.peer_address, m_options.limits, m_processor, m_stop};
+    const t_connection_context connection{worker.fd,   worker.peer_address, m_options.limits,
+                                          m_processor, m_stop, worker.activity};
     if (m_options.http)
         serve_http_connection(connection);
     else

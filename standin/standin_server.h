@@ -1,6 +1,7 @@
 #pragma once
 
 #include "builtin_handlers.h"
+#include "connection.h"
 #include "connection_limits.h"
 #include "request_processor.h"
 #include "stop_signal.h"
@@ -30,6 +31,10 @@ struct t_standin_options
     std::string administrator;
     // Registrations one client address may make per minute.
     int registrations_per_minute = 5;
+    // How many documents one folder and folders one member may hold; 0: the server's own
+    // bounds (see accounts/member_limits.h). Tests lower them.
+    int documents_per_folder = 0;
+    int folders_per_member = 0;
     // The sandbox program that builds run in; when it cannot start, only a server on loopback
     // builds without it, unless the risk is accepted here.
     std::string sandbox_program = "bwrap";
@@ -48,8 +53,12 @@ bool is_loopback_address(const std::string &address);
 // connection it takes, so no thread is started or switched to on a connection's way. The
 // pool grows on demand to one thread per open connection plus one waiting; connections over
 // the limits (in all, or from one client address) are closed at once, and so are connections
-// that stay idle or send too slowly. Start, stop and the processor's records are safe to use
-// from any thread.
+// that stay idle, send too slowly or do not take their replies. When every connection is
+// taken, a new one from an address that holds fewer connections than another takes the place
+// of the other address's connection that has waited longest for its client (idle, sending
+// slowly or not reading its reply), so that no group of addresses keeps the rest out; a
+// connection whose call runs is never closed for it. Start, stop and the processor's records
+// are safe to use from any thread.
 class t_standin_server
 {
 public:
@@ -77,16 +86,23 @@ private:
         std::thread thread;
         int fd = -1;            // the connection being served
         std::string peer_address;
+        bool counted = false;   // the connection holds its place in the counts
+        t_connection_activity activity;
     };
 
     void work(t_worker &worker);
     // The next accepted connection and its client's address, or -1 once the server stops.
     int accept_next(std::string &peer_address);
-    void serve(const t_worker &worker);
+    void serve(t_worker &worker);
     // Called with m_mutex held.
     bool start_worker();
     // Connections from the address whose client has not closed them yet.
     int open_connections_from(const std::string &peer_address) const;
+    // Called with m_mutex held when every connection is taken: closes the connection that
+    // makes room for one from the address (see the class) and answers whether there was one.
+    bool make_room_for(const std::string &peer_address);
+    // Called with m_mutex held: the worker's connection no longer counts.
+    void uncount(t_worker &worker);
 
     t_standin_options m_options;
     t_request_processor m_processor;

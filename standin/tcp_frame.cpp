@@ -91,10 +91,16 @@ std::string request_frame(std::string_view message)
     return frame + body;
 }
 
+std::string reply_frame_head(std::size_t message_size)
+{
+    std::string head;
+    append_int32(head, static_cast<std::int32_t>(message_size));
+    return head;
+}
+
 std::string reply_frame(std::string_view message)
 {
-    std::string frame;
-    append_int32(frame, static_cast<std::int32_t>(message.size()));
+    std::string frame = reply_frame_head(message.size());
     frame += message;
     return frame;
 }

@@ -28,5 +28,7 @@ void check_frame_header(const t_request_frame &frame, std::vector<std::string> &
 // A request frame as the client writes it, and a reply frame (length, then the message).
 std::string request_frame(std::string_view message);
 std::string reply_frame(std::string_view message);
+// What goes before a reply message of that size: its length.
+std::string reply_frame_head(std::size_t message_size);
 
 } // namespace standin

@@ -177,30 +177,6 @@ private:
     std::string m_error;
 };
 
-// The bytes encode_node writes for the node.
-std::size_t encoded_size(const t_wire_node &node)
-{
-    if (node.code == wire_code::encoded)
-        return node.raw.size();
-    std::size_t size = 8 + node.name.size();
-    if (node.code == wire_code::text || node.code == wire_code::wide_text || node.code == wire_code::unicode_text)
-        return size + 4 + node.raw.size();
-    if (node.code == wire_code::object) {
-        if (node.nil)
-            return size + 1;
-        size += 1 + 4 + 1;
-        for (const auto &inner : node.inner)
-            size += encoded_size(inner);
-    } else if (node.code == wire_code::array) {
-        size += 4;
-    } else {
-        return size + node.raw.size();
-    }
-    for (const auto &child : node.children)
-        size += encoded_size(child);
-    return size;
-}
-
 void encode_node(std::string &out, const t_wire_node &node)
 {
     if (node.code == wire_code::encoded) {
@@ -291,15 +267,6 @@ t_wire_node t_wire_node::array(std::string name)
     node.code = wire_code::array;
     node.name = std::move(name);
     return node;
-}
-
-t_wire_node t_wire_node::encoded(const t_wire_node &node)
-{
-    t_wire_node kept;
-    kept.code = wire_code::encoded;
-    kept.name = node.name;
-    kept.raw = encode_message(node);
-    return kept;
 }
 
 std::int32_t t_wire_node::as_int32() const
@@ -411,12 +378,62 @@ bool decode_message(std::string_view bytes, t_wire_node &root, std::string &erro
     return true;
 }
 
+std::size_t encoded_size(const t_wire_node &node)
+{
+    if (node.code == wire_code::encoded)
+        return node.raw.size();
+    std::size_t size = 8 + node.name.size();
+    if (node.code == wire_code::text || node.code == wire_code::wide_text || node.code == wire_code::unicode_text)
+        return size + 4 + node.raw.size();
+    if (node.code == wire_code::object) {
+        if (node.nil)
+            return size + 1;
+        size += 1 + 4 + 1;
+        for (const auto &inner : node.inner)
+            size += encoded_size(inner);
+    } else if (node.code == wire_code::array) {
+        size += 4;
+    } else {
+        return size + node.raw.size();
+    }
+    for (const auto &child : node.children)
+        size += encoded_size(child);
+    return size;
+}
+
 std::string encode_message(const t_wire_node &root)
 {
     std::string out;
     out.reserve(encoded_size(root));
     encode_node(out, root);
     return out;
+}
+
+t_encoded_array::t_encoded_array(std::string name, std::size_t item_bytes) : m_name(std::move(name))
+{
+    m_bytes.reserve(12 + m_name.size() + item_bytes);
+    append_int32(m_bytes, wire_code::array);
+    append_text(m_bytes, m_name);
+    append_int32(m_bytes, 0);
+}
+
+void t_encoded_array::add(const t_wire_node &item)
+{
+    encode_node(m_bytes, item);
+    ++m_count;
+}
+
+t_wire_node t_encoded_array::take_node()
+{
+    std::string count;
+    append_int32(count, m_count);
+    m_bytes.replace(8 + m_name.size(), 4, count);
+    t_wire_node node;
+    node.code = wire_code::encoded;
+    node.name = m_name;
+    node.raw = std::move(m_bytes);
+    *this = t_encoded_array(std::move(m_name));
+    return node;
 }
 
 void append_int32(std::string &out, std::int32_t value)

@@ -17,7 +17,7 @@ inline constexpr std::int32_t wide_text = 18;
 inline constexpr std::int32_t unicode_text = 19;
 inline constexpr std::int32_t object = 30;
 inline constexpr std::int32_t array = 31;
-// No code of the wire: a node kept as its own bytes (see t_wire_node::encoded).
+// No code of the wire: a node kept as its own bytes (see t_encoded_array).
 inline constexpr std::int32_t encoded = 0;
 } // namespace wire_code
 
@@ -39,10 +39,6 @@ struct t_wire_node
     static t_wire_node object(std::string name);
     static t_wire_node nil_object(std::string name);
     static t_wire_node array(std::string name);
-    // A node kept as its encoding, for the items of long lists: it goes on the wire as `node`
-    // would and takes the memory of its bytes instead of a tree's. It keeps its name; its
-    // fields cannot be read.
-    static t_wire_node encoded(const t_wire_node &node);
 
     bool is_object() const { return code == wire_code::object; }
     bool is_array() const { return code == wire_code::array; }
@@ -89,6 +85,26 @@ bool decode_message(std::string_view bytes, t_wire_node &root, std::string &erro
                     int budget_factor = default_decode_budget_factor);
 
 std::string encode_message(const t_wire_node &root);
+// The bytes a node takes on the wire.
+std::size_t encoded_size(const t_wire_node &node);
+
+// A list whose items are encoded as they are added, for long listings: it takes the memory of
+// its bytes alone, and its node goes on the wire as the array of those items would.
+class t_encoded_array
+{
+public:
+    // `item_bytes`: what the items will take, when known, so that the bytes are laid out once.
+    explicit t_encoded_array(std::string name, std::size_t item_bytes = 0);
+    void add(const t_wire_node &item);
+    // The array as a node kept as its encoding: it goes on the wire as its bytes, keeps its
+    // name and has no fields to read. The list starts empty again.
+    t_wire_node take_node();
+
+private:
+    std::string m_name;
+    std::string m_bytes; // type code, name and item count, then the items
+    std::int32_t m_count = 0;
+};
 
 void append_int32(std::string &out, std::int32_t value);
 void append_text(std::string &out, std::string_view text);

@@ -212,7 +212,8 @@ bool t_account_store::is_administrator_name(const QString &name) const
 
 t_member_files t_account_store::files_of(const t_member_record &member) const
 {
-    return t_member_files(QDir(m_options.data_folder).filePath(members_folder_name + QLatin1Char('/') + member.folder));
+    return t_member_files(QDir(m_options.data_folder).filePath(members_folder_name + QLatin1Char('/') + member.folder),
+                          m_options.file_counts);
 }
 
 t_account_store::t_change_lock::t_change_lock(t_account_store &store)

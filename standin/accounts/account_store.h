@@ -41,6 +41,8 @@ struct t_account_store_options
     bool first_member_is_administrator = true;
     // Registrations one client address may make per minute.
     int registrations_per_minute = 5;
+    // How many documents one folder and folders one member may hold.
+    t_member_file_counts file_counts;
     // Where registration and recovery mails go; without a sink no password can be mailed.
     t_mail_sink mail_sink;
     // Where failures to store a change are reported, with the database's reason.

@@ -283,12 +283,16 @@ bool t_account_store::create_project_from_template(const QString &session_id, co
     }
     t_member_files files = files_of(*member);
     const t_member_path document = folder.child(title + project_suffix);
-    if (!files.make_folders(folder, reason)) {
-        error.set(store_error::file_refused, reason);
-        return false;
-    }
     if (!files.entry_named(folder, document.name()).isEmpty()) {
         error.set(store_error::already_exists, QStringLiteral("\"%1\" exists already.").arg(shown_path(document)));
+        return false;
+    }
+    // The project document and the template's files the folder lacks, all or none.
+    qsizetype new_files = 1;
+    for (const t_fixture_file &file : project_template.files)
+        new_files += t_member_path::is_acceptable_name(file.name, reason) && files.entry_named(folder, file.name).isEmpty();
+    if (!files.has_room_for_documents(folder, new_files, reason) || !files.make_folders(folder, reason)) {
+        error.set(store_error::file_refused, reason);
         return false;
     }
 
@@ -467,20 +471,37 @@ bool t_account_store::save_project_as(const QString &session_id, const QString &
     t_member_path old_path;
     QString reason;
     const bool has_old = t_member_path::parse(header_name(project_base), old_path, reason) && !old_path.is_top();
+    QList<std::pair<t_member_path, t_member_path>> copies;
     if (const t_wire_node *sources = project_base.child("array_source"); has_old && sources) {
         for (const t_wire_node &source : sources->children) {
             t_member_path from;
             t_member_path to;
-            QByteArray text;
             const QString name = text_field(&source, "name");
-            if (!t_member_path::resolve_relative(old_path, name, from, reason)
-                || !t_member_path::resolve_relative(target, name, to, reason) || from == to
-                || !files.entry_named(to.parent(), to.name()).isEmpty() || !files.read(from, text, reason))
-                continue;
-            if (!files.write(to, text, reason)) {
-                error.set(store_error::file_refused, reason);
-                return false;
-            }
+            if (t_member_path::resolve_relative(old_path, name, from, reason)
+                && t_member_path::resolve_relative(target, name, to, reason) && from != to
+                && files.entry_named(to.parent(), to.name()).isEmpty())
+                copies.append({from, to});
+        }
+    }
+    // Every folder the copies and the project document go to takes them all, or nothing moves.
+    QList<t_member_path> destinations = {target.parent()};
+    for (const auto &copy : copies)
+        destinations.append(copy.second.parent());
+    for (qsizetype i = 0; i < destinations.size(); ++i) {
+        const t_member_path &folder = destinations.at(i);
+        if (destinations.indexOf(folder) == i
+            && !files.has_room_for_documents(folder, destinations.count(folder), reason)) {
+            error.set(store_error::file_refused, reason);
+            return false;
+        }
+    }
+    for (const auto &[from, to] : copies) {
+        QByteArray text;
+        if (!files.read(from, text, reason))
+            continue;
+        if (!files.write(to, text, reason)) {
+            error.set(store_error::file_refused, reason);
+            return false;
         }
     }
     if (!write_project(*member, target, project_base, true, error))

@@ -3,6 +3,7 @@
 #include "account_store.h"
 
 #include "standin/common/wire_values.h"
+#include "standin/listing_reply.h"
 #include "standin/operation_dispatch.h"
 
 #include <optional>
@@ -41,6 +42,19 @@ inline bool input_accepted(bool accepted, const QString &reason, t_store_error &
     if (!accepted)
         error.set(store_error::invalid_input, reason);
     return accepted;
+}
+
+// A listing's array held of the reply budget (see listing_within_budget); none when the budget
+// cannot take it now, and then the session's error says so.
+template<class t_entries, class t_make_item>
+std::optional<t_wire_node> budgeted_listing(const t_call &call, std::string name, const t_entries &entries,
+                                            t_make_item make_item, t_store_error &error)
+{
+    std::string refusal;
+    std::optional<t_wire_node> array = listing_within_budget(call, std::move(name), entries, make_item, refusal);
+    if (!array)
+        error.set(store_error::busy, from_wire(refusal));
+    return array;
 }
 
 // The boolean "result" of a reply.

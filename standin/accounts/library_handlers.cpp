@@ -5,22 +5,24 @@
 namespace standin {
 namespace {
 
-t_wire_node library_array(const QList<t_library_record> &libraries)
+t_wire_node make_library_item(const t_library_record &library)
 {
-    t_wire_node array = t_wire_node::array("a_array_system_library");
-    array.children.reserve(static_cast<std::size_t>(libraries.size()));
-    for (const t_library_record &library : libraries)
-        array.add(t_wire_node::encoded(library_node(library, "item")));
-    return array;
+    return library_node(library, "item");
 }
 
-// The reply's library list, which the request may have left out.
-void put_libraries(t_reply &reply, const QList<t_library_record> &libraries)
+// The reply's library list, which the request may have left out; false, with the session's
+// error, when the reply budget cannot take it now.
+bool put_libraries(t_reply &reply, const t_call &call, const QList<t_library_record> &libraries, t_store_error &error)
 {
+    std::optional<t_wire_node> array =
+        budgeted_listing(call, "a_array_system_library", libraries, make_library_item, error);
+    if (!array)
+        return false;
     if (t_wire_node *list = reply.value("a_array_system_library"))
-        *list = library_array(libraries);
+        *list = std::move(*array);
     else
-        reply.values.push_back(library_array(libraries));
+        reply.values.push_back(std::move(*array));
+    return true;
 }
 
 t_reply register_library(t_account_store &store, const t_call &call)
@@ -37,23 +39,30 @@ t_reply register_library(t_account_store &store, const t_call &call)
     return reply;
 }
 
+// The libraries as one reply: its result is false, with the session's error, when they cannot
+// be listed.
+t_reply library_listing(const t_call &call, const QList<t_library_record> &libraries, bool ok, t_store_error error)
+{
+    t_reply reply = var_reply(call, std::nullopt);
+    ok = ok && put_libraries(reply, call, libraries, error);
+    if (!ok)
+        put_libraries(reply, call, {}, error);
+    reply.values.insert(reply.values.begin(), boolean_result(ok));
+    set_outcome(reply, "a_session", error);
+    return reply;
+}
+
 t_reply user_libraries(t_account_store &store, const t_call &call)
 {
     QList<t_library_record> libraries;
     t_store_error error;
     const bool ok = store.user_libraries(session_param(call, "a_session"), libraries, error);
-    t_reply reply = var_reply(call, boolean_result(ok));
-    set_outcome(reply, "a_session", error);
-    put_libraries(reply, libraries);
-    return reply;
+    return library_listing(call, libraries, ok, error);
 }
 
 t_reply public_libraries(t_account_store &store, const t_call &call)
 {
-    t_reply reply = var_reply(call, boolean_result(true));
-    set_outcome(reply, "a_session", {});
-    put_libraries(reply, store.public_libraries());
-    return reply;
+    return library_listing(call, store.public_libraries(), true, {});
 }
 
 

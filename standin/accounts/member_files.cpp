@@ -3,6 +3,7 @@
 #include "tables/atomic_file.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -18,6 +19,27 @@ bool name_less(const QString &a, const QString &b)
 {
     const int order = a.compare(b, Qt::CaseInsensitive);
     return order != 0 ? order < 0 : a < b;
+}
+
+// Entries of one folder, or of every folder below it, counted up to `enough`: a folder that holds
+// more costs no more than that to look at.
+qsizetype entries_up_to(const QString &folder, QDir::Filters filters, QDirIterator::IteratorFlags flags,
+                        qsizetype enough)
+{
+    QDirIterator it(folder, filters | QDir::Hidden | QDir::NoSymLinks | QDir::NoDotAndDotDot, flags);
+    qsizetype count = 0;
+    while (count < enough && it.hasNext()) {
+        it.next();
+        ++count;
+    }
+    return count;
+}
+
+QString listing_refusal(const t_member_path &folder, const char *what, qsizetype count)
+{
+    return QStringLiteral("The folder \"%1\" holds more %2 than the server lists: at most %3.")
+        .arg(shown_path(folder), QLatin1String(what))
+        .arg(count);
 }
 
 } // namespace
@@ -72,8 +94,20 @@ bool t_member_files::list_folders(const t_member_path &folder, QStringList &name
 {
     if (!is_readable_folder(folder, error))
         return false;
-    names = QDir(disk_path(folder)).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks);
-    names.removeAll(build_folder_name);
+    names.clear();
+    QDirIterator it(disk_path(folder), QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks);
+    while (it.hasNext()) {
+        it.next();
+        const QString name = it.fileName();
+        if (name == build_folder_name)
+            continue;
+        if (names.size() >= m_counts.folders_per_member) {
+            names.clear();
+            error = listing_refusal(folder, "folders", m_counts.folders_per_member);
+            return false;
+        }
+        names.append(name);
+    }
     std::sort(names.begin(), names.end(), name_less);
     return true;
 }
@@ -83,17 +117,43 @@ bool t_member_files::list_documents(const t_member_path &folder, const QString &
 {
     if (!is_readable_folder(folder, error))
         return false;
-    QDir dir(disk_path(folder));
-    const QStringList filters = QDir::nameFiltersFromString(mask.trimmed());
-    if (!mask.trimmed().isEmpty())
-        dir.setNameFilters(filters);
-    QFileInfoList entries = dir.entryInfoList(QDir::Files | QDir::Hidden | QDir::NoSymLinks);
-    std::sort(entries.begin(), entries.end(),
-              [](const QFileInfo &a, const QFileInfo &b) { return name_less(a.fileName(), b.fileName()); });
     documents.clear();
-    for (const QFileInfo &entry : entries)
-        documents.append({entry.fileName(), entry.size()});
+    const QStringList name_filters =
+        mask.trimmed().isEmpty() ? QStringList() : QDir::nameFiltersFromString(mask.trimmed());
+    QDirIterator it(disk_path(folder), name_filters, QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    while (it.hasNext()) {
+        it.next();
+        if (documents.size() >= m_counts.documents_per_folder) {
+            documents.clear();
+            error = listing_refusal(folder, "documents", m_counts.documents_per_folder);
+            return false;
+        }
+        documents.append({it.fileName(), it.fileInfo().size()});
+    }
+    std::sort(documents.begin(), documents.end(),
+              [](const t_document_entry &a, const t_document_entry &b) { return name_less(a.name, b.name); });
     return true;
+}
+
+bool t_member_files::has_room_for_folders(qsizetype added, QString &error) const
+{
+    const qsizetype limit = m_counts.folders_per_member;
+    if (added <= 0 || entries_up_to(m_top, QDir::Dirs, QDirIterator::Subdirectories, limit) + added <= limit)
+        return true;
+    error = QStringLiteral("You have the most folders a member may: %1.").arg(limit);
+    return false;
+}
+
+bool t_member_files::has_room_for_documents(const t_member_path &folder, qsizetype added, QString &error) const
+{
+    const qsizetype limit = m_counts.documents_per_folder;
+    const qsizetype held = QFileInfo(disk_path(folder)).isDir()
+                               ? entries_up_to(disk_path(folder), QDir::Files, QDirIterator::NoIteratorFlags, limit)
+                               : 0;
+    if (added <= 0 || held + added <= limit)
+        return true;
+    error = QStringLiteral("The folder \"%1\" holds the most documents a folder may: %2.").arg(shown_path(folder)).arg(limit);
+    return false;
 }
 
 QString t_member_files::entry_named(const t_member_path &folder, const QString &name) const
@@ -121,6 +181,8 @@ bool t_member_files::create_folder(const t_member_path &path, QString &error)
         error = QStringLiteral("\"%1\" exists already.").arg(shown_path(path));
         return false;
     }
+    if (!has_room_for_folders(1, error))
+        return false;
     if (!QDir().mkdir(disk_path(path))) {
         error = QStringLiteral("The folder \"%1\" could not be made.").arg(shown_path(path));
         return false;
@@ -135,6 +197,11 @@ bool t_member_files::make_folders(const t_member_path &path, QString &error)
     const QFileInfo info(disk_path(path));
     if (info.isDir())
         return true;
+    qsizetype missing = 0;
+    for (t_member_path above = path; !above.is_top() && !QFileInfo::exists(disk_path(above)); above = above.parent())
+        ++missing;
+    if (!info.exists() && !has_room_for_folders(missing, error))
+        return false;
     if (info.exists() || !QDir().mkpath(disk_path(path))) {
         error = QStringLiteral("The folder \"%1\" could not be made.").arg(shown_path(path));
         return false;
@@ -169,6 +236,8 @@ bool t_member_files::rename(const t_member_path &from, const t_member_path &to, 
         error = QStringLiteral("\"%1\" exists already.").arg(shown_path(to));
         return false;
     }
+    if (!is_folder && to.parent() != from.parent() && !has_room_for_documents(to.parent(), 1, error))
+        return false;
     if (!QDir().rename(disk_path(from), disk_path(to))) {
         error = QStringLiteral("\"%1\" could not be renamed.").arg(shown_path(from));
         return false;
@@ -200,10 +269,13 @@ bool t_member_files::write(const t_member_path &path, const QByteArray &bytes, Q
             error = QStringLiteral("A document needs a name.");
         return false;
     }
-    if (QFileInfo(disk_path(path)).isDir()) {
+    const QFileInfo existing(disk_path(path));
+    if (existing.isDir()) {
         error = QStringLiteral("\"%1\" is a folder.").arg(shown_path(path));
         return false;
     }
+    if (!existing.isFile() && !has_room_for_documents(path.parent(), 1, error))
+        return false;
     if (!make_folders(path.parent(), error))
         return false;
     QString write_error;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "member_limits.h"
 #include "member_path.h"
 
 #include <QByteArray>
@@ -15,14 +16,24 @@ struct t_document_entry
     qint64 size_bytes = 0;
 };
 
+// How many entries a member's folders may hold; the server's own bounds unless a test lowers
+// them.
+struct t_member_file_counts
+{
+    qsizetype documents_per_folder = member_limits::documents_per_folder;
+    qsizetype folders_per_member = member_limits::folders_per_member;
+};
+
 // One member's folders and documents on disk, below the member's own folder. Every place
 // is a t_member_path, which cannot name anything above that folder; links on disk that lead
-// out of it are refused as well. Writes are atomic. Errors come back as texts for the user.
-// Not thread-safe: the account store serialises the calls for each member.
+// out of it are refused as well. Writes are atomic. A new document or folder over the counts is
+// refused, and so is a listing of a folder that holds more than they allow (made before they
+// held). Errors come back as texts for the user. Not thread-safe: the account store serialises
+// the calls for each member.
 class t_member_files
 {
 public:
-    explicit t_member_files(QString top) : m_top(std::move(top)) {}
+    explicit t_member_files(QString top, t_member_file_counts counts = {}) : m_top(std::move(top)), m_counts(counts) {}
 
     const QString &top() const { return m_top; }
     QString disk_path(const t_member_path &path) const { return path.on_disk(m_top); }
@@ -30,7 +41,8 @@ public:
     bool is_folder(const t_member_path &path) const;
     bool is_document(const t_member_path &path) const;
 
-    // Sub-folder names, in name order regardless of letter case.
+    // Sub-folder names, in name order regardless of letter case (the server's own build folders
+    // left out).
     bool list_folders(const t_member_path &folder, QStringList &names, QString &error) const;
     // Documents whose names fit the mask: wildcards separated by ";" or blanks, letter case
     // ignored; an empty mask lists every document.
@@ -42,12 +54,15 @@ public:
     // The folder and every missing folder above it.
     bool make_folders(const t_member_path &path, QString &error);
     // Gives a folder (or a document) another place; refused when the new place is taken by
-    // another entry, letter case ignored.
+    // another entry, letter case ignored, or when a document would pass its new folder's count.
     bool rename(const t_member_path &from, const t_member_path &to, bool is_folder, QString &error);
 
     bool read(const t_member_path &path, QByteArray &bytes, QString &error) const;
     // Writes the whole document or nothing, making the folders above it.
     bool write(const t_member_path &path, const QByteArray &bytes, QString &error);
+
+    // Whether `added` more documents keep the folder (made or not yet) within the count.
+    bool has_room_for_documents(const t_member_path &folder, qsizetype added, QString &error) const;
 
     // The name of an entry of the folder that equals `name` regardless of letter case; empty
     // when there is none.
@@ -55,10 +70,13 @@ public:
 
 private:
     bool stays_inside(const t_member_path &path, QString &error) const;
+    // Whether `added` more folders keep the member within the count.
+    bool has_room_for_folders(qsizetype added, QString &error) const;
     // A folder inside the member's own whose entries can be listed.
     bool is_readable_folder(const t_member_path &folder, QString &error) const;
 
     QString m_top;
+    t_member_file_counts m_counts;
 };
 
 // "\projects\demo" for messages.

@@ -68,10 +68,8 @@ t_reply system_members(t_account_store &store, const t_call &call)
     const bool ok = store.list_members(session_param(call, "a_session"), members, error);
     std::optional<t_wire_node> result;
     if (ok) {
-        result = t_wire_node::array("result");
-        result->children.reserve(static_cast<std::size_t>(members.size()));
-        for (const t_member_fields &member : members)
-            result->add(t_wire_node::encoded(member_node(member, "item")));
+        result = budgeted_listing(call, "result", members,
+                                  [](const t_member_fields &member) { return member_node(member, "item"); }, error);
     }
     t_reply reply = var_reply(call, std::move(result));
     set_outcome(reply, "a_session", error);

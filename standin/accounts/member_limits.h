@@ -45,4 +45,10 @@ inline constexpr qsizetype file_name_bytes = 255;
 // A newly chosen password; logging in takes any.
 inline constexpr qsizetype password_length = 128;
 
+// Documents one folder holds and folders one member has (at any depth, the server's own build
+// folders among them): a folder's listing stays below about 24 MB, whoever made what (5,000
+// items of a path and names at the most bytes the file system takes).
+inline constexpr qsizetype documents_per_folder = 5000;
+inline constexpr qsizetype folders_per_member = 5000;
+
 } // namespace standin::member_limits

@@ -27,14 +27,14 @@ t_reply folders(t_account_store &store, const t_call &call)
     t_store_error error;
     std::optional<t_wire_node> result;
     if (store.list_folders(session_param(call, "a_session"), path, names, error)) {
-        result = t_wire_node::array("result");
-        for (const QString &name : names) {
-            t_wire_node folder = empty_value("t_soap_nuvel_folder", "item", t_empty_lists::kept);
+        static const t_wire_node blank = empty_value("t_soap_nuvel_folder", "item", t_empty_lists::kept);
+        result = budgeted_listing(call, "result", names, [&](const QString &name) {
+            t_wire_node folder = blank;
             set_text_field(folder, "key", joined(path, name));
             set_text_field(folder, "name", name);
             *folder.child("directory_type") = t_wire_node::enumeration("directory_type", 2); // dt_folders
-            result->add(std::move(folder));
-        }
+            return folder;
+        }, error);
     }
     t_reply reply = var_reply(call, std::move(result));
     set_outcome(reply, "a_session", error);
@@ -48,16 +48,16 @@ t_reply documents(t_account_store &store, const t_call &call)
     t_store_error error;
     std::optional<t_wire_node> result;
     if (store.list_documents(session_param(call, "a_session"), path, text_param(call, "a_mask"), entries, error)) {
-        result = t_wire_node::array("result");
-        for (const t_document_entry &entry : entries) {
-            t_wire_node document = empty_value("t_soap_nuvel_document", "item", t_empty_lists::kept);
+        static const t_wire_node blank = empty_value("t_soap_nuvel_document", "item", t_empty_lists::kept);
+        result = budgeted_listing(call, "result", entries, [&](const t_document_entry &entry) {
+            t_wire_node document = blank;
             set_text_field(document, "key", joined(path, entry.name));
             set_text_field(document, "name", entry.name);
             *document.child("size_bytes") =
                 t_wire_node::int32("size_bytes", static_cast<std::int32_t>(std::min<qint64>(entry.size_bytes, INT32_MAX)));
             set_text_field(document, "extension", extension_of(entry.name));
-            result->add(std::move(document));
-        }
+            return document;
+        }, error);
     }
     t_reply reply = var_reply(call, std::move(result));
     set_outcome(reply, "a_session", error);

@@ -31,6 +31,8 @@ inline constexpr int file_refused = 9;
 // A project document that names no file, or whose file is not a project this server can read.
 inline constexpr int project_missing = 10;
 inline constexpr int project_damaged = 11;
+// The server holds as many unsent replies as it may; the call may be tried again shortly.
+inline constexpr int busy = 12;
 } // namespace store_error
 
 } // namespace standin

@@ -95,6 +95,10 @@ bool t_standin_service::start(std::string &error)
     store_options.admin_name = QString::fromStdString(m_options.administrator);
     store_options.first_member_is_administrator = loopback_only;
     store_options.registrations_per_minute = m_options.registrations_per_minute;
+    if (m_options.documents_per_folder > 0)
+        store_options.file_counts.documents_per_folder = m_options.documents_per_folder;
+    if (m_options.folders_per_member > 0)
+        store_options.file_counts.folders_per_member = m_options.folders_per_member;
     store_options.log = log;
     if (!loopback_only && m_options.administrator.empty())
         log_line(m_options, QStringLiteral("No member is administrator: this server listens beyond loopback; name one "

@@ -9,9 +9,11 @@
 #include <sys/time.h>
 #include <unistd.h>
 
-t_raw_client::t_raw_client(std::uint16_t port, const char *from_address)
+t_raw_client::t_raw_client(std::uint16_t port, const char *from_address, int receive_buffer_bytes)
 {
     m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (receive_buffer_bytes > 0)
+        ::setsockopt(m_fd, SOL_SOCKET, SO_RCVBUF, &receive_buffer_bytes, sizeof receive_buffer_bytes);
     // Long enough for a sanitizer build on a busy machine: no test reads until the limit to
     // see silence, so the limit only ends a read the server never answers.
     timeval limit{10, 0};

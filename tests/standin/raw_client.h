@@ -7,11 +7,12 @@
 // A bare loopback client for the stand-in: sends whatever bytes a test gives it and reads
 // back frames, HTTP replies or the end of the connection, every read limited to two seconds.
 // It connects to 127.0.0.1 from the loopback address given (any 127.x.y.z stands for another
-// machine).
+// machine), with the system's receive buffer or one of the given size (a client that does not
+// read then takes little of a reply into it).
 class t_raw_client
 {
 public:
-    explicit t_raw_client(std::uint16_t port, const char *from_address = "127.0.0.1");
+    explicit t_raw_client(std::uint16_t port, const char *from_address = "127.0.0.1", int receive_buffer_bytes = 0);
     ~t_raw_client();
     t_raw_client(const t_raw_client &) = delete;
     t_raw_client &operator=(const t_raw_client &) = delete;

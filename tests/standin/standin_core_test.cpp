@@ -229,7 +229,7 @@ TEST(StandinDecoding, HostileCountsFailBeforeAllocating)
     }
 }
 
-TEST(StandinEncoding, ANodeKeptAsItsEncodingGoesOnTheWireAsTheNodeWould)
+TEST(StandinEncoding, AListEncodedItemByItemGoesOnTheWireAsTheListWould)
 {
     // Every record of the service filled in, with nested records and lists, and the shapes
     // that make_value does not make: a nil record, a wide text, a record with an inner value.
@@ -246,14 +246,17 @@ TEST(StandinEncoding, ANodeKeptAsItsEncodingGoesOnTheWireAsTheNodeWould)
     items.push_back(with_inner);
 
     t_wire_node plain = t_wire_node::array("result");
-    t_wire_node kept = t_wire_node::array("result");
+    t_encoded_array encoding("result", 100);
     for (const t_wire_node &item : items) {
-        SCOPED_TRACE(item.name);
         plain.add(item);
-        const t_wire_node &encoded = kept.add(t_wire_node::encoded(item));
-        EXPECT_EQ(encoded.name, item.name);
-        EXPECT_EQ(encoded.raw, encode_message(item));
+        encoding.add(item);
     }
+    t_wire_node kept = encoding.take_node();
+    EXPECT_EQ(kept.name, "result");
+    EXPECT_EQ(kept.raw, encode_message(plain));
+    EXPECT_EQ(encoded_size(kept), encoded_size(plain));
+    EXPECT_EQ(encode_message(encoding.take_node()), encode_message(t_wire_node::array("result")))
+        << "a list taken starts empty again";
     t_wire_node root = t_wire_node::object("ROOT");
     root.add(std::move(kept));
     const std::string bytes = encode_message(root);

@@ -263,12 +263,13 @@ TEST_F(AccountWindows, TheMemberListShowsControlAndDirectionCharactersAsReplacem
         standin::t_wire_node *list = reply.value("result");
         if (!list || !accounts.list_members(standin::session_param(call, "a_session"), members, error))
             return reply;
-        list->children.clear();
+        standin::t_encoded_array renamed("result");
         for (standin::t_member_fields member : members) {
             if (member.name.startsWith(QStringLiteral("member")))
                 member.name += account_names.value(member.name.mid(6).toInt());
-            list->add(standin::t_wire_node::encoded(standin::member_node(member, "item")));
+            renamed.add(standin::member_node(member, "item"));
         }
+        *list = renamed.take_node();
         return reply;
     });
     ASSERT_NE(log_in("alice"), nullptr);
