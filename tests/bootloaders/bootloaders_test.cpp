@@ -118,9 +118,9 @@ TEST_F(BootloadersLibrary, EachToolGetsItsArgumentsFromThePathWhenItsFolderLacks
     };
     const QString file = m_upload_file;
     const t_case cases[] = {
-        {"BOSSAC_KEY", QStringLiteral("bossac"), "-i -d --port=$(COM_PORT) -U false -e -w -v -b $(FILENAME) -R",
+        {"BOSSAC_KEY", QStringLiteral("bossac"), "-i -d --port=$(COM_PORT) -Ufalse -e -w -v -b $(FILENAME) -R",
          "/dev/ttyACM1",
-         {"-i", "-d", "--port=/dev/ttyACM1", "-U", "false", "-e", "-w", "-v", "-b", file, "-R"}},
+         {"-i", "-d", "--port=/dev/ttyACM1", "-Ufalse", "-e", "-w", "-v", "-b", file, "-R"}},
         {"DFUTIL_KEY", QStringLiteral("dfu-util"), "-d 1eaf:0003 -a 1 -D $(FILENAME) -R", "",
          {"-d", "1eaf:0003", "-a", "1", "-D", file, "-R"}},
         {"MSPDEBUG_KEY", QStringLiteral("mspdebug"), "$(MSPDEBUG_LIB) --allow-fw-update \"prog $(FILENAME)\"", "",

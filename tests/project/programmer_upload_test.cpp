@@ -374,11 +374,15 @@ TEST_F(ProgrammerUpload, WhatTheUserOrTheServerNamesStaysInsideItsArgument)
     EXPECT_EQ(logged_arguments(m_log).value(5), "flash:w:" + file + ":i");
     EXPECT_EQ(file_bytes(file), QByteArray(":00\n"));
 
-    // A board value is part of the catalogue's template: its blanks part arguments as the
-    // template's own do, while the port and the file stay whole.
+    // A board value fills its argument whole, blanks and all: what it would add to the command
+    // stays inside the part's name, which avrdude is then not given.
+    m_ui.clear();
+    QFile::remove(m_log);
     set_field("UNO_LIKE", "build_mcu", QStringLiteral("m328p -F"));
     upload(*built, "WIRING_KEY", om_program);
-    EXPECT_EQ(logged_arguments(m_log).mid(0, 4), (QStringList{"-p", "m328p", "-F", "-P"}));
+    EXPECT_EQ(m_ui.texts(QStringLiteral("information")),
+              QStringList{"The programmer's command line gives \"-p\" the value \"m328p -F\", which is not a name."});
+    EXPECT_FALSE(QFile::exists(m_log));
 }
 
 TEST_F(ProgrammerUpload, ANewPortIsAskedForWhenTheTemplateNeedsOne)
