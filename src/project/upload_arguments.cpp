@@ -436,11 +436,6 @@ private:
 
 } // namespace
 
-bool is_listed_upload_tool(const QString &executable)
-{
-    return listed_tool(executable) != nullptr;
-}
-
 QString upload_arguments_refusal(const QString &executable, const QStringList &arguments,
                                  const t_upload_bounds &bounds)
 {

@@ -24,13 +24,11 @@ struct t_upload_bounds
     QString programmer_folder;
 };
 
-// Whether the allow-list knows the tool: avrdude, bossac, dfu-util, mspdebug and atprogram.
-bool is_listed_upload_tool(const QString &executable);
-
 // The refusal of the arguments, naming the argument and why, for example
 //   The programmer's command line asks for "-l", which an upload does not need.
 // Empty when the tool may run with them. No argument of any tool may hold a control or
-// direction character; a listed tool gets only what its allow-list holds; any other program
-// (a script of the programmer's folder) is left its arguments.
+// direction character; avrdude, bossac, dfu-util, mspdebug and atprogram get only what their
+// allow-lists hold; any other program (a script of the programmer's folder) is left its
+// arguments.
 QString upload_arguments_refusal(const QString &executable, const QStringList &arguments,
                                  const t_upload_bounds &bounds);

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLibrary>
 #include <QTemporaryDir>
 
@@ -136,6 +137,13 @@ TEST_F(BootloadersLibrary, EachToolGetsItsArgumentsFromThePathWhenItsFolderLacks
         EXPECT_EQ(logged_arguments(m_log), c.arguments);
         EXPECT_EQ(output(), QStringLiteral("written\nExit code: 0"));
     }
+}
+
+TEST_F(BootloadersLibrary, TheToolRunsInTheProgrammersFolder)
+{
+    write_tool_script(m_programmer_folder, QStringLiteral("avrdude"), "pwd -P");
+    EXPECT_EQ(execute2(avrdude_template, m_programmer_folder, "ttyACM0", m_upload_file, "1", "WIRING_KEY"), 0);
+    EXPECT_EQ(output(), QFileInfo(m_programmer_folder).canonicalFilePath() + QStringLiteral("\nExit code: 0"));
 }
 
 TEST_F(BootloadersLibrary, ARefusedUploadWritesNothingAndRunsNothing)

@@ -543,16 +543,22 @@ TEST_F(ProgrammerUpload, APortOfTheSystemsOwnTerminalsRunsNoTool)
         SCOPED_TRACE(port.name.toStdString());
         m_ui.clear();
         m_touches.clear();
+        m_host.events.clear();
         QFile::remove(m_log);
         std::unique_ptr<t_soap_target> built = target("UNO_LIKE", port.name);
         upload(*built, "WIRING_KEY", om_program);
         if (port.state == t_port_state::not_a_serial_port) {
             EXPECT_EQ(m_ui.texts(QStringLiteral("information")), QStringList{not_a_serial_port_text(port.name)});
+            EXPECT_EQ(m_host.filtered(QStringLiteral("section: ")), QStringList{not_a_serial_port_text(port.name)})
+                << "under the upload's item too";
             EXPECT_FALSE(QFile::exists(m_log)) << "the tool did not run";
             EXPECT_TRUE(m_touches.isEmpty());
         } else {
             EXPECT_TRUE(m_ui.texts(QStringLiteral("information")).isEmpty());
             EXPECT_TRUE(QFile::exists(m_log)) << "the tool ran";
+            if (port.state == t_port_state::serial_port)
+                EXPECT_TRUE(logged_arguments(m_log).contains("-P" + QFileInfo(port.name).canonicalFilePath()))
+                    << "the tool is given the device that was checked, its links followed";
         }
     }
 }
@@ -692,6 +698,25 @@ TEST_F(ProgrammerUpload, TheBatchAndShellToolsRunOnlyScriptsOfTheProgrammersFold
         EXPECT_TRUE(m_ui.texts(QStringLiteral("information")).first().startsWith(
             QStringLiteral("The shell tool runs only a script of the programmer's folder")));
         EXPECT_FALSE(QFile::exists(m_log));
+    }
+}
+
+TEST_F(ProgrammerUpload, ToolsRunInTheProgrammersFolder)
+{
+    const QString where = path(QStringLiteral("where"));
+    const char *const tools[][4] = {{"WIRING_KEY", "UNO_LIKE", "avrdude", "ttyACM0"},
+                                    {"usb_asp_key", "BREADBOARD_328P", "avrdude", ""},
+                                    {"DFUTIL_KEY", "MAPLE_LIKE", "dfu-util", ""},
+                                    {"WINBATCH_KEY", "UNO_LIKE", "winbatch.sh", "ttyACM0"}};
+    for (const auto &[key, board, executable, port] : tools) {
+        SCOPED_TRACE(key);
+        QFile::remove(where);
+        write_tool_script(folder_of(key), QString::fromLatin1(executable), "pwd -P > '" + where.toUtf8() + "'.made\nmv '"
+                                                                                + where.toUtf8() + "'.made '" + where.toUtf8() + '\'');
+        std::unique_ptr<t_soap_target> built = target(board, QString::fromLatin1(port));
+        upload(*built, key, om_program);
+        ASSERT_TRUE(wait_for_file(where)) << "the batch script runs on its own";
+        EXPECT_EQ(file_bytes(where).trimmed(), QFileInfo(folder_of(key)).canonicalFilePath().toUtf8());
     }
 }
 
