@@ -24,7 +24,8 @@ inline constexpr QLatin1String mspdebug_lib("$(MSPDEBUG_LIB)");
 struct t_command_values
 {
     // The board's and the device's field values, filled into one argument; none: the template
-    // has them filled already (the bootloader library is handed it so).
+    // has them filled already (fill_each_argument: the template tools and the bootloader
+    // library are handed it so).
     std::function<QString(const QString &argument)> fill_fields;
     // The port as the tool takes it (a device path or a bare name); it must be a valid port
     // name wherever it is filled in.

@@ -740,6 +740,10 @@ TEST_F(ProgrammerUpload, ThePreviewShowsTheCommandTheToolWouldRun)
                                              "-P/dev/ttyACM0", "-b115200", "-D", "-Uflash:w:" + cache_file() + ":i"}));
     EXPECT_TRUE(preview(*no_port, "WIRING_KEY", om_program).contains(QLatin1String(" -P$(COM_PORT) ")))
         << "a port still to be chosen shows as its placeholder";
+    set_field("UNO_LIKE", "build_mcu", QStringLiteral("m328p -F"));
+    EXPECT_TRUE(preview(*uno, "WIRING_KEY", om_program).contains(QLatin1String(" \"-pm328p -F\" ")))
+        << "a board value with a blank, one argument as the tool would be given it";
+    set_field("UNO_LIKE", "build_mcu", QStringLiteral("atmega328p"));
     EXPECT_EQ(preview(*breadboard, "usb_asp_key", om_eeprom),
               command_display_text(avrdude, {"-C" + folder + "/avrdude.conf", "-pm328p", "-cusbasp",
                                              "-Ueeprom:w:" + upload_hex() + ":i"}))
