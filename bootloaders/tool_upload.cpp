@@ -1,12 +1,16 @@
 #include "tool_upload.h"
 
 #include "bootloaders.h"
+#include "tables/atomic_file.h"
 #include "tables/quorbix_error.h"
 #include "project/command_template.h"
 #include "project/piped_process.h"
 #include "project/port_name.h"
 #include "project/tool_location.h"
+#include "project/upload_arguments.h"
 #include "project/upload_file.h"
+
+#include <QDir>
 
 namespace {
 
@@ -77,10 +81,19 @@ t_tool_upload_result run_tool_upload(const t_tool_upload_request &request, const
     const QString program = locate_tool(executable, request.programmer_folder);
     if (program.isEmpty())
         return refused(bootloaders_no_tool, tool_not_found_text(executable, request.programmer_folder));
-    link_system_tool_configuration(program, request.programmer_folder);
 
+    QByteArray bytes;
     QString error_text;
-    if (!write_upload_file(request.content, request.upload_file_name, error_text))
+    if (!upload_file_bytes(request.content, request.upload_file_name, bytes, error_text))
+        return refused(bootloaders_file_not_written, error_text);
+
+    const QString arguments_refused = upload_arguments_refusal(
+        executable, arguments, {*values.com_port, request.upload_file_name, request.programmer_folder});
+    if (!arguments_refused.isEmpty())
+        return refused(bootloaders_bad_request, arguments_refused);
+
+    link_system_tool_configuration(program, request.programmer_folder);
+    if (!write_file_atomically(request.upload_file_name, bytes, error_text))
         return refused(bootloaders_file_not_written, error_text);
 
     t_tool_upload_result result;
@@ -101,6 +114,9 @@ t_tool_upload_result run_tool_upload(const t_tool_upload_request &request, const
                 process.terminate();
         });
     }
+    // A file the template names without a folder is one of the programmer's folder.
+    if (!request.programmer_folder.isEmpty() && QDir().mkpath(request.programmer_folder))
+        process.set_working_directory(request.programmer_folder);
     process.execute_piped(program, arguments);
     result.status = process.exit_code();
     return result;

@@ -1,5 +1,6 @@
 #include "command_template.h"
 
+#include "tables/display_text.h"
 #include "tables/quorbix_error.h"
 #include "tables/text_split.h"
 #include "port_name.h"
@@ -69,6 +70,8 @@ QStringList fill_command_template(const QString &text, const t_command_values &v
                                        {placeholder::file_name, &values.file_name}}};
     QStringList arguments = split_quoted_arguments(source);
     for (QString &argument : arguments) {
+        if (values.fill_fields)
+            argument = values.fill_fields(argument);
         if (values.com_port && argument.contains(placeholder::com_port))
             check_port(*values.com_port);
         argument = fill_argument(argument, fills);
@@ -90,4 +93,16 @@ QString command_display_text(const QString &program, const QStringList &argument
         parts.append(QLatin1Char('"') + escaped + QLatin1Char('"'));
     }
     return parts.join(QLatin1Char(' '));
+}
+
+QString fill_each_argument(const QString &command_template, const std::function<QString(const QString &)> &fill)
+{
+    QStringList arguments = split_quoted_arguments(command_template);
+    for (QString &argument : arguments) {
+        argument = fill(argument);
+        if (argument.contains(QLatin1Char('"')))
+            throw t_error(QStringLiteral("The programmer's command line holds a double quote in \"%1\".")
+                              .arg(display_safe_text(argument)));
+    }
+    return *join_quoted_arguments(arguments);
 }

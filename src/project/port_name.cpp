@@ -1,5 +1,6 @@
 #include "port_name.h"
 
+#include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
 
@@ -38,19 +39,36 @@ bool is_system_terminal(const QString &path, dev_t device)
     return by_number || names.match(path).hasMatch();
 }
 
-// The controlling terminal of this process, as /proc/self/stat tells it (field 7); 0 for none.
-dev_t controlling_terminal()
+// The controlling terminal in a /proc/<pid>/stat text (field 7); 0 for none.
+dev_t controlling_terminal(const QByteArray &stat)
 {
-    QFile stat(QStringLiteral("/proc/self/stat"));
-    if (!stat.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray text = stat.readAll();
-    const QList<QByteArray> fields = text.mid(text.lastIndexOf(')') + 2).split(' ');
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
     // state, parent, group, session, terminal
     const unsigned int encoded = fields.size() > 4 ? fields.at(4).toUInt() : 0;
     if (encoded == 0)
         return 0;
     return ::makedev((encoded >> 8) & 0xfffU, (encoded & 0xffU) | ((encoded >> 12) & 0xfff00U));
+}
+
+// Whether some process, this one included, has the device as its controlling terminal: the
+// terminal of a session, a shell's for instance, which a serial touch would set to 1200 baud
+// and a tool would write its bytes to. A pseudo-terminal that a program holds open as a
+// virtual port (a simulator's, socat's) is no session's terminal.
+bool is_a_sessions_terminal(dev_t device)
+{
+    if (device == 0)
+        return false;
+    QDirIterator processes(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
+    while (processes.hasNext()) {
+        processes.next();
+        const QString name = processes.fileName();
+        if (name.isEmpty() || !name.front().isDigit())
+            continue;
+        QFile stat(processes.filePath() + QStringLiteral("/stat"));
+        if (stat.open(QIODevice::ReadOnly) && controlling_terminal(stat.readAll()) == device)
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -80,7 +98,13 @@ QString port_device_path(const QString &name)
 
 QString command_port(const QString &name)
 {
-    return is_valid_port_name(name) ? port_device_path(name) : name;
+    if (!is_valid_port_name(name))
+        return name;
+    const QString path = port_device_path(name);
+    std::array<char, PATH_MAX> resolved{};
+    if (!::realpath(QFile::encodeName(path).constData(), resolved.data()))
+        return path;
+    return QFile::decodeName(resolved.data());
 }
 
 QString not_a_serial_port_text(const QString &port)
@@ -97,9 +121,8 @@ t_port_state open_serial_port(const QString &name, int access, int &fd)
         || ::stat(resolved.data(), &named) != 0)
         return t_port_state::not_opened;
     const QString path = QFile::decodeName(resolved.data());
-    const dev_t own_terminal = controlling_terminal();
     if (!path.startsWith(device_folder) || !S_ISCHR(named.st_mode) || is_system_terminal(path, named.st_rdev)
-        || (own_terminal != 0 && named.st_rdev == own_terminal))
+        || is_a_sessions_terminal(named.st_rdev))
         return t_port_state::not_a_serial_port;
     const int opened = ::open(resolved.data(), access | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (opened < 0)
@@ -124,4 +147,11 @@ QString port_refusal(const QString &port)
     if (fd >= 0)
         ::close(fd);
     return state == t_port_state::not_a_serial_port ? not_a_serial_port_text(port) : QString();
+}
+
+QString port_choice_refusal(const QString &port)
+{
+    if (port.isEmpty())
+        return QString();
+    return is_valid_port_name(port) ? port_refusal(port) : not_a_serial_port_text(port);
 }

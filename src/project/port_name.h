@@ -15,8 +15,10 @@ bool is_valid_port_name(const QString &name);
 // The device file of a port: a name that begins with "/" as it stands, any other under /dev.
 QString port_device_path(const QString &name);
 
-// The port as it fills a tool's command: a valid name as its device path, anything else as it
-// stands, so that the command's check refuses it under the name the user gave.
+// The port as it fills a tool's command: a valid name as the device its path leads to, the
+// links followed (the system's /dev/serial/by-id names), which is what open_serial_port checks,
+// or its device path when there is nothing there yet; anything else as it stands, so that the
+// command's check refuses it under the name the user gave.
 QString command_port(const QString &name);
 
 // What a port's device turned out to be.
@@ -27,9 +29,9 @@ enum class t_port_state {
     not_opened,
     // Something that is no serial port: a name that is no port name, a path that leads out of
     // /dev, a file that is no character device, a device that is no terminal, or a terminal
-    // that belongs to the system or to this session (/dev/tty, /dev/console, /dev/ptmx, the
-    // virtual consoles /dev/tty0 ..., the IDE's own controlling terminal). Refused before any
-    // tool runs.
+    // that belongs to the system or to a session (/dev/tty, /dev/console, /dev/ptmx, the
+    // virtual consoles /dev/tty0 ..., the controlling terminal of any process, such as a
+    // shell's /dev/pts/N or the IDE's own). Refused before any tool runs.
     not_a_serial_port,
 };
 
@@ -49,3 +51,8 @@ t_port_state open_serial_port(const QString &name, int access, int &fd);
 // port may go to the tool. An empty port is left to the road's own rule, a name that is no port
 // name to the command, which refuses it in its own words.
 QString port_refusal(const QString &port);
+
+// What the COM port window refuses on OK, in the words of the upload roads: a name that is no
+// port name, or a port whose device is no serial port ("Not a serial port name : " and the
+// name). Empty for an empty port and for a port that may be chosen.
+QString port_choice_refusal(const QString &port);

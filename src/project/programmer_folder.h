@@ -9,5 +9,6 @@ class t_board;
 // reason.
 bool programmer_folder(const QString &tools_folder, const QString &exe_path, QString &folder, QString &error_text);
 
-// A command template with the board's field values filled in, then its device's.
+// One argument of a command template with the board's field values filled in, then its
+// device's (a value never parts an argument: see command_template.h).
 QString fill_field_values(const t_board &board, const QString &text);

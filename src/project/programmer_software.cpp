@@ -53,6 +53,13 @@ bool t_programmer_software::setup(const t_upload_host &host, int memory_type, co
     return true;
 }
 
+t_command_values t_programmer_software::board_values() const
+{
+    t_command_values values;
+    values.fill_fields = [board = m_board](const QString &argument) { return fill_field_values(*board, argument); };
+    return values;
+}
+
 std::optional<QStringList> t_programmer_software::make_arguments(const QString &command_template,
                                                                  const t_command_values &values) const
 {
@@ -64,9 +71,13 @@ std::optional<QStringList> t_programmer_software::make_arguments(const QString &
     }
 }
 
-bool t_programmer_software::check_arguments(QStringList &, const QString &) const
+bool t_programmer_software::check_arguments(QStringList &arguments, const t_upload_bounds &bounds) const
 {
-    return true;
+    const QString refused = upload_arguments_refusal(get_exe_name(), arguments, bounds);
+    if (refused.isEmpty())
+        return true;
+    refuse(refused);
+    return false;
 }
 
 QString t_programmer_software::find_program(const QString &programmer_path) const
@@ -106,10 +117,13 @@ bool t_programmer_software::prepare_run(const QString &command_template, const t
     m_process.set_on_line(m_on_output);
     m_process.set_on_command(m_on_command);
     std::optional<QStringList> arguments = make_arguments(command_template, values);
-    if (!arguments || !check_arguments(*arguments, programmer_path) || !locate(programmer_path) ||
-        !write_content(content, file_name))
+    if (!arguments || !check_arguments(*arguments, {values.com_port.value_or(QString()), file_name, programmer_path})
+        || !locate(programmer_path) || !write_content(content, file_name))
         return false;
     m_arguments = std::move(*arguments);
+    // A file the template names without a folder is one of the programmer's folder.
+    QDir().mkpath(programmer_path);
+    m_process.set_working_directory(programmer_path);
     return true;
 }
 
@@ -132,6 +146,8 @@ int t_programmer_software::refuse(const QString &text) const
 {
     ui_services().beep();
     ui_services().show_information(text);
+    if (m_on_refusal)
+        m_on_refusal(text);
     return -1;
 }
 
@@ -144,11 +160,11 @@ QString t_programmer_software::command_preview(const t_upload_host &host, int me
     if (!board)
         return QString();
     const t_programmer_flags *row = programmer.settings()->find_by_memory_type(memory_type, board->architecture());
-    const QString text = fill_field_values(*board, row ? row->flags() : QString());
 
     t_command_values values;
+    values.fill_fields = [board](const QString &argument) { return fill_field_values(*board, argument); };
     if (is_valid_port_name(target.upload_port))
-        values.com_port = port_device_path(target.upload_port);
+        values.com_port = command_port(target.upload_port);
     values.file_name = get_upload_filename(host);
     QString folder;
     QString ignored;
@@ -159,5 +175,5 @@ QString t_programmer_software::command_preview(const t_upload_host &host, int me
     QString program = find_program(folder);
     if (program.isEmpty())
         program = QDir(folder).filePath(get_exe_name());
-    return command_display_text(program, fill_command_template(text, values));
+    return command_display_text(program, fill_command_template(row ? row->flags() : QString(), values));
 }

@@ -3,6 +3,7 @@
 #include "command_template.h"
 #include "piped_process.h"
 #include "serial_touch.h"
+#include "upload_arguments.h"
 
 #include <QString>
 #include <QStringList>
@@ -24,8 +25,10 @@ class t_upload_host;
 // (run_with_template) and settings tools look their template up in the programmer's settings
 // rows (upload_output). The upload calls both on every tool; each tool works in one of them.
 //
-// A tool refuses (beep, information window, result -1, nothing run) when its command cannot be
-// made or its file cannot be written; it never runs on a stale file.
+// A tool refuses (beep, information window, its refusal callback, result -1, nothing run) when
+// its command cannot be made, holds an argument an upload does not need (upload_arguments.h)
+// or its file cannot be written; it never runs on a stale file. A tool runs in the programmer's
+// folder.
 class t_programmer_software
 {
 public:
@@ -39,6 +42,8 @@ public:
     // The tool's output lines and the command line of each run.
     void set_on_output(t_text_callback on_output) { m_on_output = std::move(on_output); }
     void set_on_command(t_text_callback on_command) { m_on_command = std::move(on_command); }
+    // Why the tool runs nothing (the upload shows it under its item).
+    void set_on_refusal(t_text_callback on_refusal) { m_on_refusal = std::move(on_refusal); }
     void set_serial_touches(t_serial_touches touches) { m_touches = std::move(touches); }
 
     // Template tools: the template with the catalogue's field values filled in; the port,
@@ -71,6 +76,9 @@ protected:
     bool setup(const t_upload_host &host, int memory_type, const t_programmer &programmer,
                const t_soap_target &target);
 
+    // Values that fill the board's and its device's field values (of the board setup found)
+    // into each argument.
+    t_command_values board_values() const;
     // The template split into arguments and filled; none, after a message, when a value is
     // refused.
     std::optional<QStringList> make_arguments(const QString &command_template, const t_command_values &values) const;
@@ -82,9 +90,11 @@ protected:
     bool locate(const QString &programmer_path);
     // Writes the content to the file; false after a message when it could not be written.
     bool write_content(const QString &content, const QString &file_name) const;
-    // A tool that takes only some argument lists checks them here; false after a message.
-    virtual bool check_arguments(QStringList &arguments, const QString &programmer_path) const;
-    // make_arguments, check_arguments, locate and write_content: the command of the next run.
+    // The arguments must be what an upload needs of the tool (upload_arguments_refusal); a tool
+    // that takes only some argument lists checks them further. False after a message.
+    virtual bool check_arguments(QStringList &arguments, const t_upload_bounds &bounds) const;
+    // make_arguments, check_arguments, locate and write_content: the command of the next run,
+    // in the programmer's folder. The port that fills the template is the one the upload checked.
     bool prepare_run(const QString &command_template, const t_command_values &values,
                               const QString &programmer_path, const QString &content, const QString &file_name);
 
@@ -115,5 +125,6 @@ private:
     t_serial_touches m_touches = real_serial_touches();
     t_text_callback m_on_output;
     t_text_callback m_on_command;
+    t_text_callback m_on_refusal;
     bool m_cancelled = false;
 };

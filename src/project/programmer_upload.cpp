@@ -90,18 +90,22 @@ void t_programmer_upload::upload_with_programmer(t_soap_target &target, const t_
 
     t_upload_task task(m_host, board->name(), m_running, m_executing);
     m_host.set_continue(true);
+    // From here on a refusal shows under the upload's item too.
+    const auto refuse_in_item = [this](const QString &text) {
+        refuse(text);
+        m_host.begin_output_section(text);
+    };
     try {
         const QString port_refused = port_refusal(target.upload_port);
         if (!port_refused.isEmpty()) {
-            refuse(port_refused);
+            refuse_in_item(port_refused);
             return;
         }
         const t_soap_target_output_content *output = find_output_content(target, settings_row.memory_type());
         if (!output) {
-            refuse(no_output_text(settings_row.memory_type()));
+            refuse_in_item(no_output_text(settings_row.memory_type()));
             return;
         }
-        const QString text = fill_field_values(*board, settings_row.flags());
         const std::unique_ptr<t_programmer_software> tool = create_programmer(programmer.key());
         if (!tool) {
             m_host.add_output_line(QStringLiteral("No programmer tool for the key \"%1\".").arg(programmer.key()));
@@ -109,11 +113,16 @@ void t_programmer_upload::upload_with_programmer(t_soap_target &target, const t_
         }
         QString folder;
         if (!programmer_folder(m_host.tools_folder(), programmer.exe_path(), folder, error_text)) {
-            refuse(error_text);
+            refuse_in_item(error_text);
             return;
         }
+        // The template tools are handed the template with the field values filled in, each
+        // inside its argument.
+        const QString text = fill_each_argument(
+            settings_row.flags(), [board](const QString &argument) { return fill_field_values(*board, argument); });
         tool->set_on_command([this](const QString &command) { m_host.begin_output_section(command); });
         tool->set_on_output([this](const QString &line) { m_host.add_output_line(line); });
+        tool->set_on_refusal([this](const QString &text) { m_host.begin_output_section(text); });
         if (m_touches)
             tool->set_serial_touches(*m_touches);
         m_running = tool.get();
@@ -125,7 +134,7 @@ void t_programmer_upload::upload_with_programmer(t_soap_target &target, const t_
         const int set_up = tool->upload_output(m_host, settings_row.memory_type(), programmer, target);
         task.set_ok(templated == 0 && set_up == 0);
     } catch (const t_error &error) {
-        refuse(error.text());
+        refuse_in_item(error.text());
     }
 }
 

@@ -27,12 +27,11 @@ int t_avrdude_settings_programmer::upload_output(const t_upload_host &host, int 
     if (!setup(host, memory_type, programmer, target))
         return -1;
     const QString file_name = get_upload_filename(host);
-    t_command_values values;
+    t_command_values values = board_values();
     values.com_port = command_port(target.upload_port);
     values.file_name = file_name;
     values.programmer_path = m_programmer_path;
-    if (!prepare_run(fill_field_values(*m_board, m_settings_row->flags()), values, m_programmer_path,
-                     m_output_content->content, file_name))
+    if (!prepare_run(m_settings_row->flags(), values, m_programmer_path, m_output_content->content, file_name))
         return -1;
     return run();
 }
@@ -56,15 +55,19 @@ int t_programmer_atprogram_avrispmk2::upload_output(const t_upload_host &host, i
         return -1;
     if (!setup(host, memory_type, programmer, target))
         return -1;
-    const std::optional<QStringList> erase = make_arguments(
-        m_board->field_values()->substitute_fields(QStringLiteral(" -t avrispmk2  -d $(_BOARD_build_mcu) -i isp chiperase")),
-        t_command_values());
+    // The erase is filled with the board's values only.
+    t_command_values erase_values;
+    erase_values.fill_fields = [this](const QString &argument) {
+        return m_board->field_values()->substitute_fields(argument);
+    };
+    std::optional<QStringList> erase =
+        make_arguments(QStringLiteral(" -t avrispmk2  -d $(_BOARD_build_mcu) -i isp chiperase"), erase_values);
     const QString file_name = get_upload_filename(host);
-    t_command_values values;
+    t_command_values values = board_values();
     values.file_name = file_name;
     values.programmer_path = m_programmer_path;
-    if (!erase || !prepare_run(fill_field_values(*m_board, m_settings_row->flags()), values, m_programmer_path,
-                               m_output_content->content, file_name))
+    if (!erase || !check_arguments(*erase, {QString(), file_name, m_programmer_path})
+        || !prepare_run(m_settings_row->flags(), values, m_programmer_path, m_output_content->content, file_name))
         return -1;
     const QStringList program = m_arguments;
     m_arguments = *erase;

@@ -104,8 +104,11 @@ QString t_programmer_galileo::get_exe_name() const
     return QStringLiteral("bash");
 }
 
-bool t_programmer_galileo::check_arguments(QStringList &arguments, const QString &programmer_path) const
+bool t_programmer_galileo::check_arguments(QStringList &arguments, const t_upload_bounds &bounds) const
 {
+    if (!t_template_programmer::check_arguments(arguments, bounds))
+        return false;
+    const QString &programmer_path = bounds.programmer_folder;
     const QString folder = QFileInfo(programmer_path).canonicalFilePath();
     const QString given = arguments.value(0);
     const QFileInfo script(QDir(programmer_path).absoluteFilePath(given));
@@ -172,6 +175,7 @@ int t_programmer_winbatch::run_prepared(const QString &)
     script.setProgram(m_program);
     script.setArguments(m_arguments);
     script.setStandardInputFile(QProcess::nullDevice());
+    script.setWorkingDirectory(QFileInfo(m_program).absolutePath());
     if (!script.startDetached())
         return refuse(QStringLiteral("Execute Error: ") + script.errorString());
     return 0;

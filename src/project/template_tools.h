@@ -63,7 +63,7 @@ public:
     QString get_exe_name() const override;
 
 protected:
-    bool check_arguments(QStringList &arguments, const QString &programmer_path) const override;
+    bool check_arguments(QStringList &arguments, const t_upload_bounds &bounds) const override;
 };
 
 // dfu-util: the board is reset with a DTR pulse and the reset text before the run; a port that
@@ -96,7 +96,7 @@ protected:
 };
 
 // The batch script "winbatch.sh" of the programmer's folder (never one from PATH), started on
-// its own without pipes and not waited for.
+// its own in that folder, without pipes and not waited for.
 class t_programmer_winbatch : public t_template_programmer
 {
 public:

@@ -1,6 +1,7 @@
 #include "upload_class.h"
 
 #include "bootloader_library.h"
+#include "command_template.h"
 #include "port_name.h"
 #include "programmer_folder.h"
 #include "target_output.h"
@@ -61,34 +62,41 @@ bool t_upload_class::resolve_bootloader()
         m_programmer = m_board->programmer();
         QString error_text;
         if (m_programmer && !::programmer_folder(m_host.tools_folder(), m_programmer->exe_path(), m_programmer_folder,
-                                                 error_text)) {
-            ui_services().show_information(error_text);
-            return false;
-        }
+                                                 error_text))
+            return refuse(error_text);
     }
     if (m_programmer) {
         if (const t_programmer_flags *row = m_programmer->settings()->find_by_memory_type(m_memory_type, m_environment))
             m_template = row->flags();
     }
-    if (m_template.contains(QLatin1String("COM_PORT")) && m_target->upload_port.isEmpty()) {
-        ui_services().show_information(QStringLiteral("Please select a COM port before uploading."));
-        return false;
+    if (m_template.contains(QLatin1String("COM_PORT")) && m_target->upload_port.isEmpty())
+        return refuse(QStringLiteral("Please select a COM port before uploading."));
+    // The library parts the template into arguments again: each board value stays inside the
+    // argument it fills.
+    try {
+        m_template = fill_each_argument(m_template, [this](const QString &argument) {
+            return m_board->field_values()->substitute_fields(argument);
+        });
+    } catch (const t_error &error) {
+        return refuse(error.text());
     }
-    m_template = m_board->field_values()->substitute_fields(m_template);
     if (m_programmer)
         m_command_line = QDir(m_programmer_folder).filePath(m_programmer->exe_name()) + QLatin1Char(' ') + m_template;
     if (!m_environment || !m_programmer)
         return false;
-    if (!m_output_content) {
-        ui_services().show_information(no_output_text(m_memory_type));
-        return false;
-    }
+    if (!m_output_content)
+        return refuse(no_output_text(m_memory_type));
     const QString port_refused = port_refusal(m_target->upload_port);
-    if (!port_refused.isEmpty()) {
-        ui_services().show_information(port_refused);
-        return false;
-    }
+    if (!port_refused.isEmpty())
+        return refuse(port_refused);
     return true;
+}
+
+bool t_upload_class::refuse(const QString &text)
+{
+    ui_services().show_information(text);
+    m_host.begin_output_section(text);
+    return false;
 }
 
 int t_upload_class::call_bootloader_dll()
@@ -116,8 +124,11 @@ int t_upload_class::call_bootloader_dll()
                                                     m_host.upload_file_name(), m_output_content->content,
                                                     m_programmer->key(), watch);
     if (!reported) {
-        m_host.begin_output_section(bootloader_library::get_command());
-        m_host.add_output_line(bootloader_library::get_output());
+        // A library that started nothing tells why: the reason heads the section.
+        const QString command = bootloader_library::get_command();
+        m_host.begin_output_section(command.isEmpty() ? bootloader_library::get_output() : command);
+        if (!command.isEmpty())
+            m_host.add_output_line(bootloader_library::get_output());
     }
     return result;
 }

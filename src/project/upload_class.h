@@ -36,6 +36,9 @@ public:
     const QString &command_line() const { return m_command_line; }
 
 private:
+    // The information window and the upload's output section show the text; false.
+    bool refuse(const QString &text);
+
     t_upload_host &m_host;
     t_soap_target *m_target = nullptr;
     QString m_memory_name;

@@ -6,7 +6,7 @@
 
 #include <QFileInfo>
 
-bool write_upload_file(const QString &content, const QString &file_name, QString &error_text)
+bool upload_file_bytes(const QString &content, const QString &file_name, QByteArray &bytes, QString &error_text)
 {
     if (content.trimmed().isEmpty()) {
         error_text = QStringLiteral("There is no content to upload.");
@@ -16,14 +16,19 @@ bool write_upload_file(const QString &content, const QString &file_name, QString
         error_text = QStringLiteral("No upload file was named.");
         return false;
     }
-    QByteArray bytes;
     try {
         bytes = byte_list_to_text(content);
     } catch (const t_error &error) {
         error_text = QStringLiteral("The content is not a list of byte values: ") + error.text();
         return false;
     }
-    return write_file_atomically(file_name, bytes, error_text);
+    return true;
+}
+
+bool write_upload_file(const QString &content, const QString &file_name, QString &error_text)
+{
+    QByteArray bytes;
+    return upload_file_bytes(content, file_name, bytes, error_text) && write_file_atomically(file_name, bytes, error_text);
 }
 
 QString with_hex_extension(const QString &file_name)

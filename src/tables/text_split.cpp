@@ -1,5 +1,7 @@
 #include "text_split.h"
 
+#include <algorithm>
+
 QStringList split_lines(const QString &text)
 {
     QStringList lines;
@@ -41,4 +43,19 @@ QStringList split_quoted_arguments(const QString &text)
     if (in_argument)
         arguments.append(current);
     return arguments;
+}
+
+std::optional<QString> join_quoted_arguments(const QStringList &arguments)
+{
+    QStringList parts;
+    parts.reserve(arguments.size());
+    for (const QString &argument : arguments) {
+        if (argument.contains(QLatin1Char('"')))
+            return std::nullopt;
+        const bool quoted = argument.isEmpty() || std::any_of(argument.cbegin(), argument.cend(), [](QChar c) {
+            return c.isSpace();
+        });
+        parts.append(quoted ? QLatin1Char('"') + argument + QLatin1Char('"') : argument);
+    }
+    return parts.join(QLatin1Char(' '));
 }

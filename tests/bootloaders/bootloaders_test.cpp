@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QLibrary>
 #include <QTemporaryDir>
 
@@ -118,9 +119,9 @@ TEST_F(BootloadersLibrary, EachToolGetsItsArgumentsFromThePathWhenItsFolderLacks
     };
     const QString file = m_upload_file;
     const t_case cases[] = {
-        {"BOSSAC_KEY", QStringLiteral("bossac"), "-i -d --port=$(COM_PORT) -U false -e -w -v -b $(FILENAME) -R",
+        {"BOSSAC_KEY", QStringLiteral("bossac"), "-i -d --port=$(COM_PORT) -Ufalse -e -w -v -b $(FILENAME) -R",
          "/dev/ttyACM1",
-         {"-i", "-d", "--port=/dev/ttyACM1", "-U", "false", "-e", "-w", "-v", "-b", file, "-R"}},
+         {"-i", "-d", "--port=/dev/ttyACM1", "-Ufalse", "-e", "-w", "-v", "-b", file, "-R"}},
         {"DFUTIL_KEY", QStringLiteral("dfu-util"), "-d 1eaf:0003 -a 1 -D $(FILENAME) -R", "",
          {"-d", "1eaf:0003", "-a", "1", "-D", file, "-R"}},
         {"MSPDEBUG_KEY", QStringLiteral("mspdebug"), "$(MSPDEBUG_LIB) --allow-fw-update \"prog $(FILENAME)\"", "",
@@ -136,6 +137,13 @@ TEST_F(BootloadersLibrary, EachToolGetsItsArgumentsFromThePathWhenItsFolderLacks
         EXPECT_EQ(logged_arguments(m_log), c.arguments);
         EXPECT_EQ(output(), QStringLiteral("written\nExit code: 0"));
     }
+}
+
+TEST_F(BootloadersLibrary, TheToolRunsInTheProgrammersFolder)
+{
+    write_tool_script(m_programmer_folder, QStringLiteral("avrdude"), "pwd -P");
+    EXPECT_EQ(execute2(avrdude_template, m_programmer_folder, "ttyACM0", m_upload_file, "1", "WIRING_KEY"), 0);
+    EXPECT_EQ(output(), QFileInfo(m_programmer_folder).canonicalFilePath() + QStringLiteral("\nExit code: 0"));
 }
 
 TEST_F(BootloadersLibrary, ARefusedUploadWritesNothingAndRunsNothing)

@@ -23,6 +23,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -281,16 +282,22 @@ TEST_F(BootloaderUpload, APortOfTheSystemsOwnTerminalsNeverReachesTheLibrarysToo
     for (const t_port_cases::t_case &port : ports.cases()) {
         SCOPED_TRACE(port.name.toStdString());
         m_ui.clear();
+        m_host.events.clear();
         QFile::remove(m_log);
         std::unique_ptr<t_soap_target> uno = target(QStringLiteral("UNO_LIKE"), port.name);
         const int result = upload_memory(m_host, *uno, QStringLiteral("EEPROM"));
         if (port.state == t_port_state::not_a_serial_port) {
             EXPECT_EQ(result, -1);
             EXPECT_EQ(m_ui.texts(QStringLiteral("information")), QStringList{not_a_serial_port_text(port.name)});
+            EXPECT_EQ(m_host.filtered(QStringLiteral("section: ")), QStringList{not_a_serial_port_text(port.name)})
+                << "under the upload's item too";
             EXPECT_FALSE(QFile::exists(m_log)) << "the tool did not run";
         } else {
             EXPECT_EQ(result, 0);
             EXPECT_TRUE(QFile::exists(m_log)) << "the tool ran";
+            if (port.state == t_port_state::serial_port)
+                EXPECT_TRUE(logged_arguments(m_log).contains("-P" + QFileInfo(port.name).canonicalFilePath()))
+                    << "the tool is given the device that was checked, its links followed";
         }
     }
 }

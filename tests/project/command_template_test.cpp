@@ -65,6 +65,41 @@ TEST(CommandTemplate, ValuesFillArgumentsButNeverAddOne)
         EXPECT_EQ(fill_command_template(c.text, c.values), c.arguments) << c.name;
 }
 
+TEST(CommandTemplate, AFieldValueFillsItsArgumentWholeOnEveryRoad)
+{
+    // The board's values as a hostile catalogue might give them.
+    const auto fields = [](const QString &argument) {
+        return QString(argument)
+            .replace(QLatin1String("$(_BOARD_build_mcu)"), QLatin1String("m328p -l /home/u/victim.rc"))
+            .replace(QLatin1String("$(_BOARD_upload_protocol)"), QLatin1String("arduino\n-t"))
+            .replace(QLatin1String("$(_BOARD_empty)"), QString());
+    };
+    const QString text = QStringLiteral("-p$(_BOARD_build_mcu) -c $(_BOARD_upload_protocol) \"$(_BOARD_empty)\" -P$(COM_PORT)");
+    const QStringList arguments{"-pm328p -l /home/u/victim.rc", "-c", "arduino\n-t", "", "-P/dev/ttyACM0"};
+
+    // Filled where the tool's arguments are made.
+    t_command_values values;
+    values.fill_fields = fields;
+    values.com_port = QStringLiteral("/dev/ttyACM0");
+    EXPECT_EQ(fill_command_template(text, values), arguments);
+
+    // Filled and handed on as a template (the template tools, the bootloader library), then
+    // parted again where the tool's arguments are made.
+    t_command_values port_only;
+    port_only.com_port = values.com_port;
+    EXPECT_EQ(fill_command_template(fill_each_argument(text, fields), port_only), arguments);
+
+    // A value with a double quote, which no template text can carry, is refused by its argument.
+    try {
+        fill_each_argument(QStringLiteral("-v -p$(_BOARD_build_mcu)"), [](const QString &argument) {
+            return QString(argument).replace(QLatin1String("$(_BOARD_build_mcu)"), QLatin1String("m328p\" -l \"x"));
+        });
+        ADD_FAILURE() << "a quote was handed on";
+    } catch (const t_error &error) {
+        EXPECT_EQ(error.text(), QStringLiteral("The programmer's command line holds a double quote in \"-pm328p\" -l \"x\"."));
+    }
+}
+
 TEST(CommandTemplate, APortThatIsNoPortNameIsRefusedWhereItFillsTheCommand)
 {
     for (const char16_t *port : {u"tty ACM0", u"-oProxyCommand=x", u"", u"ttyS0;reboot", u"/etc/passwd"}) {

@@ -3,6 +3,8 @@
 
 #include "project/port_name.h"
 
+#include <QFileInfo>
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -72,7 +74,13 @@ TEST(PortName, OnlyATerminalThatIsNoneOfTheSystemsOwnOpensAsASerialPort)
             ::close(fd);
         const bool refused = port.state == t_port_state::not_a_serial_port;
         EXPECT_EQ(port_refusal(port.name), refused ? not_a_serial_port_text(port.name) : QString());
+        EXPECT_EQ(port_choice_refusal(port.name), port_refusal(port.name)) << "the COM port window refuses the same";
+        if (port.state == t_port_state::serial_port)
+            EXPECT_EQ(command_port(port.name), QFileInfo(port.name).canonicalFilePath()) << "the device that was checked";
     }
+    EXPECT_EQ(command_port(QStringLiteral("ttyQBXABSENT7")), QStringLiteral("/dev/ttyQBXABSENT7"));
+    EXPECT_EQ(port_choice_refusal(QStringLiteral("-x")), not_a_serial_port_text(QStringLiteral("-x")));
+    EXPECT_EQ(port_choice_refusal(QString()), QString());
     EXPECT_EQ(port_refusal(QStringLiteral("-x")), QString()) << "no port name: left to the command";
     EXPECT_EQ(port_refusal(QString()), QString()) << "no port: left to the road";
 }

@@ -374,11 +374,15 @@ TEST_F(ProgrammerUpload, WhatTheUserOrTheServerNamesStaysInsideItsArgument)
     EXPECT_EQ(logged_arguments(m_log).value(5), "flash:w:" + file + ":i");
     EXPECT_EQ(file_bytes(file), QByteArray(":00\n"));
 
-    // A board value is part of the catalogue's template: its blanks part arguments as the
-    // template's own do, while the port and the file stay whole.
+    // A board value fills its argument whole, blanks and all: what it would add to the command
+    // stays inside the part's name, which avrdude is then not given.
+    m_ui.clear();
+    QFile::remove(m_log);
     set_field("UNO_LIKE", "build_mcu", QStringLiteral("m328p -F"));
     upload(*built, "WIRING_KEY", om_program);
-    EXPECT_EQ(logged_arguments(m_log).mid(0, 4), (QStringList{"-p", "m328p", "-F", "-P"}));
+    EXPECT_EQ(m_ui.texts(QStringLiteral("information")),
+              QStringList{"The programmer's command line gives \"-p\" the value \"m328p -F\", which is not a name."});
+    EXPECT_FALSE(QFile::exists(m_log));
 }
 
 TEST_F(ProgrammerUpload, ANewPortIsAskedForWhenTheTemplateNeedsOne)
@@ -539,16 +543,22 @@ TEST_F(ProgrammerUpload, APortOfTheSystemsOwnTerminalsRunsNoTool)
         SCOPED_TRACE(port.name.toStdString());
         m_ui.clear();
         m_touches.clear();
+        m_host.events.clear();
         QFile::remove(m_log);
         std::unique_ptr<t_soap_target> built = target("UNO_LIKE", port.name);
         upload(*built, "WIRING_KEY", om_program);
         if (port.state == t_port_state::not_a_serial_port) {
             EXPECT_EQ(m_ui.texts(QStringLiteral("information")), QStringList{not_a_serial_port_text(port.name)});
+            EXPECT_EQ(m_host.filtered(QStringLiteral("section: ")), QStringList{not_a_serial_port_text(port.name)})
+                << "under the upload's item too";
             EXPECT_FALSE(QFile::exists(m_log)) << "the tool did not run";
             EXPECT_TRUE(m_touches.isEmpty());
         } else {
             EXPECT_TRUE(m_ui.texts(QStringLiteral("information")).isEmpty());
             EXPECT_TRUE(QFile::exists(m_log)) << "the tool ran";
+            if (port.state == t_port_state::serial_port)
+                EXPECT_TRUE(logged_arguments(m_log).contains("-P" + QFileInfo(port.name).canonicalFilePath()))
+                    << "the tool is given the device that was checked, its links followed";
         }
     }
 }
@@ -691,6 +701,25 @@ TEST_F(ProgrammerUpload, TheBatchAndShellToolsRunOnlyScriptsOfTheProgrammersFold
     }
 }
 
+TEST_F(ProgrammerUpload, ToolsRunInTheProgrammersFolder)
+{
+    const QString where = path(QStringLiteral("where"));
+    const char *const tools[][4] = {{"WIRING_KEY", "UNO_LIKE", "avrdude", "ttyACM0"},
+                                    {"usb_asp_key", "BREADBOARD_328P", "avrdude", ""},
+                                    {"DFUTIL_KEY", "MAPLE_LIKE", "dfu-util", ""},
+                                    {"WINBATCH_KEY", "UNO_LIKE", "winbatch.sh", "ttyACM0"}};
+    for (const auto &[key, board, executable, port] : tools) {
+        SCOPED_TRACE(key);
+        QFile::remove(where);
+        write_tool_script(folder_of(key), QString::fromLatin1(executable), "pwd -P > '" + where.toUtf8() + "'.made\nmv '"
+                                                                                + where.toUtf8() + "'.made '" + where.toUtf8() + '\'');
+        std::unique_ptr<t_soap_target> built = target(board, QString::fromLatin1(port));
+        upload(*built, key, om_program);
+        ASSERT_TRUE(wait_for_file(where)) << "the batch script runs on its own";
+        EXPECT_EQ(file_bytes(where).trimmed(), QFileInfo(folder_of(key)).canonicalFilePath().toUtf8());
+    }
+}
+
 TEST_F(ProgrammerUpload, ThePreviewShowsTheCommandTheToolWouldRun)
 {
     const QString avrdude = write_logging_tool(folder_of("WIRING_KEY"), QStringLiteral("avrdude"), m_log);
@@ -711,6 +740,10 @@ TEST_F(ProgrammerUpload, ThePreviewShowsTheCommandTheToolWouldRun)
                                              "-P/dev/ttyACM0", "-b115200", "-D", "-Uflash:w:" + cache_file() + ":i"}));
     EXPECT_TRUE(preview(*no_port, "WIRING_KEY", om_program).contains(QLatin1String(" -P$(COM_PORT) ")))
         << "a port still to be chosen shows as its placeholder";
+    set_field("UNO_LIKE", "build_mcu", QStringLiteral("m328p -F"));
+    EXPECT_TRUE(preview(*uno, "WIRING_KEY", om_program).contains(QLatin1String(" \"-pm328p -F\" ")))
+        << "a board value with a blank, one argument as the tool would be given it";
+    set_field("UNO_LIKE", "build_mcu", QStringLiteral("atmega328p"));
     EXPECT_EQ(preview(*breadboard, "usb_asp_key", om_eeprom),
               command_display_text(avrdude, {"-C" + folder + "/avrdude.conf", "-pm328p", "-cusbasp",
                                              "-Ueeprom:w:" + upload_hex() + ":i"}))

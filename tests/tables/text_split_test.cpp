@@ -31,3 +31,12 @@ TEST(TextSplit, ArgumentsPartAtBlanksAndQuotesKeepBlanks)
     for (const t_case &c : cases)
         EXPECT_EQ(split_quoted_arguments(c.text), c.arguments) << c.text.toStdString();
 }
+
+TEST(TextSplit, JoinedArgumentsPartIntoThemselvesAgain)
+{
+    const QStringList arguments{"-pm328p -l x", "", "a\tb\nc", "plain", "C:\\tools\\x.conf", " lead"};
+    const std::optional<QString> joined = join_quoted_arguments(arguments);
+    ASSERT_TRUE(joined.has_value());
+    EXPECT_EQ(split_quoted_arguments(*joined), arguments);
+    EXPECT_EQ(join_quoted_arguments(QStringList{"-v", "x\"y"}), std::nullopt) << "no text carries a double quote";
+}

@@ -192,9 +192,10 @@ void Tfrm_select_com_port::go_back()
 
 void Tfrm_select_com_port::accept()
 {
-    const QString port = cb_devices_new->currentText().trimmed();
-    if (!port.isEmpty() && !is_valid_port_name(port)) {
-        ui_services().show_information(not_a_serial_port_text(port));
+    // Refused here as every upload road would refuse it, before the target keeps it.
+    const QString refused = port_choice_refusal(cb_devices_new->currentText().trimmed());
+    if (!refused.isEmpty()) {
+        ui_services().show_information(refused);
         return;
     }
     QDialog::accept();

@@ -4,6 +4,8 @@
 #include "fake_ui_services.h"
 #include "find_child.h"
 #include "hostile_names.h"
+#include "port_cases.h"
+#include "user_input.h"
 #include "window_png.h"
 #include "window_script.h"
 
@@ -383,6 +385,39 @@ TEST(ComPort, TheWizardWaitsForTheRepluggedBoardAndOkTakesOnlyPortNames)
         return int(QDialog::Rejected); // the close box
     });
     dialog.execute(port);
+}
+
+// OK takes only a port the uploads would take. Typed and confirmed with Enter as a user does:
+// the terminal of whoever opens it and a shell's terminal are refused in the uploads' words, and
+// a pseudo-terminal a simulator holds open is taken.
+TEST(ComPort, OkRefusesTheSystemsAndASessionsTerminalAndTakesAFreePseudoTerminal)
+{
+    FakeUiServices ui;
+    const t_session_terminal shell;
+    const t_port_cases ports;
+    ASSERT_FALSE(shell.path().isEmpty());
+    ASSERT_FALSE(ports.cases().empty());
+    const QString free_terminal = ports.cases().front().name;
+    ASSERT_EQ(ports.cases().front().state, t_port_state::serial_port);
+    const QStringList refused{QStringLiteral("/dev/tty"), shell.path()};
+
+    Tfrm_select_com_port dialog([] { return QStringList{"ttyS0"}; }, [](int) {});
+    WindowScript windows;
+    windows.then<Tfrm_select_com_port>([&](Tfrm_select_com_port &d) {
+        for (const QString &port : refused) {
+            retype(d.port_box()->lineEdit(), port);
+            press_key(d, Qt::Key_Return);
+            EXPECT_TRUE(d.isVisible()) << port.toStdString() << " is refused";
+        }
+        retype(d.port_box()->lineEdit(), free_terminal);
+        press_key(d, Qt::Key_Return);
+        return d.result();
+    });
+    QString port = QStringLiteral("ttyUSB3");
+    EXPECT_TRUE(dialog.execute(port));
+    EXPECT_EQ(port, free_terminal);
+    EXPECT_EQ(ui.texts("information"),
+              (QStringList{not_a_serial_port_text(refused.at(0)), not_a_serial_port_text(refused.at(1))}));
 }
 
 TEST(ProjectTitle, OnlyIdentifiersAreTitles)
