@@ -2,7 +2,7 @@
 // keeps only a digest of the password, so the text is searched with a rolling hash and the
 // digest is asked only where that matches. With a digest per position, a 1 MB message took
 // 3.7 s in the sanitizer build; searched this way it takes 0.1 s there.
-#include "server/password_redaction.h"
+#include "model/password_mask.h"
 
 #include <benchmark/benchmark.h>
 

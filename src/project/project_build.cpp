@@ -11,6 +11,7 @@
 #include "model/catalogue/hardware_lists.h"
 #include "model/catalogue/installed_data.h"
 #include "model/catalogue/language_lists.h"
+#include "model/typed_password_masks.h"
 #include "model/ui_services.h"
 #include "protocol/call_routine.h"
 #include "protocol/nuvel.h"
@@ -41,10 +42,11 @@ const t_step_names step_names[] = {
 };
 
 // The one record a failed call leaves in the target: the operation, "Communication error."
-// and the failure's text on one line.
+// and the failure's text on one line. The typed passwords are masked before the line ends go,
+// while they can still be found across them.
 void record_communication_error(t_soap_target &target, const QString &message, const QString &operation)
 {
-    QString text = message;
+    QString text = typed_password_masks().masked(message);
     text.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
     t_soap_array_execution &executions = *target.array_execution;
     if (executions.length() == 0)

@@ -41,7 +41,7 @@ protected:
         return server->logins()->count() == 1 ? qobject_cast<t_root_account *>(server->logins()->item(0)) : nullptr;
     }
 
-    t_klient client{[this](const QString &line) { log.append(line); }};
+    t_klient client{[this](const QString &line) { keep_log_line(line); }};
     t_server *server = nullptr;
 };
 
