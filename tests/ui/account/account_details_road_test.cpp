@@ -4,7 +4,10 @@
 #include "account_windows_fixture.h"
 
 #include "member_registration.h"
+#include "qt_printers.h"
+#include "user_input.h"
 
+#include "ui/account/form_edit_account_value.h"
 #include "ui/editors/form_listable_edit_base.h"
 #include "ui/shell/item_windows.h"
 
@@ -15,7 +18,10 @@
 #include "standin/common/wire_values.h"
 #include "standin/fault_plan.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QTest>
+#include <QToolButton>
 
 #include <cctype>
 #include <ostream>
@@ -101,6 +107,68 @@ TEST_F(AccountDetails, AFirstNameEditSendsTheOtherDetailsBackAsTheServerGaveThem
     EXPECT_EQ(alice->login_reply()->member->email_address, email);
     EXPECT_EQ(alice->first_name(), "Alice");
     EXPECT_TRUE(script.messages.isEmpty()) << script.messages.join('|').toStdString();
+    expect_never_shown(password_of("alice"));
+}
+
+TEST_F(AccountDetails, AnAddressConfirmedAsShownSendsNoMaskAndATypedOneIsSent)
+{
+    // The e-mail address holds the password: the dialog shows it masked, as the account does.
+    const QString email = password_of("alice") + QStringLiteral("@example.org");
+    add_alice(email);
+    t_root_account *alice = log_in(QStringLiteral("alice"));
+    ASSERT_NE(alice, nullptr);
+
+    struct Case
+    {
+        const char *typed;       // into the address box, over what it shows; none keeps it
+        const char *stored;      // the address the server keeps afterwards; none: unchanged
+        const char *shown_after; // in the account frame
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, "********@example.org"},
+        {"alice@example.net", "alice@example.net", "alice@example.net"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed ? c.typed : "confirmed as shown");
+        Tfrm_listable_edit_base *viewer = open_viewer(*alice);
+        ASSERT_NE(viewer, nullptr);
+        QString shown_after;
+        script.then<Tfrm_listable_edit_base>([&](Tfrm_listable_edit_base &editor) {
+            QAction *change = child<QAction>(editor, "ac_edit_email_address");
+            for (QToolButton *button : editor.findChildren<QToolButton *>()) {
+                if (button->defaultAction() == change)
+                    click_button(button);
+            }
+            shown_after = child<QLineEdit>(editor, "e_email")->text();
+            child<QPushButton>(editor, "btn_cancel_changes")->click();
+            return editor.result();
+        });
+        script.then<Tfrm_edit_email>([&](Tfrm_edit_email &w) {
+            // The keys go to the address first, then with Tab to its confirmation.
+            EXPECT_TRUE(activate_window(w));
+            EXPECT_EQ(QApplication::focusWidget(), child<QLineEdit>(w, "e_email"));
+            EXPECT_EQ(child<QLineEdit>(w, "e_email")->text(), "********@example.org");
+            if (c.typed) {
+                press_key(w, QKeySequence::SelectAll);
+                QTest::keyClicks(QApplication::focusWidget(), QString::fromUtf8(c.typed));
+            }
+            const QString confirmation = child<QLineEdit>(w, "e_email")->text();
+            press_key(w, Qt::Key_Tab);
+            EXPECT_EQ(QApplication::focusWidget(), child<QLineEdit>(w, "e_email_confirm"));
+            QTest::keyClicks(QApplication::focusWidget(), confirmation);
+            EXPECT_EQ(child<QLineEdit>(w, "e_email_confirm")->text(), confirmation) << "nothing typed is lost";
+            click_button(child<QPushButton>(w, "btnOk"));
+            return w.result();
+        });
+        child<QPushButton>(*viewer, "btn_unlock")->click();
+        EXPECT_TRUE(script.done());
+
+        const std::unique_ptr<t_soap_login> stored = member_on_server();
+        ASSERT_NE(stored, nullptr);
+        EXPECT_EQ(stored->member->email_address, c.stored ? QString::fromUtf8(c.stored) : email);
+        EXPECT_EQ(shown_after, QString::fromUtf8(c.shown_after));
+        EXPECT_TRUE(script.messages.isEmpty()) << script.messages.join('|').toStdString();
+    }
     expect_never_shown(password_of("alice"));
 }
 
