@@ -150,7 +150,15 @@ QPoint t_window_cascade::next()
 
 QPoint t_window_cascade::next(QSize frame_size, QRect available)
 {
-    if (!available.contains(QRect(m_next, frame_size)))
-        reset();
-    return next();
+    const auto fits = [&](QPoint place) { return available.contains(QRect(place, frame_size)); };
+    if (!fits(m_next)) {
+        m_next = m_start;
+        // Too large to open at the start, or to open anywhere but where the window before
+        // did: it cascades from the area's top-left corner instead.
+        if (!fits(m_next) || m_next == m_last)
+            m_next = available.topLeft();
+    }
+    const QPoint place = next();
+    m_last = place;
+    return place;
 }

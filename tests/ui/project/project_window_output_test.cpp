@@ -60,8 +60,9 @@ TEST_F(FailedBuildOutput, ABuildThatTimesOutSaysSoWithItsAttemptsAndTheTimeOut)
     client.set_service_time_out(default_service_time_out_ms);
     ASSERT_NE(item, nullptr);
 
-    const QString advice = QStringLiteral("3 attempts of 2 requests got no answer in time; the service time-out is "
-                                          "0.15 seconds (Help > Default Timout).");
+    const QString advice = QStringLiteral("The server did not answer in time: the request was sent 6 times (3 "
+                                          "attempts, each sent twice); the service time-out is 0.15 seconds (Help > "
+                                          "Default Timout).");
     EXPECT_EQ(item->text(0), QStringLiteral("This PC"));
     EXPECT_EQ(rows_under(*item), (QStringList{"Compile file.", "Communication error.", "Read timed out.", advice}));
     EXPECT_EQ(Tfr_output::mark(item), Tfr_output::t_mark::failure);
