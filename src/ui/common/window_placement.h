@@ -52,11 +52,11 @@ public:
 
     // The place for the window opening now; the next one opens a step further.
     QPoint next();
-    // The same for a window framed to the size, which must fit the available area: when it
-    // would not fit at the next place, the cascade starts again from the start; when it would
-    // not fit there either, or would open exactly where the window before it did, it starts
-    // again from the area's top-left corner, so that no window hides the one before.
-    QPoint next(QSize frame_size, QRect available);
+    // The same for a window of the size, which must lie within the area: when it would not fit
+    // at the next place, the cascade starts again from the start; when it would not fit there
+    // either, or would open exactly where the window before it did, it starts again from the
+    // area's top-left corner, so that no window hides the one before.
+    QPoint next(QSize size, QRect area);
     // Starts again from the start.
     void reset()
     {
