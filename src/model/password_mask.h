@@ -38,7 +38,7 @@ private:
     };
 
     std::vector<t_span> occurrences(QStringView text) const;
-    QByteArray digest(const std::vector<char32_t> &folded) const;
+    QByteArray digest(const std::vector<char32_t> &letters) const;
 
     QByteArray m_salt;
     QByteArray m_digest;

@@ -3,6 +3,7 @@
 #include "ui/common/fill_parent.h"
 #include "ui/common/fixed_pitch_font.h"
 #include "ui/common/named_child.h"
+#include "ui/common/server_text.h"
 
 #include "model/typed_password_masks.h"
 #include "protocol/soap_records.h"
@@ -30,12 +31,6 @@ constexpr int state_mark_role = Qt::UserRole + 2;
 constexpr int loose_line_role = Qt::UserRole + 3;
 constexpr int picture_size = 16;
 constexpr int picture_gap = 2;
-// A text as a row or the caption shows it: the typed passwords masked, drawn and never obeyed.
-QString shown_text(const QString &text)
-{
-    return display_safe_text(typed_password_masks().masked(text));
-}
-
 // A node's pictures side by side: its state (the worst message under it) in front of its own.
 const QSize node_pictures_size(2 * picture_size + picture_gap, picture_size);
 
@@ -206,14 +201,14 @@ void Tfr_output::begin_run(const QString &caption, int step_count)
     img_error->hide();
     progress->setRange(0, qMax(step_count, 1));
     progress->setValue(0);
-    pnl_gui_action->setText(shown_text(caption));
+    pnl_gui_action->setText(shown_server_text(caption));
     clear();
 }
 
 void Tfr_output::begin_item(const QString &text)
 {
     pnl_message->setText(QStringLiteral("Busy... Press \"Escape\" to quit."));
-    m_current_item = append_top(shown_text(text));
+    m_current_item = append_top(shown_server_text(text));
     set_mark(m_current_item, t_mark::busy);
     tv_output->scrollToItem(m_current_item);
     repaint();
@@ -231,10 +226,10 @@ void Tfr_output::add_results(const t_soap_target &target)
         // adds no empty row: its lines go under the nearest row shown.
         QTreeWidgetItem *record_node = m_current_item;
         if (!record.name.isEmpty())
-            record_node = add_row(record_node, shown_text(record.name));
+            record_node = add_row(record_node, shown_server_text(record.name));
         QTreeWidgetItem *command = record_node;
         if (!record.execute.isEmpty())
-            command = add_row(command, shown_text(record.execute));
+            command = add_row(command, shown_server_text(record.execute));
         for (const t_soap_text_list *lines :
              {static_cast<const t_soap_text_list *>(record.array_std_out.get()),
               static_cast<const t_soap_text_list *>(record.array_std_error.get())}) {
@@ -292,7 +287,7 @@ void Tfr_output::finish()
 void Tfr_output::begin_section(const QString &text)
 {
     // An upload's tool runs inside the upload's item.
-    m_current_section = add_row(m_current_item, shown_text(text));
+    m_current_section = add_row(m_current_item, shown_server_text(text));
     if (m_current_item) {
         m_current_item->setExpanded(true);
         m_current_section->setExpanded(true);
