@@ -7,14 +7,18 @@
 #   Save && Close, a board's Properties > Edit > Cancel Changes, Esc during a build from the
 #   editor, close the project, Logout, Quit; then start again, log in, open the project and
 #   find the edit kept. On the way: Ctrl+V, Shift+Insert and the popup menu's Paste in a New
-#   Item window's Description while the clipboard holds nothing, the editor's local syntax
-#   check from its popup menu, and a search that finds nothing.
+#   Item window's Description while the clipboard holds nothing, a second server whose
+#   Properties open beside the first server's, the account's Properties > Edit > Change E-Mail
+#   Address typed with Tab from the address to its confirmation, the editor's local syntax
+#   check from its popup menu, a search that finds nothing, and the explorer's title once a
+#   Logout took the selected folder.
 #
 #   scripts/walk-first-project.sh [screenshot folder]      (default build/walk-first-project)
 #
 # QUORBIX_IDE names the IDE's executable to walk (by default the script builds one in build/,
 # as scripts/run-ide.sh does). The IDE runs its own build server on 127.0.0.1:55544: nothing
-# else on the machine may hold that port. The clicks land where the windows put their parts
+# else on the machine may hold that port (as root, `unshare -n` with the loopback up gives the
+# walk a network of its own). The clicks land where the windows put their parts
 # with the default fonts of a Debian desktop on a 1600x1000 screen; look at the screenshots
 # when a step goes astray.
 set -euo pipefail
@@ -154,6 +158,39 @@ key Escape
 key Escape
 await '^nuvels'
 
+# A second server through New Nuvel (the public server's address with the port 55545), then
+# both servers' Properties: the second viewer opens beside the first, not over it.
+click "$explorer" 61 27
+click "$explorer" 64 84
+new_item="$(active '^New Item')"
+click "$new_item" 311 -177
+key ctrl+a
+typein 55545
+click "$new_item" 209 -15
+await '^nuvels'
+shot second_server
+tree_click 1 1 3
+key Down Right Return
+first_viewer="$(active '^Displaying : tcp:127.0.0.1:55544')"
+sleep 1 # the viewer comes forward once more a moment after it opens
+raise "$explorer"
+xdotool windowraise "$explorer"
+sleep 0.5
+tree_click 2 1 3
+key Down Right Return
+second_viewer="$(active '^Displaying : tcp:127.0.0.1:55545')"
+shot two_server_viewers
+place() { xdotool getwindowgeometry "$1" | sed -n 's/.*Position: \([0-9]*,[0-9]*\).*/\1/p'; }
+[ "$(place "$first_viewer")" != "$(place "$second_viewer")" ] ||
+  fail "the second server's Properties opened over the first's, at $(place "$first_viewer")"
+click "$second_viewer" 217 -17
+raise "$first_viewer"
+click "$first_viewer" 217 -17
+raise "$explorer"
+# The first server again for the toolbar's Login, then the group, which leaves the combo so.
+tree_click 1 1
+tree_click 0 0
+
 # Register through the login window's wizard, then log in with the password the server mailed.
 click "$explorer" 90 26
 await '^Login or register'
@@ -190,6 +227,30 @@ tree_open 2 2
 tree_click 3 3
 alive "the clicks in the tree"
 shot account_clicked
+
+# The account's Properties > Edit > Registration > Change E-Mail Address: the address box has
+# the keys, Tab takes them to the confirmation, Enter sends the new address.
+tree_click 3 3 3
+key Down Right Return
+viewer="$(active '^Displaying : walker')"
+click "$viewer" 70 -17
+editor="$(active '^Editing : walker')"
+click "$editor" 120 16
+click "$editor" 106 124
+await '^Modify E-Mail Address'
+key ctrl+a
+typein walker@example.net
+key Tab
+typein walker@example.net
+shot email_typed
+key Return
+await '^Editing : walker'
+sleep 1
+shot email_changed
+click "$editor" 70 -17
+viewer="$(active '^Displaying : walker')"
+click "$viewer" 217 -17
+raise "$explorer"
 
 # A folder in my_folders through its node's popup: New item.
 tree_open 3 3
@@ -365,6 +426,10 @@ click "$explorer" 155 78
 await '^Confirm'
 key Return
 sleep 2
+# The Logout took the selected folder with the account: the title names no node any more.
+title="$(xdotool getwindowname "$explorer")"
+shot logged_out_again
+[[ "$title" == "Nuvel Surfer"* ]] || fail "the explorer's title after Logout is \"$title\""
 last_file_entry "$main"
 await '^Confirm'
 key Return

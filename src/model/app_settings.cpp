@@ -45,7 +45,7 @@ QList<t_settings_table> settings_tables()
           host == QLatin1String("127.0.0.1") ? QStringLiteral("T") : QStringLiteral("F"),
           QStringLiteral("server1"), QStringLiteral("0"), QString::number(public_server_port), QStringLiteral("T"),
           QStringLiteral("T"), QStringLiteral("5000"), QStringLiteral("5000"), QStringLiteral("5000"),
-          QStringLiteral("5000"), QStringLiteral("F"), QStringLiteral("QuorBix public server"),
+          QStringLiteral("5000"), QStringLiteral("F"), QStringLiteral("Quorbix public server"),
           QStringLiteral("F")}},
         {registered_konnections_file,
          {QStringLiteral("KONNECTION_KEY"), QStringLiteral("REGISTERED_SERVER_KEY"), QStringLiteral("TCP_BASED"),

@@ -11,6 +11,7 @@
 #include "model/catalogue/hardware_lists.h"
 #include "model/catalogue/installed_data.h"
 #include "model/catalogue/language_lists.h"
+#include "model/typed_password_masks.h"
 #include "model/ui_services.h"
 #include "protocol/call_routine.h"
 #include "protocol/nuvel.h"
@@ -41,10 +42,11 @@ const t_step_names step_names[] = {
 };
 
 // The one record a failed call leaves in the target: the operation, "Communication error."
-// and the failure's text on one line.
+// and the failure's text on one line. The typed passwords are masked before the line ends go,
+// while they can still be found across them.
 void record_communication_error(t_soap_target &target, const QString &message, const QString &operation)
 {
-    QString text = message;
+    QString text = typed_password_masks().masked(message);
     text.replace(QLatin1Char('\n'), QLatin1Char(' ')).replace(QLatin1Char('\r'), QLatin1Char(' '));
     t_soap_array_execution &executions = *target.array_execution;
     if (executions.length() == 0)
@@ -58,15 +60,20 @@ void record_communication_error(t_soap_target &target, const QString &message, c
     record.array_std_out->set_length(0);
 }
 
-// What the user reads under a step that timed out on every attempt.
+// What the user reads under a step that timed out on every attempt: how often the request went
+// out (the call routine sends each attempt twice) and the time-out each waited.
 QString time_out_advice(int attempts)
 {
+    static_assert(call_attempts_on_time_out == 2, "the advice says each attempt was sent twice");
     const double seconds = tcp_time_out_ms(service_time_out_text()) / 1000.0;
-    return QStringLiteral("%1 %2 of %3 requests got no answer in time; the service time-out is %4 seconds "
+    const QString sent = attempts == 1
+        ? QStringLiteral("the request was sent twice")
+        : QStringLiteral("the request was sent %1 times (%2 attempts, each sent twice)")
+              .arg(attempts * call_attempts_on_time_out)
+              .arg(attempts);
+    return QStringLiteral("The server did not answer in time: %1; the service time-out is %2 seconds "
                           "(Help > Default Timout).")
-        .arg(attempts)
-        .arg(attempts == 1 ? QStringLiteral("attempt") : QStringLiteral("attempts"))
-        .arg(call_attempts_on_time_out)
+        .arg(sent)
         .arg(seconds);
 }
 

@@ -48,27 +48,22 @@ t_server *t_root_account::klient_server() const
 
 QString t_root_account::email() const
 {
-    return login_reply() ? masked(login_reply()->member->email_address) : QString();
+    return login_reply() ? typed_password_masks().masked(login_reply()->member->email_address) : QString();
 }
 
 QString t_root_account::first_name() const
 {
-    return login_reply() ? masked(login_reply()->member->first_name) : QString();
+    return login_reply() ? typed_password_masks().masked(login_reply()->member->first_name) : QString();
 }
 
 QString t_root_account::last_name() const
 {
-    return login_reply() ? masked(login_reply()->member->last_name) : QString();
+    return login_reply() ? typed_password_masks().masked(login_reply()->member->last_name) : QString();
 }
 
-void t_root_account::set_typed_password(const t_password_mask &typed_password)
+void t_root_account::keep_typed_password(t_typed_password_masks::t_entry typed_password)
 {
-    m_typed_password = typed_password;
-}
-
-QString t_root_account::masked(const QString &text) const
-{
-    return m_typed_password.masked(text);
+    m_typed_passwords.push_back(std::move(typed_password));
 }
 
 bool t_root_account::logout(QString &reason)
@@ -116,28 +111,29 @@ void t_root_account::new_project()
     ui_services().show_error(error);
 }
 
-bool t_root_account::session_call(const std::function<bool(INuvel &service, t_soap_session &session)> &call,
-                                  const QString &password)
+bool t_root_account::session_call(const std::function<bool(INuvel &service, t_soap_session &session)> &call)
 {
     bool accepted = false;
     try {
         accepted = call(*klient_server()->new_service(), *session());
     } catch (const std::exception &e) {
-        ui_services().show_information(masked(redact_password(QString::fromUtf8(e.what()), password)));
+        ui_services().show_information(QString::fromUtf8(e.what()));
         return false;
     }
     if (!accepted)
-        ui_services().show_information(masked(redact_password(session()->error_message, password)));
+        ui_services().show_information(session()->error_message);
     return accepted;
 }
 
 bool t_root_account::modify_password(const QString &password, const QString &confirm)
 {
-    return session_call(
-        [&](INuvel &service, t_soap_session &session) {
-            return service.exec_modify_password(session, password, confirm);
-        },
-        password);
+    t_typed_password_masks::t_entry chosen = typed_password_masks().add(password);
+    const bool changed = session_call([&](INuvel &service, t_soap_session &session) {
+        return service.exec_modify_password(session, password, confirm);
+    });
+    if (changed)
+        keep_typed_password(std::move(chosen));
+    return changed;
 }
 
 bool t_root_account::modify_email_address(const QString &email, const QString &confirm)
@@ -161,8 +157,11 @@ bool t_root_account::change_password()
 
 bool t_root_account::change_email_address()
 {
-    QString address = email();
-    return ui_services().edit_email_dialog(address) && modify_email_address(address, address);
+    const QString shown = email();
+    QString address = shown;
+    if (!ui_services().edit_email_dialog(address) || address == shown)
+        return false;
+    return modify_email_address(address, address);
 }
 
 t_soap_member &t_root_account::edited_member()

@@ -1,13 +1,13 @@
 #pragma once
 
-#include "password_redaction.h"
-
 #include "model/base_account.h"
+#include "model/typed_password_masks.h"
 
 #include <QPointer>
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class INuvel;
 class t_directory;
@@ -39,14 +39,13 @@ public:
 
     t_server *klient_server() const;
     t_directory *my_folders() const;
-    // The member's details as the account shows them: the password it logged in with masked.
+    // The member's details as the account shows them: the typed passwords masked.
     QString email() const;
     QString first_name() const;
     QString last_name() const;
-    // The password the account logged in with, found again only to be masked.
-    void set_typed_password(const t_password_mask &typed_password);
-    // The text with the password the account logged in with masked.
-    QString masked(const QString &text) const;
+    // The mask of the password the account logged in with (later also of one it changed to),
+    // held in the registry of typed passwords until the account logs out.
+    void keep_typed_password(t_typed_password_masks::t_entry typed_password);
 
     // Refused while project windows are open for the account (the reason names it); otherwise
     // the server logs the account out and frees it.
@@ -60,10 +59,13 @@ public:
     void new_project();
 
     // The account's changes on the server. Each answers whether the server accepted it; a
-    // refusal shows the server's reason, a failed call its own text.
+    // refusal shows the server's reason, a failed call its own text. The new password is masked
+    // in them as the one the account logged in with is, and from its change on for good.
     bool modify_password(const QString &password, const QString &confirm);
     bool modify_email_address(const QString &email, const QString &confirm);
-    // The change dialogs, then the change with the typed value as its own confirmation.
+    // The change dialogs, then the change with the typed value as its own confirmation. The
+    // e-mail dialog starts from the address as the account shows it; an address confirmed as
+    // it was shown is no change and sends nothing, so a mask in it never goes to the server.
     bool change_password();
     bool change_email_address();
 
@@ -75,14 +77,11 @@ public:
     void drop_edited_member();
 
     // One call that changes the account on the server: the service and the session go to
-    // `call`; false shows the session's error_message, a failure the failure's own text, with
-    // the password the account logged in with and the one the call sends (if any) masked in
-    // either.
-    bool session_call(const std::function<bool(INuvel &service, t_soap_session &session)> &call,
-                      const QString &password = QString());
+    // `call`; false shows the session's error_message, a failure the failure's own text.
+    bool session_call(const std::function<bool(INuvel &service, t_soap_session &session)> &call);
 
 private:
     QPointer<t_directory> m_my_folders; // owned through the child list
     std::unique_ptr<t_soap_member> m_edited_member;
-    t_password_mask m_typed_password;
+    std::vector<t_typed_password_masks::t_entry> m_typed_passwords;
 };

@@ -1,7 +1,6 @@
 #include "server_class.h"
 
 #include "catalogue_cache.h"
-#include "password_redaction.h"
 #include "client_installed_data_class.h"
 #include "directory_class.h"
 #include "document_class.h"
@@ -14,6 +13,7 @@
 #include "model/app_settings.h"
 #include "model/base_installed_data.h"
 #include "model/list_of_nodes.h"
+#include "model/typed_password_masks.h"
 #include "tables/quorbix_error.h"
 #include "model/ui_services.h"
 #include "protocol/nuvel.h"
@@ -284,13 +284,16 @@ bool t_server::login(QString &error, t_base_account *&account, const QString &us
     account = nullptr;
     if (!connect(error))
         return false;
+    // What the server answers shows with the password masked from here on; the account keeps
+    // the mask, a refused login drops it.
+    t_typed_password_masks::t_entry typed = typed_password_masks().add(password);
     std::unique_ptr<t_soap_login> reply;
     try {
         reply = new_service()->exec_login(user_name, password, QString(), client_version, port());
         if (!reply)
             throw t_error(QStringLiteral("The server's reply holds no login record."));
     } catch (const std::exception &e) {
-        error = redact_password(failure_text(e), password);
+        error = typed_password_masks().masked(failure_text(e)); // the caller's copy too
         log(error);
         ui_services().show_error(QStringLiteral("Error during login : \r\n") + error);
         release_local_server();
@@ -302,12 +305,12 @@ bool t_server::login(QString &error, t_base_account *&account, const QString &us
         release_local_server();
         return false;
     }
-    account = add_account(user_name, std::move(reply), t_password_mask(password));
+    account = add_account(user_name, std::move(reply), std::move(typed));
     return true;
 }
 
 t_base_account *t_server::add_account(const QString &user_name, std::unique_ptr<t_soap_login> reply,
-                                      const t_password_mask &typed_password)
+                                      t_typed_password_masks::t_entry typed_password)
 {
     auto account = t_root_account::create_root_account(log_handler(), reply->session_id, this);
     reply->session_id.clear(); // the account's session keeps it
@@ -317,7 +320,7 @@ t_base_account *t_server::add_account(const QString &user_name, std::unique_ptr<
     // The member stays as the server sent it, so that a save sends back what the user left
     // alone; the account masks the typed password where it shows the member.
     account->set_login_reply(std::move(reply));
-    account->set_typed_password(typed_password);
+    account->keep_typed_password(std::move(typed_password));
     t_root_account *added = account.get();
     logins()->add_login(std::move(account));
     log(QStringLiteral("Login OK - \"%1\" at \"%2\"").arg(user_name, address_port()));

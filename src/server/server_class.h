@@ -1,12 +1,12 @@
 #pragma once
 
 #include "model/base_server.h"
+#include "model/typed_password_masks.h"
 
 #include <QTimer>
 
 class t_client_installed_data_class;
 class t_klient;
-class t_password_mask;
 class t_soap_login;
 
 // One registered build server: how to reach it (address, port, TCP or HTTP), the
@@ -99,9 +99,10 @@ private:
     void rebuild_catalogue();
     // Stops and unloads the in-process server when this server started it and has no account.
     void release_local_server();
-    // The login's reply as an account of this server; the reply loses the session id.
+    // The login's reply as an account of this server, which keeps the typed password's mask;
+    // the reply loses the session id.
     t_base_account *add_account(const QString &user_name, std::unique_ptr<t_soap_login> reply,
-                                const t_password_mask &typed_password);
+                                t_typed_password_masks::t_entry typed_password);
 
     bool m_show_data = false;
     int m_data_version = 0;

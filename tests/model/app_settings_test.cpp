@@ -75,7 +75,7 @@ TEST_F(FirstStart, CreatesTheFourTablesWithTheirDefaultRows)
     ASSERT_EQ(servers.row_count(), 1);
     const QString host = QStringLiteral(QUORBIX_PUBLIC_SERVER_HOST);
     const QStringList expected = {"key_quorbix_public", host, host, "?", host == "127.0.0.1" ? "T" : "F", "server1", "0",
-                                  "55544", "T", "T", "5000", "5000", "5000", "5000", "F", "QuorBix public server", "F", ""};
+                                  "55544", "T", "T", "5000", "5000", "5000", "5000", "F", "Quorbix public server", "F", ""};
     for (int c = 0; c < expected.size(); ++c)
         EXPECT_EQ(servers.value(c), expected.at(c)) << servers.columns().at(c).name.toStdString();
     EXPECT_EQ(servers.columns().at(15).width, 100);

@@ -249,8 +249,8 @@ TEST_F(BuildRoad, ACompileThatTimesOutIsTriedThreeTimesWithBeepsAndSaysSo)
     // after each attempt.
     EXPECT_EQ(ui.count("beep"), 3 * (6 + 6 + 6));
     EXPECT_EQ(ui.count("information"), 0) << "a time-out shows no window";
-    const QString advice = "3 attempts of 2 requests got no answer in time; the service time-out is 0.15 seconds "
-                           "(Help > Default Timout).";
+    const QString advice = "The server did not answer in time: the request was sent 6 times (3 attempts, each sent "
+                           "twice); the service time-out is 0.15 seconds (Help > Default Timout).";
     EXPECT_EQ(window->texts("show_target_result"),
               QStringList{"Compile file.: Communication error.\nRead timed out.\n" + advice});
     EXPECT_EQ(log, QStringList{"Compile file. main.c : Read timed out. " + advice});
@@ -272,11 +272,14 @@ TEST_F(BuildRoad, EveryStepThatTimesOutNamesTheTextTheAttemptsAndTheTimeOut)
         bool (t_project_client::*step)(t_soap_source &, t_soap_target &);
         const char *record;
         int attempts;
+        const char *sent;
     };
     const Case cases[] = {
-        {"exec_syntax_check_file", &t_project_client::syntax_check_file, "Syntax check file.", 3},
-        {"exec_preprocess_file", &t_project_client::preprocess_file, "Preprocess file.", 3},
-        {"exec_link_target", nullptr, "Link Target", 1},
+        {"exec_syntax_check_file", &t_project_client::syntax_check_file, "Syntax check file.", 3,
+         "the request was sent 6 times (3 attempts, each sent twice)"},
+        {"exec_preprocess_file", &t_project_client::preprocess_file, "Preprocess file.", 3,
+         "the request was sent 6 times (3 attempts, each sent twice)"},
+        {"exec_link_target", nullptr, "Link Target", 1, "the request was sent twice"},
     };
     client.set_service_time_out(100);
     t_soap_source &main_file = file_named(*project, "main.c");
@@ -287,10 +290,9 @@ TEST_F(BuildRoad, EveryStepThatTimesOutNamesTheTextTheAttemptsAndTheTimeOut)
         window->calls.clear();
         log.clear();
         EXPECT_FALSE(c.step ? (project->*c.step)(main_file, *target) : project->link_target(*target));
-        const QString advice = QStringLiteral("%1 %2 of 2 requests got no answer in time; the service time-out is 0.1 "
+        const QString advice = QStringLiteral("The server did not answer in time: %1; the service time-out is 0.1 "
                                               "seconds (Help > Default Timout).")
-                                   .arg(c.attempts)
-                                   .arg(c.attempts == 1 ? "attempt" : "attempts");
+                                   .arg(QString::fromLatin1(c.sent));
         EXPECT_EQ(window->texts("show_target_result"),
                   QStringList{QString::fromLatin1(c.record) + ": Communication error.\nRead timed out.\n" + advice});
         ASSERT_EQ(log.size(), 1);

@@ -101,7 +101,7 @@ TEST_F(KlientTest, FirstStartGivesTheDefaultServerAndLogsTheLoad)
     EXPECT_TRUE(server->auto_local());
     EXPECT_TRUE(server->is_tcp());
     EXPECT_EQ(server->implementation_name(), "server1");
-    EXPECT_EQ(server->description(), "QuorBix public server");
+    EXPECT_EQ(server->description(), "Quorbix public server");
     EXPECT_EQ(server->klient(), client.get());
 
     EXPECT_EQ(log, (QStringList{"Reading local settings", "Path to executables : " + client->path_execute,
@@ -152,10 +152,15 @@ TEST_F(KlientTest, NewServerIsAddedAndSavedOnlyWhenTheWindowSaves)
     client->load();
     const QByteArray before = server_file();
 
-    ui.new_item_answer = [](const FakeUiServices::NewItemRequest &) { return false; };
+    QString offered;
+    ui.new_item_answer = [&offered](const FakeUiServices::NewItemRequest &request) {
+        offered = request.item->description();
+        return false;
+    };
     client->add_server();
     ASSERT_EQ(ui.new_item_requests.size(), 1u);
     EXPECT_EQ(ui.new_item_requests.at(0).frame_class, "Tfr_server_edit");
+    EXPECT_EQ(offered, "Quorbix public server") << "spelled as the first start's server is";
     EXPECT_EQ(client->get_servers()->count(), 0);
     EXPECT_EQ(server_file(), before) << "a cancelled new server does not touch the file";
 

@@ -3,8 +3,15 @@
 #include "model/list_able.h"
 #include "model/base_server.h"
 #include "model/node_able.h"
+#include "model/typed_password_masks.h"
 
 namespace {
+
+// A message as the message windows show it: the typed passwords masked.
+QString shown(const QString &text)
+{
+    return typed_password_masks().masked(text);
+}
 
 // The scripted server file dialogs: each run is recorded with its initial path and answered by
 // the script of the services that made it.
@@ -92,12 +99,12 @@ void FakeUiServices::beep()
 
 void FakeUiServices::show_information(const QString &text)
 {
-    record(QStringLiteral("information"), text);
+    record(QStringLiteral("information"), shown(text));
 }
 
 bool FakeUiServices::confirm(const QString &text)
 {
-    record(QStringLiteral("confirm"), text);
+    record(QStringLiteral("confirm"), shown(text));
     if (confirm_answers.empty())
         return default_confirm;
     const bool answer = confirm_answers.front();
@@ -107,7 +114,7 @@ bool FakeUiServices::confirm(const QString &text)
 
 int FakeUiServices::ask_yes_no_cancel(const QString &caption, const QString &text)
 {
-    record(QStringLiteral("question"), caption + QLatin1Char('|') + text);
+    record(QStringLiteral("question"), shown(caption + QLatin1Char('|') + text));
     if (question_answers.empty())
         return default_question;
     const int answer = question_answers.front();
@@ -117,13 +124,13 @@ int FakeUiServices::ask_yes_no_cancel(const QString &caption, const QString &tex
 
 bool FakeUiServices::show_error(const QString &text)
 {
-    record(QStringLiteral("error"), text);
+    record(QStringLiteral("error"), shown(text));
     return true;
 }
 
 void FakeUiServices::show_exception(const QString &what)
 {
-    record(QStringLiteral("exception"), what);
+    record(QStringLiteral("exception"), shown(what));
 }
 
 void FakeUiServices::show_busy_message(const QString &text)

@@ -9,7 +9,8 @@
 #include <functional>
 #include <vector>
 
-// A scripted stand-in for the windows. It records every call (kind and text) and answers
+// A scripted stand-in for the windows. It records every call (kind and text; a message's text
+// as the message windows show it, with the typed passwords masked) and answers
 // the confirm, question and new-item windows from queues, falling back to a default when a
 // queue is empty. It installs itself as the program's UI services for its lifetime.
 class FakeUiServices : public t_ui_services

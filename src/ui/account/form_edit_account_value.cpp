@@ -55,6 +55,8 @@ void t_account_value_dialog::set_frame(t_confirmed_entry_frame *frame)
 bool t_account_value_dialog::execute(QString &value)
 {
     m_frame->set_value(value);
+    // The keys go to the value first; Tab takes them on to its confirmation.
+    m_frame->focus_value();
     centre_on_screen(this);
     if (exec() != QDialog::Accepted)
         return false;

@@ -2,6 +2,7 @@
 
 #include "ui/common/form_style.h"
 #include "ui/common/named_child.h"
+#include "ui/common/server_text.h"
 #include "ui/common/window_placement.h"
 
 #include "model/base_lists.h"
@@ -9,7 +10,6 @@
 #include "model/ui_services.h"
 #include "protocol/nuvel.h"
 #include "protocol/soap_records.h"
-#include "tables/display_text.h"
 
 #include <QAction>
 #include <QBoxLayout>
@@ -34,12 +34,12 @@ constexpr t_member_column member_columns[] = {
 
 QStringList row_texts(const t_soap_member &member)
 {
-    return {display_safe_text(member.name),
+    return {shown_server_text(member.name),
             member.is_admin ? QStringLiteral("Yes") : QStringLiteral("No"),
-            display_safe_text(member.status),
-            display_safe_text(member.email_address),
-            display_safe_text(member.first_name),
-            display_safe_text(member.last_name)};
+            shown_server_text(member.status),
+            shown_server_text(member.email_address),
+            shown_server_text(member.first_name),
+            shown_server_text(member.last_name)};
 }
 
 } // namespace

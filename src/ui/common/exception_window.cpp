@@ -6,6 +6,8 @@
 #include "named_child.h"
 #include "window_placement.h"
 
+#include "model/typed_password_masks.h"
+
 #include <QBoxLayout>
 #include <QFrame>
 #include <QLabel>
@@ -51,7 +53,7 @@ Tfrm_exception::Tfrm_exception(const QString &what)
     top->addWidget(Label1, 1);
     layout->addWidget(pnl_top, 1);
 
-    m_stack_trace = named(new QPlainTextEdit(what, this), "m_stack_trace");
+    m_stack_trace = named(new QPlainTextEdit(typed_password_masks().masked(what), this), "m_stack_trace");
     m_stack_trace->setReadOnly(true);
     m_stack_trace->hide();
     layout->addWidget(m_stack_trace);

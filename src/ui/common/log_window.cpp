@@ -5,6 +5,7 @@
 #include "named_child.h"
 #include "window_placement.h"
 
+#include "model/typed_password_masks.h"
 #include "model/version_text.h"
 
 #include <QBoxLayout>
@@ -109,7 +110,8 @@ Tfrm_log::Tfrm_log(QWidget *owner)
 
 void Tfrm_log::add_line(const QString &text)
 {
-    QString flat = text.size() > max_line_chars ? text.left(max_line_chars) + QStringLiteral("...") : text;
+    const QString shown = typed_password_masks().masked(text);
+    QString flat = shown.size() > max_line_chars ? shown.left(max_line_chars) + QStringLiteral("...") : shown;
     flat.replace(QLatin1Char('\n'), QLatin1Char(' '));
     flat.replace(QLatin1Char('\r'), QLatin1Char(' '));
     m_waiting.append(QLocale::system().toString(QTime::currentTime(), m_time_format) + QStringLiteral(" : ") + flat);

@@ -7,6 +7,8 @@
 #include "screen_cursor.h"
 #include "window_placement.h"
 
+#include "model/typed_password_masks.h"
+
 #include <QApplication>
 #include <QBoxLayout>
 #include <QFrame>
@@ -115,11 +117,11 @@ void TMessageWindowForm::build_layout()
 
 void TMessageWindowForm::prepare(t_kind kind, const QString &caption, const QString &text)
 {
-    QString lines = text;
+    QString lines = typed_password_masks().masked(text);
     lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     lines.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     mMessage->setPlainText(lines);
-    setWindowTitle(caption);
+    setWindowTitle(typed_password_masks().masked(caption));
     arrange_modal_buttons(btnOk, btnCancel, pnlModlaButtons);
     switch (kind) {
     case t_kind::information:

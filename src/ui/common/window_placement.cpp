@@ -125,8 +125,11 @@ void move_to_cascade(QWidget *window, t_window_cascade &cascade)
         window->move(cascade.next());
         return;
     }
-    const QSize frame_size = window->size().grownBy(expected_frame(window));
-    window->move(cascade.next(frame_size, screen->availableGeometry()));
+    // A window the window system has not framed yet is moved by its client area: the cascade
+    // places that within the part of the screen that leaves room for the frame around it, so
+    // the title bar stays on the screen also where the cascade starts from its corner.
+    const QRect client_area = screen->availableGeometry().marginsRemoved(expected_frame(window));
+    window->move(cascade.next(window->size(), client_area));
 }
 
 t_window_cascade::t_window_cascade(QPoint start, QPoint step, int limit)
@@ -148,9 +151,17 @@ QPoint t_window_cascade::next()
     return place;
 }
 
-QPoint t_window_cascade::next(QSize frame_size, QRect available)
+QPoint t_window_cascade::next(QSize size, QRect area)
 {
-    if (!available.contains(QRect(m_next, frame_size)))
-        reset();
-    return next();
+    const auto fits = [&](QPoint place) { return area.contains(QRect(place, size)); };
+    if (!fits(m_next)) {
+        m_next = m_start;
+        // Too large to open at the start, or to open anywhere but where the window before
+        // did: it cascades from the area's top-left corner instead.
+        if (!fits(m_next) || m_next == m_last)
+            m_next = area.topLeft();
+    }
+    const QPoint place = next();
+    m_last = place;
+    return place;
 }

@@ -10,6 +10,8 @@ void centre_on_screen(QWidget *window);
 #include <QPoint>
 #include <QRect>
 
+#include <optional>
+
 // The client geometry (without the frame) that puts a window's frame, title bar included, on
 // the top-left corner of the available area: the given client size, shrunk where the framed
 // window would not fit.
@@ -50,15 +52,22 @@ public:
 
     // The place for the window opening now; the next one opens a step further.
     QPoint next();
-    // The same for a window framed to the size, which must fit the available area: when it
-    // would not fit at the next place, the cascade starts again from the start.
-    QPoint next(QSize frame_size, QRect available);
+    // The same for a window of the size, which must lie within the area: when it would not fit
+    // at the next place, the cascade starts again from the start; when it would not fit there
+    // either, or would open exactly where the window before it did, it starts again from the
+    // area's top-left corner, so that no window hides the one before.
+    QPoint next(QSize size, QRect area);
     // Starts again from the start.
-    void reset() { m_next = m_start; }
+    void reset()
+    {
+        m_next = m_start;
+        m_last.reset();
+    }
 
 private:
     QPoint m_start;
     QPoint m_step;
     int m_limit;
     QPoint m_next;
+    std::optional<QPoint> m_last; // where the last window framed to a size opened
 };

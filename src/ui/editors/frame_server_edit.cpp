@@ -11,6 +11,7 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -62,8 +63,13 @@ Tfr_server_edit::Tfr_server_edit(QWidget *parent)
                          "cb_is_active");
     cb_is_active->setEnabled(false);
     hosting->addWidget(cb_is_active);
+    // The server's data version from its last ping, under a caption that says what the number is.
+    auto *data_row = new QHBoxLayout;
+    data_row->addWidget(named(new QLabel(QStringLiteral("Catalogue data version:"), gb_hosting),
+                              "lbl_data_counter_caption"));
     lbl_data_counter = named(new QLabel(QStringLiteral(".."), gb_hosting), "lbl_data_counter");
-    hosting->addWidget(lbl_data_counter);
+    data_row->addWidget(lbl_data_counter, 1);
+    hosting->addLayout(data_row);
 
     pg_mode = named(new QStackedWidget(gb_hosting), "pg_mode");
     tab_external = named(new QWidget, "tab_external");

@@ -22,13 +22,13 @@ namespace {
 constexpr int frame_width = 460;
 constexpr int frame_height = 300;
 
-// The frame shows the account's details with the login password masked: a field the user left
+// The frame shows the account's details with the typed passwords masked: a field the user left
 // as it was shown goes back as the server sent it.
 void take_edit(t_soap_member &edited, QString t_soap_member::*field, const t_root_account &account,
                const QLineEdit *edit)
 {
     const QString sent = account.login_reply() ? (*account.login_reply()->member).*field : QString();
-    edited.*field = edit->text() == account.masked(sent) ? sent : edit->text();
+    edited.*field = edit->text() == typed_password_masks().masked(sent) ? sent : edit->text();
 }
 
 } // namespace

@@ -3,7 +3,9 @@
 #include "ui/common/fill_parent.h"
 #include "ui/common/fixed_pitch_font.h"
 #include "ui/common/named_child.h"
+#include "ui/common/server_text.h"
 
+#include "model/typed_password_masks.h"
 #include "protocol/soap_records.h"
 #include "tables/display_text.h"
 
@@ -199,14 +201,14 @@ void Tfr_output::begin_run(const QString &caption, int step_count)
     img_error->hide();
     progress->setRange(0, qMax(step_count, 1));
     progress->setValue(0);
-    pnl_gui_action->setText(display_safe_text(caption));
+    pnl_gui_action->setText(shown_server_text(caption));
     clear();
 }
 
 void Tfr_output::begin_item(const QString &text)
 {
     pnl_message->setText(QStringLiteral("Busy... Press \"Escape\" to quit."));
-    m_current_item = append_top(display_safe_text(text));
+    m_current_item = append_top(shown_server_text(text));
     set_mark(m_current_item, t_mark::busy);
     tv_output->scrollToItem(m_current_item);
     repaint();
@@ -224,14 +226,14 @@ void Tfr_output::add_results(const t_soap_target &target)
         // adds no empty row: its lines go under the nearest row shown.
         QTreeWidgetItem *record_node = m_current_item;
         if (!record.name.isEmpty())
-            record_node = add_row(record_node, display_safe_text(record.name));
+            record_node = add_row(record_node, shown_server_text(record.name));
         QTreeWidgetItem *command = record_node;
         if (!record.execute.isEmpty())
-            command = add_row(command, display_safe_text(record.execute));
+            command = add_row(command, shown_server_text(record.execute));
         for (const t_soap_text_list *lines :
              {static_cast<const t_soap_text_list *>(record.array_std_out.get()),
               static_cast<const t_soap_text_list *>(record.array_std_error.get())}) {
-            for (const QString &line : lines->items()) {
+            for (const QString &line : typed_password_masks().masked(lines->items())) {
                 if (line.isEmpty())
                     continue;
                 last = add_row(command, display_safe_line(line));
@@ -285,7 +287,7 @@ void Tfr_output::finish()
 void Tfr_output::begin_section(const QString &text)
 {
     // An upload's tool runs inside the upload's item.
-    m_current_section = add_row(m_current_item, display_safe_text(text));
+    m_current_section = add_row(m_current_item, shown_server_text(text));
     if (m_current_item) {
         m_current_item->setExpanded(true);
         m_current_section->setExpanded(true);
@@ -294,7 +296,8 @@ void Tfr_output::begin_section(const QString &text)
 
 void Tfr_output::add_text(const QString &text)
 {
-    const QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+    const QStringList lines =
+        typed_password_masks().masked(text).split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
     for (const QString &line : lines) {
         const QString shown = display_safe_line(line);
         QTreeWidgetItem *node = nullptr;

@@ -40,6 +40,8 @@ namespace {
 
 constexpr int explorer_width = 748;
 constexpr int explorer_height = 547;
+// The caption while no node is selected.
+const QString unselected_caption = QStringLiteral("Nuvel Surfer");
 
 std::vector<QPointer<Tfrm_klient_explorer>> &open_explorers()
 {
@@ -77,7 +79,7 @@ Tfrm_klient_explorer::Tfrm_klient_explorer(t_base_klient *client)
     setAttribute(Qt::WA_DeleteOnClose);
     // A tree's Explore, in this window or any other, opens another explorer.
     set_path_explorer([](const QString &path, t_list_able *near) { explore_path(path, near); });
-    setWindowTitle(QStringLiteral("Nuvel Surfer"));
+    setWindowTitle(unselected_caption);
     resize(explorer_width, explorer_height);
     move(explorer_cascade().next());
     apply_form_style(this, 0);
@@ -228,8 +230,12 @@ t_root_account *Tfrm_klient_explorer::get_selected_account() const
 
 void Tfrm_klient_explorer::on_node_selected(t_list_able *object)
 {
-    if (!object)
+    // A selection that went with its node (a logout takes the account's) leaves no name behind.
+    if (!object) {
+        setWindowTitle(unselected_caption);
+        update_actions();
         return;
+    }
     setWindowTitle(display_safe_text(object->name()));
     if (cb_extra_features->isChecked()) {
         const Tfr_class_tree *tree = m_browser->tree();

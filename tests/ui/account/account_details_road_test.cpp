@@ -4,19 +4,29 @@
 #include "account_windows_fixture.h"
 
 #include "member_registration.h"
+#include "qt_printers.h"
+#include "user_input.h"
 
+#include "ui/account/form_edit_account_value.h"
 #include "ui/editors/form_listable_edit_base.h"
 #include "ui/shell/item_windows.h"
+
+#include "server/directory_class.h"
 
 #include "protocol/nuvel.h"
 #include "protocol/soap_records.h"
 #include "standin/common/wire_values.h"
 #include "standin/fault_plan.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QTest>
+#include <QToolButton>
 
 #include <cctype>
+#include <ostream>
 #include <string>
+#include <tuple>
 
 namespace {
 
@@ -100,6 +110,68 @@ TEST_F(AccountDetails, AFirstNameEditSendsTheOtherDetailsBackAsTheServerGaveThem
     expect_never_shown(password_of("alice"));
 }
 
+TEST_F(AccountDetails, AnAddressConfirmedAsShownSendsNoMaskAndATypedOneIsSent)
+{
+    // The e-mail address holds the password: the dialog shows it masked, as the account does.
+    const QString email = password_of("alice") + QStringLiteral("@example.org");
+    add_alice(email);
+    t_root_account *alice = log_in(QStringLiteral("alice"));
+    ASSERT_NE(alice, nullptr);
+
+    struct Case
+    {
+        const char *typed;       // into the address box, over what it shows; none keeps it
+        const char *stored;      // the address the server keeps afterwards; none: unchanged
+        const char *shown_after; // in the account frame
+    };
+    const Case cases[] = {
+        {nullptr, nullptr, "********@example.org"},
+        {"alice@example.net", "alice@example.net", "alice@example.net"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed ? c.typed : "confirmed as shown");
+        Tfrm_listable_edit_base *viewer = open_viewer(*alice);
+        ASSERT_NE(viewer, nullptr);
+        QString shown_after;
+        script.then<Tfrm_listable_edit_base>([&](Tfrm_listable_edit_base &editor) {
+            QAction *change = child<QAction>(editor, "ac_edit_email_address");
+            for (QToolButton *button : editor.findChildren<QToolButton *>()) {
+                if (button->defaultAction() == change)
+                    click_button(button);
+            }
+            shown_after = child<QLineEdit>(editor, "e_email")->text();
+            child<QPushButton>(editor, "btn_cancel_changes")->click();
+            return editor.result();
+        });
+        script.then<Tfrm_edit_email>([&](Tfrm_edit_email &w) {
+            // The keys go to the address first, then with Tab to its confirmation.
+            EXPECT_TRUE(activate_window(w));
+            EXPECT_EQ(QApplication::focusWidget(), child<QLineEdit>(w, "e_email"));
+            EXPECT_EQ(child<QLineEdit>(w, "e_email")->text(), "********@example.org");
+            if (c.typed) {
+                press_key(w, QKeySequence::SelectAll);
+                QTest::keyClicks(QApplication::focusWidget(), QString::fromUtf8(c.typed));
+            }
+            const QString confirmation = child<QLineEdit>(w, "e_email")->text();
+            press_key(w, Qt::Key_Tab);
+            EXPECT_EQ(QApplication::focusWidget(), child<QLineEdit>(w, "e_email_confirm"));
+            QTest::keyClicks(QApplication::focusWidget(), confirmation);
+            EXPECT_EQ(child<QLineEdit>(w, "e_email_confirm")->text(), confirmation) << "nothing typed is lost";
+            click_button(child<QPushButton>(w, "btnOk"));
+            return w.result();
+        });
+        child<QPushButton>(*viewer, "btn_unlock")->click();
+        EXPECT_TRUE(script.done());
+
+        const std::unique_ptr<t_soap_login> stored = member_on_server();
+        ASSERT_NE(stored, nullptr);
+        EXPECT_EQ(stored->member->email_address, c.stored ? QString::fromUtf8(c.stored) : email);
+        EXPECT_EQ(shown_after, QString::fromUtf8(c.shown_after));
+        EXPECT_TRUE(script.messages.isEmpty()) << script.messages.join('|').toStdString();
+    }
+    expect_never_shown(password_of("alice"));
+}
+
 // A place where a server echoes the password the user logged in with.
 struct EchoPlace
 {
@@ -149,6 +221,12 @@ const EchoPlace echo_places[] = {
                  false, {std::move(session), standin::record_or_blank(call.param("a_member"), "t_soap_member", "a_member")});
          });
      }},
+    {"a fault of the folder listing",
+     [](standin::t_operation_dispatcher &, standin::t_fault_plan &faults, const QString &echoed) {
+         faults.add("exec_get_array_nuvel_folder",
+                    standin::t_fault::fault("Server", "cannot list folders of alice (password " + echoed.toStdString()
+                                                          + ")"));
+     }},
     {"the member record the edit sends back",
      [](standin::t_operation_dispatcher &dispatcher, standin::t_fault_plan &, const QString &echoed) {
          dispatcher.set_handler("exec_edit_user", [echoed](const standin::t_call &call) {
@@ -161,20 +239,46 @@ const EchoPlace echo_places[] = {
      }},
 };
 
-class PasswordEcho : public AccountDetails, public ::testing::WithParamInterface<EchoPlace>
+// How a server echoes the password: as it was typed, in other letter case, broken by a line end.
+struct EchoForm
+{
+    const char *name;
+    QString (*of)(const QString &typed);
+};
+
+const EchoForm echo_forms[] = {
+    {"as typed", [](const QString &typed) { return typed; }},
+    {"in capitals", [](const QString &typed) { return typed.toUpper(); }},
+    {"split by CR LF", [](const QString &typed) { return typed.left(5) + "\r\n" + typed.mid(5); }},
+    {"split by LF in small letters", [](const QString &typed) { return typed.left(3).toLower() + "\n" + typed.mid(3); }},
+};
+
+void PrintTo(const EchoPlace &place, std::ostream *os)
+{
+    *os << place.name;
+}
+
+void PrintTo(const EchoForm &form, std::ostream *os)
+{
+    *os << form.name;
+}
+
+class PasswordEcho : public AccountDetails, public ::testing::WithParamInterface<std::tuple<EchoPlace, EchoForm>>
 {};
 
 TEST_P(PasswordEcho, IsMaskedInEveryWindowAndLogLine)
 {
     add_alice(QStringLiteral("alice@example.org"));
     const QString typed = password_of("alice");
-    GetParam().script(dispatcher(), standin.service->server().faults(), typed);
+    const auto &[place, form] = GetParam();
+    place.script(dispatcher(), standin.service->server().faults(), form.of(typed));
 
     // A login the server refused with an echo is tried again: the fault is used up.
     t_root_account *alice = log_in(QStringLiteral("alice"));
     if (!alice)
         alice = log_in(QStringLiteral("alice"));
     ASSERT_NE(alice, nullptr) << log.join('\n').toStdString();
+    alice->my_folders()->read_subs();
     Tfrm_listable_edit_base *viewer = open_viewer(*alice);
     ASSERT_NE(viewer, nullptr);
     save_first_name(*viewer, QStringLiteral("Alice"));
@@ -186,17 +290,20 @@ TEST_P(PasswordEcho, IsMaskedInEveryWindowAndLogLine)
             seen.append(child<QLineEdit>(*again, edit)->text());
     }
     for (const QString &text : seen)
-        EXPECT_FALSE(text.contains(typed)) << text.toStdString();
-    const QStringList everywhere = seen + script.messages + log + windows.log;
+        EXPECT_FALSE(shows_secret(text, typed)) << text.toStdString();
+    const QStringList everywhere = seen + script.messages + windows.log_window_lines();
     EXPECT_TRUE(everywhere.join('\n').contains(password_mask)) << "the echo reached a window: "
                                                                 << everywhere.join('|').toStdString();
     expect_never_shown(typed);
 }
 
-INSTANTIATE_TEST_SUITE_P(Places, PasswordEcho, ::testing::ValuesIn(echo_places),
-                         [](const ::testing::TestParamInfo<EchoPlace> &info) {
+INSTANTIATE_TEST_SUITE_P(Places, PasswordEcho,
+                         ::testing::Combine(::testing::ValuesIn(echo_places), ::testing::ValuesIn(echo_forms)),
+                         [](const ::testing::TestParamInfo<std::tuple<EchoPlace, EchoForm>> &info) {
                              std::string name;
-                             for (const char c : std::string(info.param.name)) {
+                             const std::string words = std::string(std::get<0>(info.param).name) + " "
+                                 + std::get<1>(info.param).name;
+                             for (const char c : words) {
                                  if (std::isalnum(static_cast<unsigned char>(c)))
                                      name += c;
                              }

@@ -12,8 +12,10 @@
 #include "protocol/nuvel_proxy.h"
 
 #include "failure_text.h"
+#include "user_input.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QTabBar>
 #include <QTabWidget>
@@ -198,6 +200,42 @@ TEST(AccountForms, ChangeDialogsGiveBackTheConfirmedValue)
     password.clear();
     EXPECT_FALSE(edit_password_dialog(password));
     EXPECT_TRUE(password.isEmpty()) << "a cancelled change gives nothing back";
+    EXPECT_TRUE(script.done());
+}
+
+TEST(AccountForms, TheChangeDialogsTakeKeysInTheValueThenWithTabInItsConfirmation)
+{
+    struct Case
+    {
+        const char *part;
+        bool (*run)(QString &value);
+        const char *typed;
+    };
+    const Case cases[] = {
+        {"email", &edit_email_dialog, "alice@example.net"},
+        {"password", &edit_password_dialog, "Abc_1234"},
+    };
+    InstalledWindows installed;
+    WindowScript script;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.part);
+        const QByteArray value_edit = QByteArray("e_") + c.part;
+        const QByteArray confirm_edit = value_edit + "_confirm";
+        script.then<QDialog>([&](QDialog &w) {
+            EXPECT_TRUE(activate_window(w));
+            press_key(w, QKeySequence::SelectAll);
+            QTest::keyClicks(QApplication::focusWidget(), QString::fromUtf8(c.typed));
+            press_key(w, Qt::Key_Tab);
+            QTest::keyClicks(QApplication::focusWidget(), QString::fromUtf8(c.typed));
+            EXPECT_EQ(child<QLineEdit>(w, value_edit.constData())->text(), c.typed);
+            EXPECT_EQ(child<QLineEdit>(w, confirm_edit.constData())->text(), c.typed);
+            press_key(w, Qt::Key_Return); // OK is the default
+            return w.result();
+        });
+        QString value = QStringLiteral("alice@example.org");
+        EXPECT_TRUE(c.run(value));
+        EXPECT_EQ(value, c.typed);
+    }
     EXPECT_TRUE(script.done());
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ui/common/log_window.h"
 #include "ui/shell/qt_ui_services.h"
 
 #include "model/app_settings.h"
@@ -33,25 +34,48 @@ inline bool status_is_red(const QObject &window, const char *panel)
     return child<QLabel>(window, panel)->palette().color(QPalette::WindowText) == QColor(Qt::red);
 }
 
-// The IDE's own windows behind ui_services() for the lifetime of the object.
+// Whether the text shows the secret, in any letter case and with line ends inside it.
+inline bool shows_secret(const QString &text, const QString &secret)
+{
+    const auto flat = [](QString value) {
+        return value.remove(QLatin1Char('\r')).remove(QLatin1Char('\n')).toCaseFolded();
+    };
+    return flat(text).contains(flat(secret));
+}
+
+// The IDE's own windows behind ui_services() for the lifetime of the object, with a log window
+// that takes what they log, as the main window's does.
 class InstalledWindows
 {
 public:
     InstalledWindows()
     {
         set_ui_services(&services);
-        services.set_log_callback([this](const QString &line) { log.append(line); });
+        services.set_log_callback([this](const QString &line) {
+            log.append(line);
+            log_window.add_line(line);
+        });
     }
     ~InstalledWindows() { set_ui_services(nullptr); }
     InstalledWindows(const InstalledWindows &) = delete;
     InstalledWindows &operator=(const InstalledWindows &) = delete;
 
+    // The lines as the log window shows them.
+    QStringList log_window_lines() const
+    {
+        QStringList lines;
+        for (int i = 0; i < log_window.line_count(); ++i)
+            lines.append(log_window.line(i));
+        return lines;
+    }
+
     t_qt_ui_services services;
     QStringList log;
+    Tfrm_log log_window;
 };
 
 // The IDE's real windows answered by a script, in a temporary home; what the client and the
-// windows log is kept.
+// windows log is kept, and goes into the log window too.
 class AccountWindowsBase : public ::testing::Test
 {
 protected:
@@ -68,12 +92,20 @@ protected:
         return client.get_servers()->add_item(std::move(added));
     }
 
-    // Neither a log line nor a message window showed the text.
+    // A line the client logs: kept, and into the log window.
+    void keep_log_line(const QString &line)
+    {
+        log.append(line);
+        windows.log_window.add_line(line);
+    }
+
+    // Neither the log window nor a message window showed the text, in any letter case or
+    // broken by line ends.
     void expect_never_shown(const QString &secret) const
     {
         ASSERT_FALSE(secret.isEmpty());
-        for (const QString &line : log + windows.log + script.messages)
-            EXPECT_FALSE(line.contains(secret)) << line.toStdString();
+        for (const QString &line : windows.log_window_lines() + script.messages)
+            EXPECT_FALSE(shows_secret(line, secret)) << line.toStdString();
     }
 
     TempHome home;
@@ -104,6 +136,6 @@ protected:
     }
 
     StandinServiceFixture standin;
-    t_klient client{[this](const QString &line) { log.append(line); }};
+    t_klient client{[this](const QString &line) { keep_log_line(line); }};
     t_server *server = nullptr;
 };

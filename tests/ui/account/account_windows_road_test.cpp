@@ -179,7 +179,12 @@ TEST_F(AccountWindows, AnEmailChangeIsAcceptedOrRefusedByTheServer)
 TEST_F(AccountWindows, TheMemberListShowsEveryMemberToAnAdministratorOnly)
 {
     add_member("alice"); // the administrator
-    add_member("bob");
+    // bob's first name holds the password alice logs in with, in other letter case.
+    t_soap_member registered;
+    fill_member_registration(registered, QStringLiteral("bob"), password_of("bob"));
+    registered.first_name = password_of("alice").toUpper();
+    QString message;
+    ASSERT_TRUE(standin.proxy()->exec_register_member(registered, message)) << message.toStdString();
     t_root_account *bob = log_in("bob");
     ASSERT_NE(bob, nullptr);
     show_member_admin(server);
@@ -212,7 +217,7 @@ TEST_F(AccountWindows, TheMemberListShowsEveryMemberToAnAdministratorOnly)
             const t_soap_member *member = w.member_of_row(row);
             EXPECT_TRUE(member && member->name == list->topLevelItem(row)->text(0)) << "each row keeps its member";
         }
-        EXPECT_EQ(rows, (QStringList{"alice|Yes|active|alice@example.org||", "bob|No|active|bob@example.org||"}));
+        EXPECT_EQ(rows, (QStringList{"alice|Yes|active|alice@example.org||", "bob|No|active|bob@example.org|********|"}));
         EXPECT_EQ(w.member_of_row(2), nullptr);
         return int(QDialog::Rejected);
     });

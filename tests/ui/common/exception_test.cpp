@@ -1,4 +1,5 @@
 #include "find_child.h"
+#include "model/typed_password_masks.h"
 #include "ui/common/exception_window.h"
 #include "ui/shell/qt_ui_services.h"
 #include "window_script.h"
@@ -41,6 +42,20 @@ TEST(ExceptionWindow, FixedTextOnlyAndCancelCloses)
     EXPECT_TRUE(cancel_shown);
     EXPECT_TRUE(memo_hidden); // the exception's own text is not displayed...
     EXPECT_EQ(log, QStringList{QStringLiteral("list index out of bounds")}); // ...but logged
+}
+
+TEST(ExceptionWindow, KeepsThePasswordsOfTheLoggedInAccountsMasked)
+{
+    const t_typed_password_masks::t_entry typed = typed_password_masks().add(QStringLiteral("Open_sesame_7"));
+    QString kept;
+    WindowScript windows;
+    windows.then<Tfrm_exception>([&](Tfrm_exception &window) {
+        kept = child<QPlainTextEdit>(window, "m_stack_trace")->toPlainText();
+        child<QPushButton>(window, "btnCancel")->click();
+        return window.result();
+    });
+    show_exception_dialog(QStringLiteral("cannot read OPEN_SESAME_7"));
+    EXPECT_EQ(kept, QStringLiteral("cannot read ********"));
 }
 
 TEST(ExceptionWindow, ExceptionsFromEventHandlersNeverEndTheProgram)

@@ -1,6 +1,8 @@
 #include "find_child.h"
 #include "ui/common/log_window.h"
 
+#include "model/typed_password_masks.h"
+
 #include <QLabel>
 #include <QLocale>
 #include <QTime>
@@ -31,6 +33,19 @@ TEST(LogWindow, LineIsTimeOfDayThenTextWithLineBreaksAsBlanks)
     const QTreeWidgetItem *item = child<QTreeWidget>(log, "TreeView1")->topLevelItem(1);
     EXPECT_FALSE(item->icon(0).isNull());
     EXPECT_FALSE(log.isVisible()); // adding a line never shows the window
+}
+
+TEST(LogWindow, ThePasswordsOfTheLoggedInAccountsAreMaskedBeforeALineBreaksOrIsCut)
+{
+    const t_typed_password_masks::t_entry typed = typed_password_masks().add(QStringLiteral("Open_sesame_7"));
+    Tfrm_log log;
+    log.add_line(QStringLiteral("cannot list folders (password OPEN_SES\r\name_7)"));
+    // The mask goes in before the line is cut: no beginning of the password is left at the end.
+    log.add_line(QString(Tfrm_log::max_line_chars - 4, QLatin1Char('x')) + QStringLiteral("Open_sesame_7"));
+    ASSERT_EQ(log.line_count(), 2);
+    EXPECT_EQ(log.line(0).section(QStringLiteral(" : "), 1), QStringLiteral("cannot list folders (password ********)"));
+    EXPECT_EQ(log.line(1).section(QStringLiteral(" : "), 1),
+              QString(Tfrm_log::max_line_chars - 4, QLatin1Char('x')) + QStringLiteral("****..."));
 }
 
 TEST(LogWindow, AFloodOfLinesComesInBatchesAndOnlyTheNewestStay)

@@ -1,4 +1,5 @@
 #include "find_child.h"
+#include "model/typed_password_masks.h"
 #include "ui/common/message_window.h"
 #include "ui/common/screen_cursor.h"
 #include "ui/shell/qt_ui_services.h"
@@ -166,6 +167,25 @@ TEST_P(MessageWindowAnswers, AnswersCaptionPictureAndButtons)
 
 INSTANTIATE_TEST_SUITE_P(EveryKind, MessageWindowAnswers, ::testing::ValuesIn(answer_cases()),
                          [](const auto &info) { return std::string(info.param.name); });
+
+TEST(MessageWindow, EveryKindShowsThePasswordsOfTheLoggedInAccountsMasked)
+{
+    const t_typed_password_masks::t_entry typed = typed_password_masks().add(QStringLiteral("Open_sesame_7"));
+    const QString echo = QStringLiteral("no access for OPEN_SES\r\name_7");
+    const std::function<void()> kinds[] = {
+        [&] { show_information(echo); },
+        [&] { confirm(echo); },
+        [&] { ask_yes_no_cancel(QStringLiteral("open_sesame_7"), echo); },
+        [&] { show_error(echo); },
+    };
+    for (const std::function<void()> &show : kinds) {
+        t_answering_runner runner(t_answer::close_box);
+        show();
+        EXPECT_EQ(runner.seen.text, QStringLiteral("no access for ********"));
+        EXPECT_FALSE(runner.seen.caption.contains(QStringLiteral("sesame"), Qt::CaseInsensitive))
+            << runner.seen.caption.toStdString();
+    }
+}
 
 TEST(MessageWindow, LayoutOfTheWindowAndItsRows)
 {

@@ -267,7 +267,7 @@ TEST_F(ServerFrame, AFailedSaveGivesBackEveryFieldTheFrameWrote)
     EXPECT_TRUE(server->show_data());
 }
 
-TEST_F(ServerFrame, TheDataVersionStandsAloneWithoutACaption)
+TEST_F(ServerFrame, TheDataVersionShowsBesideACaptionThatNamesIt)
 {
     t_server *server = add(QStringLiteral("10.0.0.1"), 5000);
     Tfr_server_edit frame;
@@ -280,7 +280,12 @@ TEST_F(ServerFrame, TheDataVersionStandsAloneWithoutACaption)
         if (label != counter && !label->text().isEmpty())
             captions << label->text();
     }
-    EXPECT_EQ(captions, QStringList{}) << "the hosting group shows the counter without a caption of its own";
+    EXPECT_EQ(captions, QStringList{"Catalogue data version:"}) << "no bare number under the connected box";
+    const QWidget *caption = child<QLabel>(frame, "lbl_data_counter_caption");
+    frame.resize(frame.sizeHint());
+    frame.show();
+    EXPECT_EQ(caption->geometry().center().y(), counter->geometry().center().y()) << "on one row";
+    EXPECT_LT(caption->geometry().right(), counter->geometry().left());
 }
 
 TEST(FolderFrames, FolderNamesAreIdentifiersAndDocumentNamesMustBeFree)

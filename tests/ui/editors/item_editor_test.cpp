@@ -394,20 +394,26 @@ TEST_F(ItemEditor, TheTitleShowsTheNamesControlAndDirectionCharactersReplaced)
 }
 
 // The cascade goes down while the window fits the screen, and starts again at the top before
-// a window would reach past the screen's bottom edge.
+// a window would reach past the screen's bottom edge; a window too large to step down from the
+// start steps from the screen's corner, so that no window opens exactly over the one before.
 TEST_F(ItemEditor, ViewersCascadeOnlyWhileTheyFitTheScreen)
 {
     struct Case
     {
         QRect available;
         QSize frame;
-        int fitting; // places before the cascade starts again
+        int fitting;      // places from the start before the cascade starts again
+        QPoint again[2];  // the next two places
     };
     const Case cases[] = {
-        {QRect(0, 0, 800, 600), QSize(460, 380), 4},  // 150 .. 210: 590 fits, 230 + 380 does not
-        {QRect(0, 0, 800, 600), QSize(460, 450), 1},  // only the start fits
-        {QRect(0, 0, 1920, 1080), QSize(460, 380), 18}, // the limit of 500 comes first
-        {QRect(0, 40, 800, 560), QSize(700, 300), 1},  // too wide beyond the start
+        // 150 .. 210: 590 fits, 230 + 380 does not.
+        {QRect(0, 0, 800, 600), QSize(460, 380), 4, {{150, 150}, {170, 170}}},
+        // Only the start fits: the next one steps from the corner.
+        {QRect(0, 0, 800, 600), QSize(460, 450), 1, {{0, 0}, {20, 20}}},
+        // The limit of 500 comes first.
+        {QRect(0, 0, 1920, 1080), QSize(460, 380), 18, {{150, 150}, {170, 170}}},
+        // Too wide for the start: from the corner of the area, below a panel.
+        {QRect(0, 40, 800, 560), QSize(700, 300), 0, {{0, 40}, {20, 60}}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.available.width() << "x" << c.available.height() << " for "
@@ -415,8 +421,8 @@ TEST_F(ItemEditor, ViewersCascadeOnlyWhileTheyFitTheScreen)
         t_window_cascade cascade(QPoint(150, 150), QPoint(20, 20), 500);
         for (int i = 0; i < c.fitting; ++i)
             EXPECT_EQ(cascade.next(c.frame, c.available), QPoint(150 + 20 * i, 150 + 20 * i));
-        EXPECT_EQ(cascade.next(c.frame, c.available), QPoint(150, 150)) << "starts again";
-        EXPECT_EQ(cascade.next(c.frame, c.available), c.fitting > 1 ? QPoint(170, 170) : QPoint(150, 150));
+        EXPECT_EQ(cascade.next(c.frame, c.available), c.again[0]) << "starts again";
+        EXPECT_EQ(cascade.next(c.frame, c.available), c.again[1]);
     }
 
     // Real viewers on the offscreen screen: every one fits, and the cascade came back up.

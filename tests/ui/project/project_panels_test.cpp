@@ -9,6 +9,7 @@
 #include "window_png.h"
 #include "window_script.h"
 
+#include "model/typed_password_masks.h"
 #include "model/ui_services.h"
 #include "project/project_title.h"
 #include "protocol/soap_records.h"
@@ -182,6 +183,27 @@ TEST(OutputPanel, NamesShowTheirControlAndDirectionCharactersAndLinesTheirContro
     ASSERT_EQ(command->childCount(), 4);
     EXPECT_EQ(Tfr_output::mark(command->child(0)), Tfr_output::t_mark::warning);
     EXPECT_EQ(Tfr_output::mark(command->child(2)), Tfr_output::t_mark::error);
+}
+
+TEST(OutputPanel, EveryTextShowsThePasswordsOfTheLoggedInAccountsMasked)
+{
+    const t_typed_password_masks::t_entry typed = typed_password_masks().add(QStringLiteral("Open_sesame_7"));
+    QWidget host;
+    Tfr_output output(&host);
+    output.begin_run(QStringLiteral("Build OPEN_SESAME_7"), 1);
+    EXPECT_EQ(output.caption(), QStringLiteral("Build ********"));
+    output.begin_item(QStringLiteral("item open_sesame_7"));
+    // An echo broken over two lines of a record joins them into one.
+    auto target = target_with_lines({QStringLiteral("echo Open_ses"), QStringLiteral("ame_7 done"), QStringLiteral("next")},
+                                    {QStringLiteral("main.c:1:2: error: #error OPEN_SESAME_7")});
+    target->array_execution->get_item(0).name = QStringLiteral("compile Open_sesame_7");
+    target->array_execution->get_item(0).execute = QStringLiteral("gcc -DPW=Open_sesame_7");
+    output.add_results(*target);
+    output.begin_section(QStringLiteral("tool open_\r\nsesame_7"));
+    output.add_text(QStringLiteral("said Open_ses\r\name_7\r\nbye"));
+    EXPECT_EQ(output.all_lines(),
+              (QStringList{"item ********", "compile ********", "gcc -DPW=********", "echo ******** done", "next",
+                           "main.c:1:2: error: #error ********", "tool ********", "said ********", "bye"}));
 }
 
 TEST(OutputPanel, ATaskWithoutAStepShowsOnlyTheFailurePicture)

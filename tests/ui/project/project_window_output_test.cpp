@@ -1,5 +1,6 @@
 // The project window's output panel against the stand-in on loopback when a build fails: a
-// server that never answers in time, and a board whose compiler the server lacks.
+// server that never answers in time, a board whose compiler the server lacks, and a failure
+// that echoes the password the user logged in with.
 #include "project_window_fixture.h"
 
 #include "protocol/service_time_out.h"
@@ -59,8 +60,9 @@ TEST_F(FailedBuildOutput, ABuildThatTimesOutSaysSoWithItsAttemptsAndTheTimeOut)
     client.set_service_time_out(default_service_time_out_ms);
     ASSERT_NE(item, nullptr);
 
-    const QString advice = QStringLiteral("3 attempts of 2 requests got no answer in time; the service time-out is "
-                                          "0.15 seconds (Help > Default Timout).");
+    const QString advice = QStringLiteral("The server did not answer in time: the request was sent 6 times (3 "
+                                          "attempts, each sent twice); the service time-out is 0.15 seconds (Help > "
+                                          "Default Timout).");
     EXPECT_EQ(item->text(0), QStringLiteral("This PC"));
     EXPECT_EQ(rows_under(*item), (QStringList{"Compile file.", "Communication error.", "Read timed out.", advice}));
     EXPECT_EQ(Tfr_output::mark(item), Tfr_output::t_mark::failure);
@@ -81,6 +83,19 @@ TEST_F(FailedBuildOutput, AMissingCompilerIsNamedWithoutAnEmptyRowBeforeIt)
     EXPECT_FALSE(rows.contains(QString())) << rows.join('|').toStdString();
     EXPECT_FALSE(window->output()->all_lines().contains(QString())) << window->output()->all_lines().join('|').toStdString();
     EXPECT_EQ(Tfr_output::mark(item), Tfr_output::t_mark::failure);
+}
+
+TEST_F(FailedBuildOutput, ThePasswordAServerEchoesShowsMaskedInAnyCaseAndAcrossLineEnds)
+{
+    // The failure's text has its line ends turned into blanks on its way into the record.
+    standin.service->server().faults().add(
+        "exec_compile_file", standin::t_fault::fault("Server", "no build for alice (password OPEN_SESAME_7, again Open_s\r\nesame_7)"),
+        1);
+    QTreeWidgetItem *item = build_for(QStringLiteral("PC_HOST"));
+    ASSERT_NE(item, nullptr);
+    const QString rows = window->output()->all_lines().join('\n');
+    EXPECT_TRUE(rows.contains("(password ********, again ********)")) << rows.toStdString();
+    EXPECT_FALSE(rows.toLower().contains("sesame")) << rows.toStdString();
 }
 
 } // namespace

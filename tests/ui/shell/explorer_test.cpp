@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
 
@@ -357,6 +358,30 @@ TEST_F(Explorer, ThePathBoxAndTheTitleFollowARenamedFolder)
     ASSERT_TRUE(top->list()->save_item(other));
     EXPECT_EQ(path_box(*window)->text(), server_path(QStringLiteral("logins\\alice\\my_folders\\again\\inner")));
     EXPECT_EQ(window->windowTitle(), "inner");
+}
+
+TEST_F(Explorer, TheTitleFollowsWhenALogoutTakesTheSelectedNode)
+{
+    ASSERT_NE(alice->my_folders()->create_sub_directory(QStringLiteral("hello")), nullptr);
+    Tfrm_klient_explorer *window = open();
+    ASSERT_TRUE(window->browser()->goto_path(server_path(QStringLiteral("logins\\alice\\my_folders\\hello"))));
+    EXPECT_EQ(window->windowTitle(), "hello");
+    ASSERT_EQ(window->get_selected_account(), alice);
+
+    // The Logout button of the toolbar; the question is answered with OK.
+    QAction *logout = child<QAction>(*window, "ac_logout");
+    ASSERT_TRUE(action_enabled(*window, "ac_logout"));
+    for (QToolButton *button : window->findChildren<QToolButton *>()) {
+        if (button->defaultAction() == logout && button->isVisible())
+            click_button(button);
+    }
+    ASSERT_EQ(server->logins()->count(), 0);
+    EXPECT_EQ(window->windowTitle(), "Nuvel Surfer") << "nothing is selected";
+    EXPECT_EQ(path_box(*window)->text(), QString());
+
+    auto *view = child<QTreeWidget>(*window->browser()->tree(), "tv_class");
+    click_item(*view, item_showing(*view, server->name()));
+    EXPECT_EQ(window->windowTitle(), server->name()) << "and it follows the next selection";
 }
 
 // A server names folders with characters that would steer or break the text: the tree, the

@@ -1,0 +1,185 @@
+#include "password_mask.h"
+
+#include <QCryptographicHash>
+#include <QRandomGenerator>
+
+#include <utility>
+
+namespace {
+
+// A password that is part of the mask would show through it: the other mask has none of its
+// characters.
+QString mask_for(const QString &password)
+{
+    return password_mask.contains(password, Qt::CaseInsensitive) ? QStringLiteral("[hidden]") : password_mask;
+}
+
+// Arithmetic modulo the prime 2^61 - 1, for the rolling hash.
+constexpr quint64 rolling_prime = (quint64(1) << 61) - 1;
+
+quint64 times(quint64 a, quint64 b)
+{
+    const unsigned __int128 product = static_cast<unsigned __int128>(a) * b;
+    quint64 folded = quint64(product & rolling_prime) + quint64(product >> 61);
+    while (folded >= rolling_prime)
+        folded -= rolling_prime;
+    return folded;
+}
+
+quint64 plus(quint64 a, quint64 b)
+{
+    const quint64 sum = a + b;
+    return sum >= rolling_prime ? sum - rolling_prime : sum;
+}
+
+quint64 minus(quint64 a, quint64 b)
+{
+    return a >= b ? a - b : a + rolling_prime - b;
+}
+
+// Calls take(letter, begin, end) for every character of the text but the line ends, folded to
+// one letter case, with the place [begin, end) it takes in the text.
+template <class F>
+void for_each_letter(QStringView text, F take)
+{
+    const qsizetype size = text.size();
+    for (qsizetype at = 0; at < size;) {
+        const qsizetype begin = at;
+        char32_t c = text[at++].unicode();
+        if (QChar::isHighSurrogate(c) && at < size && text[at].isLowSurrogate())
+            c = QChar::surrogateToUcs4(char16_t(c), text[at++].unicode());
+        if (c != U'\r' && c != U'\n')
+            take(QChar::toCaseFolded(c), begin, at);
+    }
+}
+
+} // namespace
+
+t_password_mask::t_password_mask(const QString &password)
+{
+    std::vector<char32_t> letters;
+    for_each_letter(password, [&](char32_t letter, qsizetype, qsizetype) { letters.push_back(letter); });
+    if (letters.empty())
+        return;
+    m_length = qsizetype(letters.size());
+    constexpr int salt_words = 4;
+    quint32 salt[salt_words];
+    QRandomGenerator::system()->fillRange(salt);
+    m_salt = QByteArray(reinterpret_cast<const char *>(salt), sizeof salt);
+    m_digest = digest(letters);
+    m_mask = mask_for(password);
+    m_base = QRandomGenerator::system()->bounded(quint64(1) << 32, rolling_prime);
+    m_leading_weight = 1;
+    for (qsizetype i = 0; i < m_length; ++i) {
+        m_rolling = plus(times(m_rolling, m_base), letters[size_t(i)]);
+        if (i > 0)
+            m_leading_weight = times(m_leading_weight, m_base);
+    }
+}
+
+QByteArray t_password_mask::digest(const std::vector<char32_t> &letters) const
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    hash.addData(m_salt);
+    hash.addData(QByteArrayView(reinterpret_cast<const char *>(letters.data()),
+                                qsizetype(letters.size() * sizeof(char32_t))));
+    return hash.result();
+}
+
+std::vector<t_password_mask::t_span> t_password_mask::occurrences(QStringView text) const
+{
+    std::vector<t_span> found;
+    if (m_length == 0 || text.size() < m_length)
+        return found;
+    // The last m_length letters in a ring, each with where it begins in the text; `next` is the
+    // slot the next letter takes, which holds the oldest one once the ring is full.
+    const size_t length = size_t(m_length);
+    std::vector<char32_t> letters(length);
+    std::vector<qsizetype> begins(length);
+    std::vector<char32_t> in_order;
+    size_t held = 0;
+    size_t next = 0;
+    quint64 window = 0;
+    for_each_letter(text, [&](char32_t letter, qsizetype begin, qsizetype end) {
+        if (held == length)
+            window = minus(window, times(letters[next], m_leading_weight));
+        else
+            ++held;
+        letters[next] = letter;
+        begins[next] = begin;
+        next = next + 1 == length ? 0 : next + 1;
+        window = plus(times(window, m_base), letter);
+        if (held < length || window != m_rolling)
+            return;
+        in_order.assign(letters.begin() + qsizetype(next), letters.end());
+        in_order.insert(in_order.end(), letters.begin(), letters.begin() + qsizetype(next));
+        if (digest(in_order) != m_digest)
+            return;
+        found.push_back({begins[next], end});
+        // The next occurrence begins after this one.
+        held = 0;
+        next = 0;
+        window = 0;
+    });
+    return found;
+}
+
+QString t_password_mask::masked(const QString &text) const
+{
+    const std::vector<t_span> found = occurrences(text);
+    if (found.empty())
+        return text;
+    const QStringView view(text);
+    QString result;
+    result.reserve(text.size());
+    qsizetype copied = 0;
+    for (const t_span &span : found) {
+        result += view.mid(copied, span.begin - copied);
+        result += m_mask;
+        copied = span.end;
+    }
+    result += view.mid(copied);
+    return result;
+}
+
+QStringList t_password_mask::masked(const QStringList &lines) const
+{
+    if (m_length == 0 || lines.isEmpty())
+        return lines;
+    const QString joined = lines.join(QLatin1Char('\n'));
+    const std::vector<t_span> found = occurrences(joined);
+    if (found.empty())
+        return lines;
+    // The line ends that joined the lines, where the lines part again unless an occurrence
+    // spans them.
+    std::vector<qsizetype> breaks;
+    qsizetype at = 0;
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+        at += lines.at(i).size();
+        breaks.push_back(at++);
+    }
+    const QStringView view(joined);
+    QStringList result;
+    QString line;
+    qsizetype copied = 0;
+    auto next_break = breaks.cbegin();
+    const auto copy_to = [&](qsizetype to) {
+        for (; next_break != breaks.cend() && *next_break < to; ++next_break) {
+            line += view.mid(copied, *next_break - copied);
+            result.append(std::exchange(line, QString()));
+            copied = *next_break + 1;
+        }
+        line += view.mid(copied, to - copied);
+        copied = to;
+    };
+    for (const t_span &span : found) {
+        copy_to(span.begin);
+        line += m_mask;
+        copied = span.end;
+        while (next_break != breaks.cend() && *next_break < copied)
+            ++next_break;
+    }
+    copy_to(joined.size());
+    result.append(line);
+    return result;
+}
