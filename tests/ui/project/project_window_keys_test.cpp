@@ -251,19 +251,24 @@ TEST_F(ProjectWindowKeys, EscStopsAnEepromUploadWhoseToolDoesNotEnd)
     write_tool_script(client.path_execute + QStringLiteral("/programmers/avrdude"), QStringLiteral("avrdude"),
                       "echo $$ > '" + pid_file.toUtf8() + "'\nexec sleep 300");
 
-    // The window's timers run while the tool does; once the tool runs, Esc is pressed in the
-    // editor.
+    // The window's timers run while the tool does; a tick after the one that saw the tool
+    // running presses Esc in the editor.
     int ticks = 0;
     int tool = 0;
+    bool escaped = false;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, window, [&] {
         ++ticks;
-        QFile written(pid_file);
-        if (tool != 0 || !written.open(QIODevice::ReadOnly))
+        if (tool != 0) {
+            if (!escaped) {
+                escaped = true;
+                press_key(*editor(), Qt::Key_Escape);
+            }
             return;
-        tool = written.readAll().trimmed().toInt();
-        if (tool != 0)
-            press_key(*editor(), Qt::Key_Escape);
+        }
+        QFile written(pid_file);
+        if (written.open(QIODevice::ReadOnly))
+            tool = written.readAll().trimmed().toInt();
     });
     watch.start(20);
     window->update_actions();
@@ -275,6 +280,7 @@ TEST_F(ProjectWindowKeys, EscStopsAnEepromUploadWhoseToolDoesNotEnd)
 
     ASSERT_GT(tool, 0) << "the tool ran: " << window->output()->all_lines().join('\n').toStdString();
     EXPECT_NE(::kill(tool, 0), 0) << "the tool is gone";
+    EXPECT_TRUE(escaped);
     EXPECT_GE(ticks, 2) << "the window worked while the tool ran";
     EXPECT_EQ(Tfr_output::mark(window->output()->tree()->topLevelItem(0)), Tfr_output::t_mark::failure);
     EXPECT_TRUE(window->output()->all_lines().contains(QStringLiteral("Exit code: -1")));
