@@ -1,8 +1,9 @@
 // Uploads of the open project against the stand-in on loopback: a program built for this PC
 // run through the project with its output in the project window; an AVR program handed to
 // avrdude (a fake one in the tools folder) from the project's own cache, its EEPROM through the
-// bootloader library, its program saved locally; Stop during a tool; and no upload or build
-// starting while the project is busy with the other.
+// bootloader library, its program saved locally; Stop during a tool; no upload or build
+// starting while the project is busy with the other; and nothing a program started outliving
+// its run.
 #include "project_road.h"
 
 #include "project/bootloader_library.h"
@@ -17,6 +18,7 @@
 
 #include "fake_tool.h"
 #include "heap_watch.h"
+#include "left_behind.h"
 #include "target_outputs.h"
 
 #include <QDir>
@@ -310,4 +312,65 @@ TEST_F(UploadRoad, AProgramForThisPcThatFloodsItsOutputStaysBoundedAndStops)
     EXPECT_EQ(project->running_programmer(), nullptr);
     if (HeapWatch::counting())
         EXPECT_LT(growth, 96 * 1024 * 1024) << growth;
+}
+
+namespace {
+
+// A program for this PC that leaves a grandchild behind in a session of its own, as a daemon
+// does: the grandchild writes its process id (as the system sees it) into the file and sleeps,
+// the program says so once the file is there and ends.
+QString program_leaving_a_daemon(const QString &pid_file)
+{
+    return QStringLiteral("#include <stdio.h>\n"
+                          "#include <stdlib.h>\n"
+                          "#include <unistd.h>\n"
+                          "static const char *file = \"%1\";\n"
+                          "int main(void)\n"
+                          "{\n"
+                          "    if (fork() == 0) {\n"
+                          "        setsid();\n"
+                          "        if (fork() == 0) {\n"
+                          "            char line[64] = {0};\n"
+                          "            FILE *self = fopen(\"/proc/self/stat\", \"r\");\n"
+                          "            if (!self || !fgets(line, sizeof line, self))\n"
+                          "                return 1;\n"
+                          "            FILE *out = fopen(\"%1.new\", \"w\");\n"
+                          "            fprintf(out, \"%d\\n\", atoi(line));\n"
+                          "            fclose(out);\n"
+                          "            rename(\"%1.new\", file);\n"
+                          "            sleep(300);\n"
+                          "        }\n"
+                          "        return 0;\n"
+                          "    }\n"
+                          "    while (access(file, F_OK) != 0)\n"
+                          "        usleep(10000);\n"
+                          "    puts(\"left a daemon behind\");\n"
+                          "    return 0;\n"
+                          "}\n")
+        .arg(pid_file);
+}
+
+} // namespace
+
+TEST_F(UploadRoad, WhatAProgramForThisPcLeftBehindEndsWithItsRun)
+{
+    window = new_project(QStringLiteral("C_PC_HELLO"), QStringLiteral("daemon"));
+    ASSERT_NE(window, nullptr) << ui.texts("error").join('\n').toStdString();
+    project = &window->project();
+    t_soap_target &target = add_target(*project, QStringLiteral("PC_HOST"));
+    t_soap_source &main_file = file_named(*project, QStringLiteral("main.c"));
+    project->open_file_page(main_file);
+    const QString pid_file = home.path() + QStringLiteral("/daemon.pid");
+    main_file.text = program_leaving_a_daemon(pid_file);
+    main_file.is_modified = true;
+    ASSERT_TRUE(project->build_target(target)) << window->texts("show_target_result").join('\n').toStdString();
+    window->calls.clear();
+
+    upload(target, QStringLiteral("IDE_CONSOLE_KEY"));
+
+    EXPECT_EQ(window->texts("add_output_line"), (QStringList{"left a daemon behind", "Exit code: 0"}));
+    const int daemon = written_pid(pid_file);
+    ASSERT_GT(daemon, 0);
+    EXPECT_FALSE(still_alive(daemon)) << "the program's daemon outlived its run";
+    kill_if_alive(daemon);
 }
