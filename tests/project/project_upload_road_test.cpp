@@ -67,6 +67,29 @@ protected:
         return &target;
     }
 
+    // A project for this PC whose main.c is `source`, built on the server; none when a step
+    // failed.
+    t_soap_target *built_from_source(const QString &title, const QString &source)
+    {
+        window = new_project(QStringLiteral("C_PC_HELLO"), title);
+        if (!window) {
+            ADD_FAILURE() << ui.texts("error").join('\n').toStdString();
+            return nullptr;
+        }
+        project = &window->project();
+        t_soap_target &target = add_target(*project, QStringLiteral("PC_HOST"));
+        t_soap_source &main_file = file_named(*project, QStringLiteral("main.c"));
+        project->open_file_page(main_file);
+        main_file.text = source;
+        main_file.is_modified = true;
+        if (!project->build_target(target)) {
+            ADD_FAILURE() << window->texts("show_target_result").join('\n').toStdString();
+            return nullptr;
+        }
+        window->calls.clear();
+        return &target;
+    }
+
     const t_programmer &programmer(const QString &key)
     {
         const auto *found = static_cast<const t_programmer *>(catalogue().programmers()->find_key(key));
@@ -271,16 +294,8 @@ const QString flooding_program = QStringLiteral("#include <stdio.h>\n"
 
 TEST_F(UploadRoad, AProgramForThisPcThatFloodsItsOutputStaysBoundedAndStops)
 {
-    window = new_project(QStringLiteral("C_PC_HELLO"), QStringLiteral("flood"));
-    ASSERT_NE(window, nullptr) << ui.texts("error").join('\n').toStdString();
-    project = &window->project();
-    t_soap_target &target = add_target(*project, QStringLiteral("PC_HOST"));
-    t_soap_source &main_file = file_named(*project, QStringLiteral("main.c"));
-    project->open_file_page(main_file);
-    main_file.text = flooding_program;
-    main_file.is_modified = true;
-    ASSERT_TRUE(project->build_target(target)) << window->texts("show_target_result").join('\n').toStdString();
-    window->calls.clear();
+    t_soap_target *flood = built_from_source(QStringLiteral("flood"), flooding_program);
+    ASSERT_NE(flood, nullptr);
 
     // The user presses Stop once the output was cut (or, should it never be, after a while).
     const QString cut = QStringLiteral("!! OUTPUT CUT : more than 8 MB; the rest of the output is dropped");
@@ -293,7 +308,7 @@ TEST_F(UploadRoad, AProgramForThisPcThatFloodsItsOutputStaysBoundedAndStops)
     running.start();
     stop.start(50);
     const HeapWatch heap;
-    upload(target, QStringLiteral("IDE_CONSOLE_KEY"));
+    upload(*flood, QStringLiteral("IDE_CONSOLE_KEY"));
     const qint64 growth = heap.peak_growth();
     stop.stop();
 
@@ -354,19 +369,11 @@ QString program_leaving_a_daemon(const QString &pid_file)
 
 TEST_F(UploadRoad, WhatAProgramForThisPcLeftBehindEndsWithItsRun)
 {
-    window = new_project(QStringLiteral("C_PC_HELLO"), QStringLiteral("daemon"));
-    ASSERT_NE(window, nullptr) << ui.texts("error").join('\n').toStdString();
-    project = &window->project();
-    t_soap_target &target = add_target(*project, QStringLiteral("PC_HOST"));
-    t_soap_source &main_file = file_named(*project, QStringLiteral("main.c"));
-    project->open_file_page(main_file);
     const QString pid_file = home.path() + QStringLiteral("/daemon.pid");
-    main_file.text = program_leaving_a_daemon(pid_file);
-    main_file.is_modified = true;
-    ASSERT_TRUE(project->build_target(target)) << window->texts("show_target_result").join('\n').toStdString();
-    window->calls.clear();
+    t_soap_target *daemon_leaver = built_from_source(QStringLiteral("daemon"), program_leaving_a_daemon(pid_file));
+    ASSERT_NE(daemon_leaver, nullptr);
 
-    upload(target, QStringLiteral("IDE_CONSOLE_KEY"));
+    upload(*daemon_leaver, QStringLiteral("IDE_CONSOLE_KEY"));
 
     EXPECT_EQ(window->texts("add_output_line"), (QStringList{"left a daemon behind", "Exit code: 0"}));
     const int daemon = written_pid(pid_file);
