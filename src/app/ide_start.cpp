@@ -10,7 +10,6 @@
 #include "server/client_installed_data_class.h"
 #include "server/klient_class.h"
 #include "server/server_class.h"
-#include "tables/contained_process.h"
 #include "ui/source/editor_settings.h"
 #include "ui/shell/form_klient_explorer.h"
 #include "ui/editors/form_listable_edit_base.h"
@@ -22,7 +21,6 @@
 
 #include <QApplication>
 #include <QIcon>
-#include <QTimer>
 
 namespace {
 
@@ -84,13 +82,6 @@ int run_ide()
         install_project_roads();
         install_project_window_factory();
         frm_main.start_up_done();
-        // Once the IDE works: a line in the log when the runs of tools and programs cannot be
-        // contained here, and fall back to ending their process group.
-        QTimer::singleShot(0, &frm_main, [&frm_main] {
-            const QString notice = t_contained_process::take_containment_notice();
-            if (!notice.isEmpty())
-                frm_main.log_line(notice);
-        });
 
         result = QApplication::exec();
         // The explorers and item editors show the client's items: they go before it does.

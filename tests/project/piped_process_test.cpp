@@ -360,11 +360,7 @@ TEST_F(PipedProcess, AKilledParentTakesItsChildAndEverythingItStartedAlong)
 
 TEST_F(PipedProcess, WithoutItsReaperARunEndsItsProcessGroupAndTheLogIsToldOnce)
 {
-    struct t_reaper_guard
-    {
-        explicit t_reaper_guard(const QString &file) { t_contained_process::use_reaper(file); }
-        ~t_reaper_guard() { t_contained_process::use_reaper(QString()); }
-    } missing(path(QStringLiteral("quorbix_reaper")));
+    const t_missing_reaper missing;
 
     const QString notice = t_contained_process::take_containment_notice();
     EXPECT_TRUE(notice.startsWith(QStringLiteral("Runs are not contained here ("))) << notice.toStdString();

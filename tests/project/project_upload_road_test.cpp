@@ -247,6 +247,22 @@ TEST_F(AvrUploadRoad, StopEndsARunningToolAndNoBuildStartsWhileItRuns)
               (QStringList{"task_begin Uploading Target : " + blink->object_field_board->name + "|1", "task_end"}));
 }
 
+TEST_F(UploadRoad, WithoutTheReaperTheFirstRunSaysSoInTheLogAndEveryRunStillRuns)
+{
+    t_soap_target *hello = built(QStringLiteral("C_PC_HELLO"), QStringLiteral("hello"), QStringLiteral("PC_HOST"));
+    ASSERT_NE(hello, nullptr);
+    const t_missing_reaper missing;
+    log.clear();
+
+    upload(*hello, QStringLiteral("IDE_CONSOLE_KEY"));
+    upload(*hello, QStringLiteral("IDE_CONSOLE_KEY"));
+
+    EXPECT_EQ(window->texts("add_output_line"), (QStringList{"Hello from the build server", "Exit code: 0",
+                                                             "Hello from the build server", "Exit code: 0"}));
+    EXPECT_EQ(log.filter(QStringLiteral("Runs are not contained here (/nonexistent/quorbix_reaper ")).size(), 1)
+        << log.join('\n').toStdString();
+}
+
 TEST_F(UploadRoad, NoUploadStartsWhileABuildRuns)
 {
     t_soap_target *hello = built(QStringLiteral("C_PC_HELLO"), QStringLiteral("hello"), QStringLiteral("PC_HOST"));

@@ -2,6 +2,8 @@
 
 #include "fake_tool.h"
 
+#include "tables/contained_process.h"
+
 #include <QDeadlineTimer>
 #include <QFile>
 #include <QThread>
@@ -77,4 +79,14 @@ t_mode_guard::t_mode_guard(const t_mode_case &mode)
 t_mode_guard::~t_mode_guard()
 {
     qunsetenv(no_namespace_variable);
+}
+
+t_missing_reaper::t_missing_reaper()
+{
+    t_contained_process::use_reaper(QStringLiteral("/nonexistent/quorbix_reaper"));
+}
+
+t_missing_reaper::~t_missing_reaper()
+{
+    t_contained_process::use_reaper(QString());
 }

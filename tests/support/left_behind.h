@@ -66,3 +66,13 @@ public:
     t_mode_guard(const t_mode_guard &) = delete;
     t_mode_guard &operator=(const t_mode_guard &) = delete;
 };
+
+// The runs this process starts find no reaper while it lives, as on a machine without one.
+class t_missing_reaper
+{
+public:
+    t_missing_reaper();
+    ~t_missing_reaper();
+    t_missing_reaper(const t_missing_reaper &) = delete;
+    t_missing_reaper &operator=(const t_missing_reaper &) = delete;
+};
