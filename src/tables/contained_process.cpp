@@ -22,15 +22,17 @@ constexpr int reaper_end_ms = 5000;
 // How long a check of the reaper may take.
 constexpr int check_limit_ms = 10000;
 
-// A program file only its owner, the user or root, can change.
+// A program file that only the user or root can change: theirs, and writable by no group but
+// theirs (a user's own group, where each user has one) and by nobody else.
 bool is_trusted_program(const QString &path)
 {
     const QFileInfo file(path);
     if (!file.isFile() || !file.isExecutable())
         return false;
-    const uint owner = file.ownerId();
-    const bool others_write = file.permissions() & (QFileDevice::WriteGroup | QFileDevice::WriteOther);
-    return (owner == ::geteuid() || owner == 0) && !others_write;
+    const auto ours = [](uint id, uint own) { return id == own || id == 0; };
+    const QFileDevice::Permissions permissions = file.permissions();
+    return ours(file.ownerId(), ::geteuid()) && !(permissions & QFileDevice::WriteOther) &&
+           (!(permissions & QFileDevice::WriteGroup) || ours(file.groupId(), ::getegid()));
 }
 
 // The reaper beside the running executable, as it is installed; in a build tree also where
@@ -68,7 +70,7 @@ t_reaper_check check_reaper(const QString &file)
     if (file.isEmpty())
         return refused(QStringLiteral("%1 is not beside the executable").arg(QString::fromLatin1(reaper_name)));
     if (!is_trusted_program(file))
-        return refused(QStringLiteral("%1 is no program that only its owner may change").arg(file));
+        return refused(QStringLiteral("%1 is no program that only its owner can change").arg(file));
     QProcess check;
     check.setStandardInputFile(QProcess::nullDevice());
     check.start(file, {QStringLiteral("--check")}, QIODevice::ReadOnly);
