@@ -292,11 +292,14 @@ TEST_F(PipedProcess, WhatAProgramStartedToLeaveTheRunEndsWithItWhateverTheEnd)
                 QFile::remove(pid_file);
                 bool ready = false;
                 m_process.set_on_line([&ready](const QString &line) { ready = ready || line == QStringLiteral("ready"); });
+                // Once the program has left: Stop, or a time limit that is over at once.
+                m_process.set_time_limit_seconds(60);
                 m_process.set_on_idle([&] {
                     if (ready && end.end == t_end::terminate)
                         m_process.terminate();
+                    if (ready && end.end == t_end::time_limit)
+                        m_process.set_time_limit_seconds(0);
                 });
-                m_process.set_time_limit_seconds(end.end == t_end::time_limit ? 0 : 60);
                 m_process.execute_piped(tool(QStringLiteral("escapes"), start_left_behind(escape.escape, pid_file) +
                                                                             "echo ready\n" +
                                                                             (end.end == t_end::own ? "exit 0" : "sleep 60")),

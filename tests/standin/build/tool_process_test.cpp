@@ -25,12 +25,13 @@ TEST(ToolProcess, WhatAToolLeftBehindEndsWithItsRunWhateverTheEnd)
         int time_limit_ms;
         bool timed_out;
     };
+    // A time limit long enough for the tool to start what it leaves behind on a loaded machine.
     const Case cases[] = {
         {"a normal end", t_escape::in_the_group, "exit 0", 20000, false},
         {"a failure", t_escape::in_the_group, "exit 3", 20000, false},
-        {"a time-out", t_escape::in_the_group, "sleep 300", 1000, true},
+        {"a time-out", t_escape::in_the_group, "sleep 300", 4000, true},
         {"a normal end, after a setsid", t_escape::setsid, "exit 0", 20000, false},
-        {"a time-out, after a double fork", t_escape::double_fork, "sleep 300", 1000, true},
+        {"a time-out, after a double fork", t_escape::double_fork, "sleep 300", 4000, true},
     };
     QTemporaryDir folder;
     const QString sleeper = write_left_behind_sleeper(folder.path());
