@@ -1,6 +1,13 @@
 #include "project/piped_process.h"
+#include "tables/contained_process.h"
 
+#include <QProcess>
+
+#include <csignal>
+
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <benchmark/benchmark.h>
 
@@ -42,3 +49,70 @@ static void BM_PipedProcessOutputWithoutLineFeeds(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * state.range(0) * 1024 * 1024);
 }
 BENCHMARK(BM_PipedProcessOutputWithoutLineFeeds)->Arg(300)->Unit(benchmark::kMillisecond);
+
+// What containing a run costs: the same short program (true) started and waited for plainly,
+// as a child in a session of its own that dies with its parent (how runs started before the
+// reaper), under the reaper in a PID namespace (range 1) or as subreaper only (range 0), and
+// under bubblewrap with a PID namespace of its own, the other way that was measured.
+static void BM_StartPlain(benchmark::State &state)
+{
+    for (auto _ : state) {
+        QProcess process;
+        const pid_t parent = ::getpid();
+        process.setChildProcessModifier([parent] {
+            ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (::getppid() != parent)
+                ::_exit(127);
+            ::setsid();
+        });
+        process.start(QStringLiteral("true"), {}, QIODevice::ReadOnly);
+        process.waitForFinished(-1);
+        benchmark::DoNotOptimize(process.exitCode());
+    }
+}
+BENCHMARK(BM_StartPlain)->Unit(benchmark::kMillisecond);
+
+static void BM_StartContained(benchmark::State &state)
+{
+    if (state.range(0) == 0)
+        qputenv("QUORBIX_REAPER_NO_NAMESPACE", "1");
+    QString containment;
+    for (auto _ : state) {
+        t_contained_process run;
+        run.start(QStringLiteral("true"), {});
+        run.wait_for_end(-1);
+        containment = run.containment();
+        benchmark::DoNotOptimize(run.exit_code());
+    }
+    qunsetenv("QUORBIX_REAPER_NO_NAMESPACE");
+    state.SetLabel(containment.isEmpty() ? "not contained" : containment.toStdString());
+}
+BENCHMARK(BM_StartContained)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
+
+static void BM_StartUnderBubblewrap(benchmark::State &state)
+{
+    for (auto _ : state) {
+        QProcess process;
+        process.start(QStringLiteral("bwrap"),
+                      {QStringLiteral("--unshare-pid"), QStringLiteral("--die-with-parent"), QStringLiteral("--dev-bind"),
+                       QStringLiteral("/"), QStringLiteral("/"), QStringLiteral("true")},
+                      QIODevice::ReadOnly);
+        process.waitForFinished(-1);
+        if (process.exitCode() != 0) {
+            state.SkipWithError("bubblewrap cannot make its sandbox here");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_StartUnderBubblewrap)->Unit(benchmark::kMillisecond);
+
+// The whole road of a tool that ends at once: started contained, polled, drained, ended.
+static void BM_PipedProcessRunsAShortTool(benchmark::State &state)
+{
+    for (auto _ : state) {
+        TPipedProcess process;
+        process.execute_piped(QStringLiteral("true"), {});
+        benchmark::DoNotOptimize(process.exit_code());
+    }
+}
+BENCHMARK(BM_PipedProcessRunsAShortTool)->Unit(benchmark::kMillisecond);

@@ -9,6 +9,7 @@
 # Inside ui, by window family:
 #   parsers <- common <- views, source <- editors <- account, project <- shell
 # The bootloader library (bootloaders/) uses the tables and the tool runner of project/ only.
+# The reaper (reaper/) is a program of its own that uses nothing of the project.
 # The stand-in server uses no IDE code but the tables library; inside it:
 #   core (standin/) <- common <- accounts, handlers; catalogue <- build <- handlers;
 #   service puts them together; library and the program (main.cpp) sit on top.
@@ -58,6 +59,7 @@ allowed_for() {
     src/ui/shell) echo "$ui" ;;
     src/app) echo "$app" ;;
     bootloaders) echo "$tool_runner" ;;
+    reaper) echo 'reaper/' ;;
     standin) echo "$core" ;;
     standin/common) echo "$common" ;;
     standin/catalogue) echo "$catalogue" ;;
@@ -70,7 +72,7 @@ allowed_for() {
 }
 
 files=()
-for top in src standin bootloaders; do
+for top in src standin bootloaders reaper; do
   [ -d "$top" ] || continue
   while IFS= read -r file; do
     files+=("$file")

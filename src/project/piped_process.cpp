@@ -1,6 +1,8 @@
 #include "piped_process.h"
 
 #include "command_template.h"
+#include "tables/contained_process.h"
+#include "tables/pipe_ends.h"
 #include "tables/text_split.h"
 
 #include <QElapsedTimer>
@@ -11,8 +13,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
-#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace {
@@ -21,43 +21,8 @@ namespace {
 constexpr qsizetype read_block_size = 2048;
 // The pause of a poll in which neither stream gave a byte; output that comes ends it early.
 constexpr int idle_pause_ms = 100;
-// How long the output left in the pipes after the child's end is read at the most.
-constexpr qint64 drain_limit_ms = 1000;
-// How long a terminated child may take to end on SIGTERM before its group gets SIGKILL.
-constexpr int terminate_grace_ms = 2000;
-
-// A file descriptor, closed with the object.
-class t_fd
-{
-public:
-    t_fd() = default;
-    ~t_fd() { reset(); }
-    t_fd(const t_fd &) = delete;
-    t_fd &operator=(const t_fd &) = delete;
-
-    int get() const { return m_fd; }
-    bool valid() const { return m_fd >= 0; }
-    void reset(int fd = -1)
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = fd;
-    }
-
-private:
-    int m_fd = -1;
-};
-
-// A copy of `fd` numbered above the standard streams (so that putting one pipe end in place of
-// standard output in the child can never overwrite the other), close-on-exec.
-int above_standard_streams(int fd)
-{
-    if (fd > STDERR_FILENO)
-        return fd;
-    const int copy = ::fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
-    ::close(fd);
-    return copy;
-}
+// What a pipe holds when its size cannot be asked.
+constexpr qint64 default_pipe_bytes = 64 * 1024;
 
 // What one run passes on or keeps of the child's output, both streams together: every line
 // counts its bytes and a little for being a line. Past the limit the rest is read and dropped
@@ -178,43 +143,44 @@ class t_stream
 public:
     bool open()
     {
-        std::array<int, 2> ends{};
-        if (::pipe2(ends.data(), O_CLOEXEC) != 0)
+        if (!open_child_pipe(m_read, m_write))
             return false;
-        m_read.reset(above_standard_streams(ends[0]));
-        m_write.reset(above_standard_streams(ends[1]));
-        return m_read.valid() && m_write.valid() && ::fcntl(m_read.get(), F_SETFL, O_NONBLOCK) == 0;
+        const int size = ::fcntl(m_read.get(), F_GETPIPE_SZ);
+        m_pipe_bytes = size > 0 ? size : default_pipe_bytes;
+        return true;
     }
 
     int write_end() const { return m_write.get(); }
     void close_write_end() { m_write.reset(); }
     bool is_open() const { return m_read.valid(); }
     int read_end() const { return m_read.get(); }
+    // The most the pipe holds: what a writer can have left in it when it ended.
+    qint64 pipe_bytes() const { return m_pipe_bytes; }
 
-    // Reads what the pipe holds, up to one block; true when bytes came. The bytes go through
+    // Reads what the pipe holds, up to one block; how many bytes came. The bytes go through
     // `pass_on` line by line when it is set, else into the stream's whole output, as far as the
     // run's output budget goes.
-    bool read_block(t_output_budget &budget, const TPipedProcess::t_text_callback &pass_on)
+    qsizetype read_block(t_output_budget &budget, const TPipedProcess::t_text_callback &pass_on)
     {
         if (!m_read.valid())
-            return false;
+            return 0;
         QByteArray block(read_block_size, Qt::Uninitialized);
         ssize_t count = 0;
         do {
             count = ::read(m_read.get(), block.data(), size_t(block.size()));
         } while (count < 0 && errno == EINTR);
         if (count < 0 && errno == EAGAIN)
-            return false;
+            return 0;
         if (count <= 0) {
             m_read.reset(); // end of the stream, or a pipe that cannot be read any more
-            return false;
+            return 0;
         }
         block.truncate(count);
         if (pass_on)
             m_splitter.take(block, budget, pass_on);
         else
             m_all.append(block.left(budget.take_bytes(block)));
-        return true;
+        return count;
     }
 
     void finish(t_output_budget &budget, const TPipedProcess::t_text_callback &pass_on)
@@ -228,13 +194,33 @@ public:
 private:
     t_fd m_read;
     t_fd m_write;
+    qint64 m_pipe_bytes = default_pipe_bytes;
     t_line_splitter m_splitter;
     QByteArray m_all;
 };
 
+// Reads what the child left in the pipes once it has ended, in blocks, standard error first
+// and then standard output in each pass, until neither gives a byte. Everything the child
+// wrote is in the pipes by then, so it all comes however slowly the lines are taken; whatever
+// a left-behind program still writes is not waited for, and no more than the pipe held is read
+// from it.
+void drain(t_stream &out, t_stream &err, t_output_budget &budget, const TPipedProcess::t_text_callback &pass_on)
+{
+    qint64 out_left = out.pipe_bytes();
+    qint64 err_left = err.pipe_bytes();
+    for (;;) {
+        const qsizetype from_err = err_left > 0 ? err.read_block(budget, pass_on) : 0;
+        const qsizetype from_out = out_left > 0 ? out.read_block(budget, pass_on) : 0;
+        if (from_err == 0 && from_out == 0)
+            return;
+        err_left -= from_err;
+        out_left -= from_out;
+    }
+}
+
 // Waits up to the idle pause for output on the open streams, or for the child's end when both
 // are closed.
-void pause_for_output(QProcess &process, const t_stream &out, const t_stream &err)
+void pause_for_output(t_contained_process &child, const t_stream &out, const t_stream &err)
 {
     std::array<pollfd, 2> fds{};
     nfds_t count = 0;
@@ -243,7 +229,7 @@ void pause_for_output(QProcess &process, const t_stream &out, const t_stream &er
             fds[count++] = pollfd{stream->read_end(), POLLIN, 0};
     }
     if (count == 0) {
-        process.waitForFinished(idle_pause_ms);
+        child.wait_for_end(idle_pause_ms);
         return;
     }
     ::poll(fds.data(), count, idle_pause_ms);
@@ -251,49 +237,27 @@ void pause_for_output(QProcess &process, const t_stream &out, const t_stream &er
 
 } // namespace
 
-// The child of one execute_piped: its process and its process group.
+// The child of one execute_piped, which terminate() reaches while it runs.
 class TPipedProcess::t_run
 {
 public:
     explicit t_run(t_run *&slot)
         : m_slot(slot)
     {}
-    ~t_run()
-    {
-        m_slot = nullptr;
-        if (process.state() != QProcess::NotRunning)
-            kill_group(); // an exception left the run while the child ran
-    }
+    // A child still running (an exception left the run) is terminated with everything it started.
+    ~t_run() { m_slot = nullptr; }
     t_run(const t_run &) = delete;
     t_run &operator=(const t_run &) = delete;
 
-    void started()
-    {
-        group = process.processId();
-        m_slot = this;
-    }
+    void started() { m_slot = this; }
 
-    // What the child left behind in its group once it has ended, whatever the end.
-    void end_group() const
-    {
-        if (group > 0)
-            ::kill(pid_t(-group), SIGKILL);
-    }
-
-    // SIGTERM to the whole group, SIGKILL to whatever is left of it after the grace time.
-    void kill_group()
+    void terminate()
     {
         terminated = true;
-        if (group <= 0)
-            return;
-        ::kill(pid_t(-group), SIGTERM);
-        process.waitForFinished(terminate_grace_ms);
-        ::kill(pid_t(-group), SIGKILL);
-        process.waitForFinished(terminate_grace_ms);
+        child.terminate();
     }
 
-    QProcess process;
-    qint64 group = 0;
+    t_contained_process child;
     bool terminated = false;
 
 private:
@@ -313,7 +277,7 @@ void TPipedProcess::line(const QString &text) const
 void TPipedProcess::terminate()
 {
     if (m_running)
-        m_running->kill_group();
+        m_running->terminate();
 }
 
 void TPipedProcess::execute_piped(const QString &program, const QStringList &arguments)
@@ -337,33 +301,18 @@ void TPipedProcess::execute_piped(const QString &program, const QStringList &arg
     }
 
     t_run run(m_running);
-    QProcess &process = run.process;
-    process.setProgram(program);
-    process.setArguments(arguments);
+    QProcess &process = run.child.process();
     process.setWorkingDirectory(m_working_directory);
     process.setProcessChannelMode(QProcess::ForwardedChannels);
     process.setStandardInputFile(QProcess::nullDevice());
-    const int out_fd = out.write_end();
-    const int err_fd = err.write_end();
-    // The child dies with the thread that starts it: the GUI thread, which lives as long as the
-    // IDE. A parent that died before the request took effect left the child to another one.
-    const pid_t parent = ::getpid();
-    process.setChildProcessModifier([out_fd, err_fd, parent] {
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (::getppid() != parent)
-            ::_exit(127);
-        ::setsid();
-        ::dup2(out_fd, STDOUT_FILENO);
-        ::dup2(err_fd, STDERR_FILENO);
-    });
+    run.child.set_output_descriptors(out.write_end(), err.write_end());
     QElapsedTimer clock;
     clock.start();
-    process.start(QIODevice::ReadOnly);
-    const bool started = process.waitForStarted(-1);
+    const bool started = run.child.start(program, arguments);
     out.close_write_end();
     err.close_write_end();
     if (!started) {
-        start_failed(process.errorString());
+        start_failed(run.child.error_text());
         return;
     }
     run.started();
@@ -378,27 +327,20 @@ void TPipedProcess::execute_piped(const QString &program, const QStringList &arg
         const qint64 seconds = clock.elapsed() / 1000;
         if (!m_no_timeout && seconds > m_time_limit_seconds) {
             line(QStringLiteral("!! TIMEOUT SECONDS : ") + QString::number(seconds));
-            run.kill_group();
+            run.terminate();
             break;
         }
-        const bool got_out = out.read_block(budget, pass_on);
-        const bool got_err = err.read_block(budget, pass_on);
+        const bool got_out = out.read_block(budget, pass_on) > 0;
+        const bool got_err = err.read_block(budget, pass_on) > 0;
         if (!got_out && !got_err)
-            pause_for_output(process, out, err);
-        ended = process.state() == QProcess::NotRunning || process.waitForFinished(0);
+            pause_for_output(run.child, out, err);
+        ended = run.child.wait_for_end(0);
     }
-    run.end_group();
-    // What the child wrote before its end. What it left behind is gone, but a program that left
-    // the group may hold the pipes open and even go on writing, so reading stops at the first
-    // pass that finds nothing, and at the latest after the drain limit.
-    QElapsedTimer draining;
-    draining.start();
-    while (draining.elapsed() < drain_limit_ms) {
-        const bool got_err = err.read_block(budget, pass_on);
-        const bool got_out = out.read_block(budget, pass_on);
-        if (!got_err && !got_out)
-            break;
+    if (!run.child.program_started()) {
+        start_failed(run.child.error_text());
+        return;
     }
+    drain(out, err, budget, pass_on);
     out.finish(budget, pass_on);
     err.finish(budget, pass_on);
     if (!pass_on) {
@@ -407,7 +349,7 @@ void TPipedProcess::execute_piped(const QString &program, const QStringList &arg
         if (budget.cut())
             m_error_lines.append(output_cut_notice());
     }
-    const bool normal_end = !run.terminated && process.exitStatus() == QProcess::NormalExit;
-    m_exit_code = normal_end ? process.exitCode() : -1;
+    const bool normal_end = !run.terminated && run.child.exited_normally();
+    m_exit_code = normal_end ? run.child.exit_code() : -1;
     line(QStringLiteral("Exit code: ") + QString::number(m_exit_code));
 }

@@ -11,12 +11,14 @@
 // and calling an idle callback between polls, so the caller's window stays responsive and Stop
 // can end the child.
 //
-// The child gets the program and its arguments as a list (no shell), an empty standard input,
-// and its own process group, which is ended at every end of the run (the child's own end, a
-// failure, a time-out or terminate()), so no program the tool started outlives it or keeps the
-// serial port. The child is killed when the thread that ran it ends, so a run must start on a
-// thread that lives as long as the program (the GUI thread); a killed IDE takes its child along.
-// Output is read as UTF-8 (invalid bytes become U+FFFD).
+// The child gets the program and its arguments as a list (no shell) and an empty standard
+// input, and runs contained (t_contained_process): at every end of the run (the child's own
+// end, a failure, a time-out or terminate()) and when the thread that ran it ends, everything
+// it started ends with it, whatever it did to leave, so no program the tool started outlives
+// it or keeps the serial port. A run must therefore start on a thread that lives as long as the
+// program (the GUI thread); a killed IDE takes its run along. Everything the child wrote before
+// its end is passed on, however slowly the callback takes it. Output is read as UTF-8 (invalid
+// bytes become U+FFFD).
 class TPipedProcess
 {
 public:
@@ -49,7 +51,7 @@ public:
     // start puts "Execute Error: " and the reason into error_lines() and the line callback.
     void execute_piped(const QString &program, const QStringList &arguments);
 
-    // Ends the running child and its whole process group (from the idle callback); the run then
+    // Ends the running child and everything it started (from the idle callback); the run then
     // ends with exit code -1. Does nothing when no child runs.
     void terminate();
     bool is_running() const { return m_running != nullptr; }

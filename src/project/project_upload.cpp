@@ -15,12 +15,24 @@
 #include "server/klient_class.h"
 #include "server/root_account_class.h"
 #include "server/server_class.h"
+#include "tables/contained_process.h"
 
 namespace {
 
 const t_klient *client_of(const t_server *server)
 {
     return server ? server->klient() : nullptr;
+}
+
+// Said once in the log, at the first upload or run: the tools and programs cannot be contained
+// here, and their runs fall back to ending their process group.
+void log_uncontained_runs(const t_root_account *account)
+{
+    if (!account)
+        return;
+    const QString notice = t_contained_process::take_containment_notice();
+    if (!notice.isEmpty())
+        account->log(notice);
 }
 
 } // namespace
@@ -105,8 +117,10 @@ void t_project_client::upload_with_programmer(t_soap_target &target, const t_pro
                                               const t_programmer_flags &settings_row)
 {
     const t_project_busy_guard busy(*this);
-    if (busy.entered())
-        m_upload.upload_with_programmer(target, programmer, settings_row);
+    if (!busy.entered())
+        return;
+    log_uncontained_runs(root_account());
+    m_upload.upload_with_programmer(target, programmer, settings_row);
 }
 
 QString t_project_client::get_programmer_command(const t_soap_target &target, const t_programmer &programmer,
@@ -120,6 +134,7 @@ int t_project_client::upload_memory(t_soap_target &target, const QString &memory
     const t_project_busy_guard busy(*this);
     if (!busy.entered())
         return -1;
+    log_uncontained_runs(root_account());
     return m_upload.upload_memory(target, memory_name);
 }
 

@@ -1,52 +1,32 @@
 #include "tool_process.h"
 
+#include "tables/contained_process.h"
+
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
 #include <QStandardPaths>
-
-#include <csignal>
-#include <sys/prctl.h>
-#include <unistd.h>
 
 t_process_outcome run_tool(const QString &program, const QStringList &arguments, const QString &folder,
                            int time_limit_ms)
 {
     t_process_outcome outcome;
-    QProcess process;
-    process.setProgram(program);
-    process.setArguments(arguments);
+    t_contained_process run;
+    QProcess &process = run.process();
     process.setWorkingDirectory(folder);
+    process.setStandardInputFile(QProcess::nullDevice());
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
     process.setProcessEnvironment(environment);
-    // Its own process group, so that the end of the run also ends what the compiler driver
-    // started. The tool dies with the server: this thread waits for it, so the thread's end is
-    // the server's. A server that died before the request took effect left it to another one.
-    const pid_t server = ::getpid();
-    process.setChildProcessModifier([server] {
-        ::setpgid(0, 0);
-        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-        if (::getppid() != server)
-            ::_exit(127);
-    });
-    process.start(QIODevice::ReadOnly);
-    if (!process.waitForStarted())
+    // The tool dies with the server: this thread waits for it, so the thread's end is the
+    // server's.
+    if (!run.start(program, arguments))
         return outcome;
-    outcome.started = true;
-    const qint64 group = process.processId();
-
-    if (!process.waitForFinished(time_limit_ms) && process.state() != QProcess::NotRunning) {
+    if (!run.wait_for_end(time_limit_ms)) {
         outcome.timed_out = true;
-        if (group > 0)
-            ::kill(-pid_t(group), SIGKILL);
-        process.kill();
-        process.waitForFinished(5000);
+        run.terminate();
     }
-    // Whatever the tool left behind in its group ends with the run.
-    if (group > 0)
-        ::kill(-pid_t(group), SIGKILL);
-    outcome.exit_code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    outcome.started = run.program_started();
+    outcome.exit_code = run.exited_normally() ? run.exit_code() : -1;
     outcome.std_out = process.readAllStandardOutput();
     outcome.std_error = process.readAllStandardError();
     return outcome;

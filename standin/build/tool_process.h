@@ -16,8 +16,8 @@ struct t_process_outcome
 };
 
 // Runs a program with an argument list (no shell) in a folder, with no input, and waits for
-// it. A run that outlasts the time limit is killed; at every end of the run whatever it started
-// in its process group is killed too, and the program dies with the server.
+// it, contained (t_contained_process): a run that outlasts the time limit is terminated, and at
+// every end of the run, and when the server dies, whatever the program started ends too.
 t_process_outcome run_tool(const QString &program, const QStringList &arguments, const QString &folder,
                            int time_limit_ms);
 

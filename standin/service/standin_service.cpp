@@ -10,6 +10,7 @@
 #include "standin/common/standin_database.h"
 #include "standin/handlers/build_handlers.h"
 #include "standin/handlers/catalogue_handlers.h"
+#include "tables/contained_process.h"
 
 #include <QDir>
 #include <QStandardPaths>
@@ -135,6 +136,9 @@ bool t_standin_service::start(std::string &error)
                                                                 sandbox_log);
     if (!sandbox_log.isEmpty())
         log_line(m_options, sandbox_log);
+    const QString containment = t_contained_process::take_containment_notice();
+    if (!containment.isEmpty())
+        log_line(m_options, containment);
     install_build_handlers(dispatcher, *m_catalogue, *m_accounts, sandbox);
     return m_server->start(error);
 }

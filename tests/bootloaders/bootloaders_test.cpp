@@ -2,6 +2,7 @@
 // entry points), against fake tools that log their arguments.
 #include "bootloaders.h"
 #include "fake_tool.h"
+#include "left_behind.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -251,7 +252,7 @@ private:
 TEST_F(BootloadersLibrary, AWatchedUploadReportsWhileTheToolRunsAndItsIdleAnswerStopsTheTool)
 {
     // The tool tells its process id, then waits for good.
-    write_tool_script(m_programmer_folder, QStringLiteral("avrdude"), "echo $$\nexec sleep 300");
+    write_tool_script(m_programmer_folder, QStringLiteral("avrdude"), read_own_pid + "\necho $pid\nexec sleep 300");
     t_watched watched;
     watched.stop_after_first_line = true;
     QElapsedTimer clock;

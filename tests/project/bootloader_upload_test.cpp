@@ -18,6 +18,7 @@
 #include "tables/utility_routines.h"
 
 #include "fake_tool.h"
+#include "left_behind.h"
 #include "fake_ui_services.h"
 
 #include <QDir>
@@ -250,7 +251,7 @@ TEST_F(BootloaderUpload, StopEndsTheLibrarysToolAtOnceAndTheUploadFails)
 {
     // The tool tells its process id and waits for good; the window works on meanwhile, and a
     // Stop that comes through it (clearing the continue flag) ends the tool.
-    write_tool_script(avrdude_folder(), QStringLiteral("avrdude"), "echo $$\nexec sleep 300");
+    write_tool_script(avrdude_folder(), QStringLiteral("avrdude"), read_own_pid + "\necho $pid\nexec sleep 300");
     std::unique_ptr<t_soap_target> uno = target(QStringLiteral("UNO_LIKE"), QStringLiteral("ttyACM0"));
     int tool = 0;
     QTimer stop;

@@ -1,9 +1,15 @@
 // The piped child process, against fake tools written as shell scripts: the line rules, the
-// exit status, a failed start, the time limit, and ending the child's whole process group.
+// exit status, a failed start, the time limit, no line lost after the child's end, and
+// everything the child started ending with the run, whatever it did to leave and however the run
+// ends -- also when the process that runs it is killed. A contained program may see process ids
+// of a PID namespace of its own in $$ and $!, so the tools read theirs from /proc/self/stat,
+// which shows them as the test sees them.
 #include "project/piped_process.h"
+#include "tables/contained_process.h"
 
 #include "fake_tool.h"
 #include "heap_watch.h"
+#include "left_behind.h"
 #include "qt_printers.h"
 
 #include <QCoreApplication>
@@ -24,28 +30,6 @@ namespace {
 const QString exit_zero = QStringLiteral("Exit code: 0");
 const QString exit_failed = QStringLiteral("Exit code: -1");
 
-class PipedProcess : public ::testing::Test
-{
-protected:
-    QString tool(const QString &name, const QByteArray &body) { return write_tool_script(m_dir.path(), name, body); }
-    QString folder() const { return m_dir.path(); }
-    QString path(const QString &name) const { return QDir(m_dir.path()).filePath(name); }
-
-    // Runs with a line callback; the lines it got.
-    QStringList run_lines(const QString &program, const QStringList &arguments = QStringList())
-    {
-        QStringList lines;
-        m_process.set_on_line([&lines](const QString &line) { lines.append(line); });
-        m_process.execute_piped(program, arguments);
-        return lines;
-    }
-
-    TPipedProcess m_process;
-
-private:
-    QTemporaryDir m_dir;
-};
-
 // The processes of a process group that have not ended (a zombie has ended; whoever reaps it
 // does not matter here).
 QList<int> live_members(int group)
@@ -65,20 +49,34 @@ QList<int> live_members(int group)
     return members;
 }
 
-// Whether the process has not ended (a zombie has ended), waiting up to `wait_ms` for its end.
-bool still_alive(int pid, int wait_ms = 3000)
+class PipedProcess : public ::testing::Test
 {
-    const QDeadlineTimer deadline(wait_ms);
-    for (;;) {
-        QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-        if (!stat.open(QIODevice::ReadOnly))
-            return false;
-        const QByteArray text = stat.readAll();
-        if (text.mid(text.lastIndexOf(')') + 2, 1) == "Z" || deadline.hasExpired())
-            return text.mid(text.lastIndexOf(')') + 2, 1) != "Z";
-        QThread::msleep(20);
+protected:
+    QString tool(const QString &name, const QByteArray &body) { return write_tool_script(m_dir.path(), name, body); }
+    QString folder() const { return m_dir.path(); }
+    QString path(const QString &name) const { return QDir(m_dir.path()).filePath(name); }
+
+    // Runs with a line callback; the lines it got.
+    QStringList run_lines(const QString &program, const QStringList &arguments = QStringList())
+    {
+        QStringList lines;
+        m_process.set_on_line([&lines](const QString &line) { lines.append(line); });
+        m_process.execute_piped(program, arguments);
+        return lines;
     }
-}
+
+    // Shell lines that start a program the way `escape` says; the program writes its process
+    // id into `pid_file` and sleeps; the lines go on once the id is written.
+    QByteArray start_left_behind(t_escape escape, const QString &pid_file)
+    {
+        return ::start_left_behind(write_left_behind_sleeper(folder()), escape, pid_file);
+    }
+
+    TPipedProcess m_process;
+
+private:
+    QTemporaryDir m_dir;
+};
 
 } // namespace
 
@@ -235,8 +233,9 @@ TEST_F(PipedProcess, EndingTheChildEndsEverythingItStarted)
                 m_process.terminate();
         });
         m_process.set_time_limit_seconds(end == t_end::time_limit ? 0 : 30);
-        m_process.execute_piped(tool(QStringLiteral("leaves_a_child"), "sleep 300 &\necho group $$\nsleep 30"),
-                                QStringList());
+        m_process.execute_piped(
+            tool(QStringLiteral("leaves_a_child"), "sleep 300 &\n" + read_own_pid + "\necho group $pid\nsleep 30"),
+            QStringList());
 
         ASSERT_NE(group, 0);
         EXPECT_GE(members_while_running, 2) << "the shell and what it started";
@@ -262,36 +261,149 @@ TEST_F(PipedProcess, WhatAChildLeftBehindEndsWithItsRunWhateverTheEnd)
     };
     for (const t_case &c : cases) {
         SCOPED_TRACE(c.name);
-        const QStringList lines =
-            run_lines(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("sleep 300 & echo $!; ") + c.end});
-        ASSERT_GE(lines.size(), 2);
-        const int left_behind = lines.first().toInt();
-        ASSERT_GT(left_behind, 0) << lines.first().toStdString();
+        const QString pid_file = path(QStringLiteral("left_behind.pid"));
+        QFile::remove(pid_file);
+        run_lines(tool(QStringLiteral("ends"), start_left_behind(t_escape::in_the_group, pid_file) + c.end));
+        const int left_behind = written_pid(pid_file);
+        ASSERT_GT(left_behind, 0);
         EXPECT_EQ(m_process.exit_code(), c.exit_code);
         EXPECT_FALSE(still_alive(left_behind)) << "the background child outlived the run";
     }
 }
 
-TEST_F(PipedProcess, AKilledParentTakesItsChildAlong)
+TEST_F(PipedProcess, WhatAProgramStartedToLeaveTheRunEndsWithItWhateverTheEnd)
 {
-    // The runner runs a child through the piped process and prints its lines; the child tells
-    // its process id and then waits. The runner is killed as a crashing IDE would be.
-    QProcess runner;
-    runner.start(QStringLiteral(PIPED_PROCESS_RUNNER),
-                 {QStringLiteral("sh"), QStringLiteral("-c"), QStringLiteral("echo $$; exec sleep 300")});
-    ASSERT_TRUE(runner.waitForStarted());
-    QByteArray first_line;
-    while (!first_line.contains('\n') && runner.waitForReadyRead(10000))
-        first_line += runner.readAllStandardOutput();
-    const int child = first_line.trimmed().toInt();
-    ASSERT_GT(child, 0) << first_line.toStdString();
-    ASSERT_TRUE(still_alive(child, 0));
+    enum class t_end { own, terminate, time_limit };
+    const struct
+    {
+        t_end end;
+        const char *name;
+    } ends[] = {{t_end::own, "the tool's own end"},
+                {t_end::terminate, "terminate from the idle callback"},
+                {t_end::time_limit, "the time limit"}};
+    const QString pid_file = path(QStringLiteral("escaped.pid"));
+    for (const t_mode_case &mode : mode_cases) {
+        SCOPED_TRACE(mode.name);
+        const t_mode_guard guard(mode);
+        for (const t_escape_case &escape : escape_cases) {
+            SCOPED_TRACE(escape.name);
+            for (const auto &end : ends) {
+                SCOPED_TRACE(end.name);
+                QFile::remove(pid_file);
+                bool ready = false;
+                m_process.set_on_line([&ready](const QString &line) { ready = ready || line == QStringLiteral("ready"); });
+                // Once the program has left: Stop, or a time limit that is over at once.
+                m_process.set_time_limit_seconds(60);
+                m_process.set_on_idle([&] {
+                    if (ready && end.end == t_end::terminate)
+                        m_process.terminate();
+                    if (ready && end.end == t_end::time_limit)
+                        m_process.set_time_limit_seconds(0);
+                });
+                m_process.execute_piped(tool(QStringLiteral("escapes"), start_left_behind(escape.escape, pid_file) +
+                                                                            "echo ready\n" +
+                                                                            (end.end == t_end::own ? "exit 0" : "sleep 60")),
+                                        QStringList());
+                const int escaped = written_pid(pid_file);
+                ASSERT_GT(escaped, 0);
+                EXPECT_TRUE(ready);
+                EXPECT_EQ(m_process.exit_code(), end.end == t_end::own ? 0 : -1);
+                EXPECT_FALSE(still_alive(escaped)) << "it outlived the run";
+                kill_if_alive(escaped);
+            }
+        }
+    }
+}
 
-    ::kill(pid_t(runner.processId()), SIGKILL);
-    ASSERT_TRUE(runner.waitForFinished());
-    EXPECT_FALSE(still_alive(child)) << "the child outlived its killed parent";
-    if (still_alive(child, 0))
-        ::kill(child, SIGKILL);
+TEST_F(PipedProcess, AKilledParentTakesItsChildAndEverythingItStartedAlong)
+{
+    // The runner runs a tool through the piped process and prints its lines, as the IDE runs
+    // one; the tool starts a program each way of leaving, tells that it is ready and waits. The
+    // runner is killed as a crashing IDE would be, or ended as the end of a session ends it.
+    for (const t_mode_case &mode : mode_cases) {
+        SCOPED_TRACE(mode.name);
+        const t_mode_guard guard(mode);
+        for (const int signal_number : {SIGKILL, SIGTERM}) {
+            SCOPED_TRACE(signal_number == SIGKILL ? "SIGKILL" : "SIGTERM");
+            QStringList pid_files;
+            QByteArray script;
+            for (const t_escape_case &escape : escape_cases) {
+                pid_files.append(path(QStringLiteral("left_behind_%1.pid").arg(pid_files.size())));
+                script += start_left_behind(escape.escape, pid_files.last());
+            }
+            pid_files.append(path(QStringLiteral("tool.pid")));
+            script += read_own_pid + "\necho $pid > " + pid_files.last().toUtf8() + "\necho ready\nexec sleep 300";
+            for (const QString &file : pid_files)
+                QFile::remove(file);
+
+            QProcess runner;
+            runner.start(QStringLiteral(PIPED_PROCESS_RUNNER), {tool(QStringLiteral("killed_with_its_runner"), script)});
+            ASSERT_TRUE(runner.waitForStarted());
+            QByteArray output;
+            while (!output.contains("ready\n") && runner.waitForReadyRead(10000))
+                output += runner.readAllStandardOutput();
+            ASSERT_TRUE(output.contains("ready\n")) << output.toStdString();
+            QList<int> pids;
+            for (const QString &file : pid_files) {
+                pids.append(written_pid(file));
+                ASSERT_TRUE(still_alive(pids.last(), 0)) << file.toStdString();
+            }
+
+            ::kill(pid_t(runner.processId()), signal_number);
+            ASSERT_TRUE(runner.waitForFinished());
+            for (int i = 0; i < pids.size(); ++i) {
+                EXPECT_FALSE(still_alive(pids.at(i)))
+                    << (i < escape_case_count ? escape_cases[i].name : "the tool") << " outlived its killed runner";
+            }
+            for (const int pid : pids)
+                kill_if_alive(pid);
+        }
+    }
+}
+
+TEST_F(PipedProcess, WithoutItsReaperARunEndsItsProcessGroupAndTheLogIsToldOnce)
+{
+    const t_missing_reaper missing;
+
+    const QString notice = t_contained_process::take_containment_notice();
+    EXPECT_TRUE(notice.startsWith(QStringLiteral("Runs are not contained here ("))) << notice.toStdString();
+    EXPECT_TRUE(t_contained_process::take_containment_notice().isEmpty()) << "once";
+
+    const QString pid_file = path(QStringLiteral("left_behind.pid"));
+    const QStringList lines =
+        run_lines(tool(QStringLiteral("uncontained"), start_left_behind(t_escape::in_the_group, pid_file) +
+                                                           "echo done\nexit 3"));
+    EXPECT_EQ(lines, (QStringList{"done", QStringLiteral("Exit code: 3")}));
+    const int left_behind = written_pid(pid_file);
+    ASSERT_GT(left_behind, 0);
+    EXPECT_FALSE(still_alive(left_behind)) << "the tool's process group ends with the run";
+    kill_if_alive(left_behind);
+}
+
+TEST_F(PipedProcess, AToolThatWritesALotAndEndsAtOnceLosesNoLine)
+{
+    // The tool tells its process id, writes thousands of lines and ends. Its first line is
+    // taken only once the tool has ended, and every line after it slowly, as a window that shows
+    // each line it gets does on a loaded machine: all that the tool wrote still comes, in order.
+    constexpr int count = 2500;
+    int tool_pid = 0;
+    QStringList lines;
+    m_process.set_on_line([&](const QString &line) {
+        if (tool_pid == 0) {
+            tool_pid = line.toInt();
+            EXPECT_FALSE(still_alive(tool_pid, 60000));
+        } else {
+            QThread::msleep(1);
+        }
+        lines.append(line);
+    });
+    m_process.execute_piped(
+        tool(QStringLiteral("talkative"), read_own_pid + "\necho $pid\nseq 1 " + QByteArray::number(count)), QStringList());
+    ASSERT_GT(tool_pid, 0);
+    ASSERT_EQ(lines.size(), count + 2) << lines.mid(lines.size() - 3).join(' ').toStdString();
+    for (int i = 1; i <= count; ++i)
+        ASSERT_EQ(lines.at(i), QString::number(i));
+    EXPECT_EQ(lines.last(), exit_zero);
 }
 
 TEST_F(PipedProcess, ALongLineComesInPiecesThatEndBetweenCharacters)

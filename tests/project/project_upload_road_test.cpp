@@ -1,8 +1,9 @@
 // Uploads of the open project against the stand-in on loopback: a program built for this PC
 // run through the project with its output in the project window; an AVR program handed to
 // avrdude (a fake one in the tools folder) from the project's own cache, its EEPROM through the
-// bootloader library, its program saved locally; Stop during a tool; and no upload or build
-// starting while the project is busy with the other.
+// bootloader library, its program saved locally; Stop during a tool; no upload or build
+// starting while the project is busy with the other; and nothing a program started outliving
+// its run.
 #include "project_road.h"
 
 #include "project/bootloader_library.h"
@@ -17,6 +18,7 @@
 
 #include "fake_tool.h"
 #include "heap_watch.h"
+#include "left_behind.h"
 #include "target_outputs.h"
 
 #include <QDir>
@@ -62,6 +64,29 @@ protected:
         }
         window->calls.clear();
         ui.clear();
+        return &target;
+    }
+
+    // A project for this PC whose main.c is `source`, built on the server; none when a step
+    // failed.
+    t_soap_target *built_from_source(const QString &title, const QString &source)
+    {
+        window = new_project(QStringLiteral("C_PC_HELLO"), title);
+        if (!window) {
+            ADD_FAILURE() << ui.texts("error").join('\n').toStdString();
+            return nullptr;
+        }
+        project = &window->project();
+        t_soap_target &target = add_target(*project, QStringLiteral("PC_HOST"));
+        t_soap_source &main_file = file_named(*project, QStringLiteral("main.c"));
+        project->open_file_page(main_file);
+        main_file.text = source;
+        main_file.is_modified = true;
+        if (!project->build_target(target)) {
+            ADD_FAILURE() << window->texts("show_target_result").join('\n').toStdString();
+            return nullptr;
+        }
+        window->calls.clear();
         return &target;
     }
 
@@ -222,6 +247,22 @@ TEST_F(AvrUploadRoad, StopEndsARunningToolAndNoBuildStartsWhileItRuns)
               (QStringList{"task_begin Uploading Target : " + blink->object_field_board->name + "|1", "task_end"}));
 }
 
+TEST_F(UploadRoad, WithoutTheReaperTheFirstRunSaysSoInTheLogAndEveryRunStillRuns)
+{
+    t_soap_target *hello = built(QStringLiteral("C_PC_HELLO"), QStringLiteral("hello"), QStringLiteral("PC_HOST"));
+    ASSERT_NE(hello, nullptr);
+    const t_missing_reaper missing;
+    log.clear();
+
+    upload(*hello, QStringLiteral("IDE_CONSOLE_KEY"));
+    upload(*hello, QStringLiteral("IDE_CONSOLE_KEY"));
+
+    EXPECT_EQ(window->texts("add_output_line"), (QStringList{"Hello from the build server", "Exit code: 0",
+                                                             "Hello from the build server", "Exit code: 0"}));
+    EXPECT_EQ(log.filter(QStringLiteral("Runs are not contained here (/nonexistent/quorbix_reaper ")).size(), 1)
+        << log.join('\n').toStdString();
+}
+
 TEST_F(UploadRoad, NoUploadStartsWhileABuildRuns)
 {
     t_soap_target *hello = built(QStringLiteral("C_PC_HELLO"), QStringLiteral("hello"), QStringLiteral("PC_HOST"));
@@ -269,16 +310,8 @@ const QString flooding_program = QStringLiteral("#include <stdio.h>\n"
 
 TEST_F(UploadRoad, AProgramForThisPcThatFloodsItsOutputStaysBoundedAndStops)
 {
-    window = new_project(QStringLiteral("C_PC_HELLO"), QStringLiteral("flood"));
-    ASSERT_NE(window, nullptr) << ui.texts("error").join('\n').toStdString();
-    project = &window->project();
-    t_soap_target &target = add_target(*project, QStringLiteral("PC_HOST"));
-    t_soap_source &main_file = file_named(*project, QStringLiteral("main.c"));
-    project->open_file_page(main_file);
-    main_file.text = flooding_program;
-    main_file.is_modified = true;
-    ASSERT_TRUE(project->build_target(target)) << window->texts("show_target_result").join('\n').toStdString();
-    window->calls.clear();
+    t_soap_target *flood = built_from_source(QStringLiteral("flood"), flooding_program);
+    ASSERT_NE(flood, nullptr);
 
     // The user presses Stop once the output was cut (or, should it never be, after a while).
     const QString cut = QStringLiteral("!! OUTPUT CUT : more than 8 MB; the rest of the output is dropped");
@@ -291,7 +324,7 @@ TEST_F(UploadRoad, AProgramForThisPcThatFloodsItsOutputStaysBoundedAndStops)
     running.start();
     stop.start(50);
     const HeapWatch heap;
-    upload(target, QStringLiteral("IDE_CONSOLE_KEY"));
+    upload(*flood, QStringLiteral("IDE_CONSOLE_KEY"));
     const qint64 growth = heap.peak_growth();
     stop.stop();
 
@@ -310,4 +343,57 @@ TEST_F(UploadRoad, AProgramForThisPcThatFloodsItsOutputStaysBoundedAndStops)
     EXPECT_EQ(project->running_programmer(), nullptr);
     if (HeapWatch::counting())
         EXPECT_LT(growth, 96 * 1024 * 1024) << growth;
+}
+
+namespace {
+
+// A program for this PC that leaves a grandchild behind in a session of its own, as a daemon
+// does: the grandchild writes its process id (as the system sees it) into the file and sleeps,
+// the program says so once the file is there and ends.
+QString program_leaving_a_daemon(const QString &pid_file)
+{
+    return QStringLiteral("#include <stdio.h>\n"
+                          "#include <stdlib.h>\n"
+                          "#include <unistd.h>\n"
+                          "static const char *file = \"%1\";\n"
+                          "int main(void)\n"
+                          "{\n"
+                          "    if (fork() == 0) {\n"
+                          "        setsid();\n"
+                          "        if (fork() == 0) {\n"
+                          "            char line[64] = {0};\n"
+                          "            FILE *self = fopen(\"/proc/self/stat\", \"r\");\n"
+                          "            if (!self || !fgets(line, sizeof line, self))\n"
+                          "                return 1;\n"
+                          "            FILE *out = fopen(\"%1.new\", \"w\");\n"
+                          "            fprintf(out, \"%d\\n\", atoi(line));\n"
+                          "            fclose(out);\n"
+                          "            rename(\"%1.new\", file);\n"
+                          "            sleep(300);\n"
+                          "        }\n"
+                          "        return 0;\n"
+                          "    }\n"
+                          "    while (access(file, F_OK) != 0)\n"
+                          "        usleep(10000);\n"
+                          "    puts(\"left a daemon behind\");\n"
+                          "    return 0;\n"
+                          "}\n")
+        .arg(pid_file);
+}
+
+} // namespace
+
+TEST_F(UploadRoad, WhatAProgramForThisPcLeftBehindEndsWithItsRun)
+{
+    const QString pid_file = home.path() + QStringLiteral("/daemon.pid");
+    t_soap_target *daemon_leaver = built_from_source(QStringLiteral("daemon"), program_leaving_a_daemon(pid_file));
+    ASSERT_NE(daemon_leaver, nullptr);
+
+    upload(*daemon_leaver, QStringLiteral("IDE_CONSOLE_KEY"));
+
+    EXPECT_EQ(window->texts("add_output_line"), (QStringList{"left a daemon behind", "Exit code: 0"}));
+    const int daemon = written_pid(pid_file);
+    ASSERT_GT(daemon, 0);
+    EXPECT_FALSE(still_alive(daemon)) << "the program's daemon outlived its run";
+    kill_if_alive(daemon);
 }

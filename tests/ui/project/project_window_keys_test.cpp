@@ -4,6 +4,7 @@
 #include "project_window_fixture.h"
 
 #include "fake_tool.h"
+#include "left_behind.h"
 #include "user_input.h"
 
 #include "project/bootloader_library.h"
@@ -249,7 +250,7 @@ TEST_F(ProjectWindowKeys, EscStopsAnEepromUploadWhoseToolDoesNotEnd)
     eeprom.content = QStringLiteral("1,2,3");
     const QString pid_file = home.path() + QStringLiteral("/tool.pid");
     write_tool_script(client.path_execute + QStringLiteral("/programmers/avrdude"), QStringLiteral("avrdude"),
-                      "echo $$ > '" + pid_file.toUtf8() + "'\nexec sleep 300");
+                      read_own_pid + "\necho $pid > '" + pid_file.toUtf8() + "'\nexec sleep 300");
 
     // The window's timers run while the tool does; a tick after the one that saw the tool
     // running presses Esc in the editor.

@@ -1,0 +1,119 @@
+// The reaper: runs one program so that nothing the program starts outlives its run.
+//
+//   quorbix_reaper --run PROGRAM [ARGUMENT...]   runs the program, reporting on descriptor 3
+//   quorbix_reaper --check                       prints how it would contain a run here
+//
+// The IDE and the stand-in start it in place of a tool, with the death signal SIGTERM, in a
+// session of its own. It becomes the child subreaper of everything the program starts and,
+// where the system lets it, forks the first process of a new PID namespace to run the program
+// (a user namespace makes that possible without privileges). At the program's end, at SIGTERM
+// (the run's Stop or time-out, or the death of whoever started it) and at SIGINT, SIGHUP or
+// SIGQUIT, every descendant ends -- also one that called setsid, forked twice or moved to
+// another process group -- before the reaper ends itself. The program keeps the reaper's
+// standard streams, folder, environment (less QUORBIX_REAPER_NO_NAMESPACE, which keeps the run
+// out of a PID namespace) and session, in which it cannot take a controlling terminal.
+#include "pid_namespace.h"
+#include "reaper_report.h"
+#include "reaper_signals.h"
+#include "supervisor.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include <linux/close_range.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr const char *no_namespace_variable = "QUORBIX_REAPER_NO_NAMESPACE";
+
+bool namespace_wanted()
+{
+    const bool wanted = std::getenv(no_namespace_variable) == nullptr;
+    ::unsetenv(no_namespace_variable);
+    return wanted;
+}
+
+// Nothing the reaper inherited beyond the standard streams and the report reaches the program.
+void keep_inherited_descriptors_from_the_program()
+{
+    ::syscall(SYS_close_range, unsigned(reaper::report_descriptor + 1), ~0U, unsigned(CLOSE_RANGE_CLOEXEC));
+}
+
+// Follows the first process of the namespace to its end, passing a request to end the run on.
+int relay(pid_t first)
+{
+    for (;;) {
+        const int received = reaper::wait_for_signal(-1);
+        if (reaper::is_end_request(received))
+            ::kill(first, SIGTERM);
+        int status = 0;
+        pid_t ended = 0;
+        while ((ended = ::waitpid(-1, &status, WNOHANG)) > 0) {
+            if (ended == first)
+                return 0;
+        }
+    }
+}
+
+int check()
+{
+    if (::prctl(PR_SET_CHILD_SUBREAPER, 1) != 0) {
+        std::printf("none: %s\n", std::strerror(errno));
+        return 1;
+    }
+    const pid_t first = namespace_wanted() ? reaper::fork_into_pid_namespace() : -1;
+    if (first == 0)
+        ::_exit(0);
+    if (first > 0)
+        ::waitpid(first, nullptr, 0);
+    std::printf("%s\n", first > 0 ? "pid-namespace" : "subreaper");
+    return 0;
+}
+
+int run(char **arguments)
+{
+    reaper::keep_report_to_ourselves();
+    keep_inherited_descriptors_from_the_program();
+    if (::prctl(PR_SET_CHILD_SUBREAPER, 1) != 0) {
+        reaper::report("error", errno);
+        return 1;
+    }
+    if (namespace_wanted()) {
+        const pid_t first = reaper::fork_into_pid_namespace();
+        if (first == 0)
+            ::_exit(reaper::supervise(arguments, reaper::t_scope::pid_namespace));
+        if (first > 0) {
+            reaper::report_mode("pid-namespace");
+            return relay(first);
+        }
+    }
+    reaper::report_mode("subreaper");
+    return reaper::supervise(arguments, reaper::t_scope::children);
+}
+
+// Ends without running exit handlers: nothing of the reaper is left to close, and the ones a
+// sanitizer build adds would report into the program's output.
+[[noreturn]] void end_with(int status)
+{
+    std::fflush(stdout);
+    ::_exit(status);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    reaper::block_signals();
+    if (argc == 2 && std::strcmp(argv[1], "--check") == 0)
+        end_with(check());
+    if (argc >= 3 && std::strcmp(argv[1], "--run") == 0)
+        end_with(run(argv + 2));
+    std::fprintf(stderr, "usage: %s --run PROGRAM [ARGUMENT...] | --check\n", argv[0]);
+    end_with(2);
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+// What the reaper tells the process that started it, one line each on the report descriptor
+// (file descriptor 3; the program it runs does not get it):
+//   "mode pid-namespace" or "mode subreaper"  how the run is contained
+//   "error N"                                the program could not be started (errno N)
+//   "exit N"                                 the program exited with status N
+//   "signal N"                               the program was ended by signal N
+// One of the last three ends every run the reaper saw through; a reaper that was killed
+// itself reports none.
+namespace reaper {
+
+constexpr int report_descriptor = 3;
+
+// Keeps the report descriptor from the programs the reaper starts.
+void keep_report_to_ourselves();
+
+void report(const char *word, long value);
+void report_mode(const char *mode);
+
+} // namespace reaper
