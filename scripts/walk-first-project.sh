@@ -5,7 +5,8 @@
 #   register, log in, click the server and the account in the explorer's tree, make a folder,
 #   New Project, add a target, edit main.c, Build All, Run, the server's Properties > Edit >
 #   Save && Close, a board's Properties > Edit > Cancel Changes, Esc during a build from the
-#   editor, close the project, Logout, Quit; then start again, log in, open the project and
+#   editor, the Uno's COM Port (a terminal refused, a free pseudo-terminal taken), close the
+#   project, Logout, Quit; then start again, log in, open the project and
 #   find the edit kept. On the way: Ctrl+V, Shift+Insert and the popup menu's Paste in a New
 #   Item window's Description while the clipboard holds nothing, a second server whose
 #   Properties open beside the first server's, the account's Properties > Edit > Change E-Mail
@@ -367,6 +368,34 @@ xdotool key ctrl+shift+F9 Escape
 sleep 8
 alive "Esc during Build All"
 shot build_stopped
+
+# The Uno's COM Port (More.. > COM Port): the terminal /dev/tty is refused on OK with the
+# uploads' words, a free pseudo-terminal (one nobody holds as a session's terminal, as a
+# simulator's) is taken and shows beside the target's name.
+free_pty_file="$data/free_pty"
+python3 -c 'import os, pty, sys, time
+master, slave = pty.openpty()
+open(sys.argv[1], "w").write(os.ttyname(slave))
+time.sleep(600)' "$free_pty_file" &
+pids+=("$!")
+for _ in $(seq 50); do [ -s "$free_pty_file" ] && break; sleep 0.2; done
+free_pty="$(cat "$free_pty_file")"
+click "$project" 173 57
+key r r Return # the second entry with the key R: Run, then COM Port
+await '^Select Com Port'
+typein /dev/tty
+key Return
+await '^Information'
+shot com_port_refused
+key Return
+await '^Select Com Port'
+key ctrl+a
+typein "$free_pty"
+key Return
+await 'hello : Uno'
+sleep 1
+alive "the COM port"
+shot com_port_taken
 
 # Close Project (saved when asked), Logout, Quit.
 last_file_entry "$project"
