@@ -1,5 +1,6 @@
 // The account store's member folders, documents and projects.
 #include "account_store.h"
+#include "member_limits.h"
 #include "project_document.h"
 #include "project_index.h"
 #include "record_json.h"
@@ -342,6 +343,12 @@ bool t_account_store::write_project(const t_member_record &member, const t_membe
     if (const std::string field = field_with_nul(document); !field.empty()) {
         error.set(store_error::invalid_input, QStringLiteral("The project's %1 cannot contain a NUL character.")
                                                   .arg(QString::fromStdString(field)));
+        return false;
+    }
+    if (qsizetype(document.sources.children.size()) > member_limits::sources_per_project) {
+        error.set(store_error::invalid_input, QStringLiteral("A project lists at most %1 files; this one lists %2.")
+                                                  .arg(member_limits::sources_per_project)
+                                                  .arg(document.sources.children.size()));
         return false;
     }
     QByteArray existing_bytes;

@@ -50,5 +50,8 @@ inline constexpr qsizetype password_length = 128;
 // items of a path and names at the most bytes the file system takes).
 inline constexpr qsizetype documents_per_folder = 5000;
 inline constexpr qsizetype folders_per_member = 5000;
+// Source files one project lists (as many as a folder holds): what the server keeps of which
+// files each project lists, and what opening the project sends back, stay bounded.
+inline constexpr qsizetype sources_per_project = documents_per_folder;
 
 } // namespace standin::member_limits

@@ -4,6 +4,8 @@
 // of being listed whole. The counts are lowered for the test; the server's own are far larger.
 #include "service_fixture.h"
 
+#include "standin/accounts/member_limits.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -195,4 +197,29 @@ TEST_F(StandinMemberCounts, AFolderFilledPastTheCountsBeforeIsRefusedWithItsReas
     const auto top_folders = server.proxy()->exec_get_array_nuvel_folder(session, QString(), no_group);
     ASSERT_NE(top_folders, nullptr) << session.error_message.toStdString();
     EXPECT_EQ(top_folders->length(), 1);
+}
+
+TEST_F(StandinMemberCounts, AProjectListsAtMostAsManyFilesAsAFolderHolds)
+{
+    // The server's own bound, which the options do not lower: one file more is refused with its
+    // reason and nothing is stored; at the bound the project is saved.
+    const auto list_files = [](t_soap_project_base &project, qsizetype count) {
+        project.project_header->name = QStringLiteral("\\big.project");
+        for (qsizetype i = 0; i < count; ++i)
+            project.array_source->append().name = QStringLiteral("missing%1.c").arg(i);
+    };
+    const qsizetype bound = standin::member_limits::sources_per_project;
+    t_soap_project_message message;
+    message.name = session.name;
+    t_soap_project_base over;
+    list_files(over, bound + 1);
+    EXPECT_FALSE(server.proxy()->exec_save_project(message, over, no_group));
+    EXPECT_EQ(message.error_message,
+              QStringLiteral("A project lists at most %1 files; this one lists %2.").arg(bound).arg(bound + 1));
+    EXPECT_EQ(on_disk(QString(), QDir::Files), QStringList());
+
+    t_soap_project_base at_bound;
+    list_files(at_bound, bound);
+    EXPECT_TRUE(server.proxy()->exec_save_project(message, at_bound, no_group)) << message.error_message.toStdString();
+    EXPECT_EQ(on_disk(QString(), QDir::Files), QStringList({QStringLiteral("big.project")}));
 }
