@@ -22,12 +22,6 @@ bool attribute_name_less(QStringView a, QStringView b)
     return a.compare(b, Qt::CaseSensitive) < 0;
 }
 
-bool is_xml_char(char32_t c)
-{
-    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD)
-        || (c >= 0x10000 && c <= 0x10FFFF);
-}
-
 // Appends an attribute value with the standard escapes; tab, line feed and carriage return
 // become character references so that values of several lines read back unchanged.
 // Characters XML 1.0 cannot carry at all (other control characters) are left out.
@@ -232,6 +226,12 @@ QString file_error(const QString &path, const QString &reason)
 }
 
 } // namespace
+
+bool is_xml_char(char32_t c)
+{
+    return c == 0x9 || c == 0xA || c == 0xD || (c >= 0x20 && c <= 0xD7FF) || (c >= 0xE000 && c <= 0xFFFD)
+        || (c >= 0x10000 && c <= 0x10FFFF);
+}
 
 QString join_path(const QString &folder, const QString &file_name)
 {

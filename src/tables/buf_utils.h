@@ -12,6 +12,9 @@
 
 inline const QString field_deleted_column = QStringLiteral("_field_deleted_");
 
+// Whether a table file (XML 1.0) can carry the character; the writer leaves out one it cannot.
+bool is_xml_char(char32_t c);
+
 // The tables of the data folder are opened and saved through open_table and save_table of the
 // settings (model/app_settings.h).
 bool open_table_in(t_buf_dataset_quorbix &table, const QString &folder, const QString &file_name);

@@ -1,6 +1,7 @@
 #include "catalogue_edits.h"
 
 #include "standin/catalogue/catalogue_references.h"
+#include "tables/buf_utils.h"
 
 #include <limits>
 
@@ -24,6 +25,30 @@ t_item_table plain_items(const char *table, const char *key_column)
 bool same_key(const QString &a, const QString &b)
 {
     return a.compare(b, Qt::CaseInsensitive) == 0;
+}
+
+// A value the catalogue's table files cannot carry (a NUL or another control character but
+// tab, line feed and carriage return) would reach the clients without that character: it is
+// refused rather than stored as one thing and served as another.
+bool fits_a_table(const QString &column, const QString &value, QString &error)
+{
+    for (const char32_t c : value.toUcs4()) {
+        if (!is_xml_char(c)) {
+            error = QStringLiteral("%1 cannot hold the character U+%2.")
+                        .arg(column, QStringLiteral("%1").arg(uint(c), 4, 16, QLatin1Char('0')).toUpper());
+            return false;
+        }
+    }
+    return true;
+}
+
+bool rows_fit_a_table(const t_row &values, QString &error)
+{
+    for (auto entry = values.cbegin(); entry != values.cend(); ++entry) {
+        if (!fits_a_table(entry.key(), entry.value(), error))
+            return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -156,6 +181,8 @@ bool t_catalogue_editor::save_board(bool create, t_row values, const QList<t_fie
         return false;
     // The field names are checked before anything changes, so a refused save changes nothing.
     for (const t_field_value &field : fields) {
+        if (!fits_a_table(field.name, field.value, error))
+            return false;
         if (m_catalogue.find_row(QStringLiteral("fieldname.xml"), name_column, field.name).isEmpty()) {
             error = QStringLiteral("\"%1\" is not a field name of the catalogue.").arg(field.name);
             return false;
@@ -179,6 +206,8 @@ QList<t_field_value> t_catalogue_editor::board_field_values(const QString &board
 
 bool t_catalogue_editor::create_locked(const t_item_table &items, t_row values, t_row &stored, QString &error)
 {
+    if (!rows_fit_a_table(values, error))
+        return false;
     QString key = values.value(items.key_column).trimmed();
     if (key.isEmpty()) {
         key = free_key(items);
@@ -205,6 +234,8 @@ bool t_catalogue_editor::create_locked(const t_item_table &items, t_row values, 
 
 bool t_catalogue_editor::update_locked(const t_item_table &items, const t_row &values, t_row &stored, QString &error)
 {
+    if (!rows_fit_a_table(values, error))
+        return false;
     const QString key = values.value(items.key_column);
     if (key.isEmpty() || m_catalogue.find_row(items.table, items.key_column, key).isEmpty()) {
         error = QStringLiteral("There is no item \"%1\" in %2.").arg(key, items.table);

@@ -269,6 +269,29 @@ TEST_F(StandinHandlers, AnEditTheCatalogueCannotTakeIsRefusedAndChangesNothing)
              item.key = QStringLiteral("LIB");
              return s.exec_modify_named_item(session, item, QStringLiteral("t_list_library"), t_uc_library);
          }},
+        // What a table file cannot carry would reach the clients without it.
+        {"a name with a NUL", [](INuvel &s, t_soap_session &session) {
+             t_soap_named_item item;
+             item.key = QStringLiteral("UNO_LIKE");
+             item.name = QStringLiteral("Uno") + QChar(0) + QStringLiteral("evil");
+             return s.exec_modify_named_item(session, item, QStringLiteral("t_list_board"), t_uc_board);
+         }},
+        {"a compiler with an escape character", [](INuvel &s, t_soap_session &session) {
+             t_soap_compiler compiler;
+             compiler.key = QStringLiteral("gcc_pc");
+             compiler.base_compiler_key = QStringLiteral("GCC");
+             compiler.description = QStringLiteral("\x1b[2J");
+             return s.exec_update_compiler(session, compiler, ra_update);
+         }},
+        {"a board field value with a NUL", [](INuvel &s, t_soap_session &session) {
+             t_soap_board board;
+             board.key = QStringLiteral("UNO_LIKE");
+             board.device_key = QStringLiteral("ATMEGA328P");
+             t_soap_board_field &field = board.array_board_field->append();
+             field.key = QStringLiteral("build_mcu");
+             field.name = QStringLiteral("m328p") + QChar(0);
+             return s.exec_update_board(session, board, ra_update);
+         }},
     };
     const auto snapshot = catalogue.snapshot();
     for (const t_case &c : cases) {
