@@ -103,6 +103,8 @@ public:
     // earlier server in the data folder is taken over once, into an empty database, and
     // renamed to "accounts.json.imported".
     bool open(QString &error);
+    // The database open() opened, which the catalogue keeps its tables in too.
+    t_standin_database &database() const { return *m_database; }
 
     // Members and sessions.
     // Adds a member directly (the server's own set-up, not a client request).

@@ -1,18 +1,16 @@
 #include "standin_database.h"
 
-#include <QFile>
+#include "database_files.h"
+#include "database_keeper.h"
+
 #include <QSqlError>
 #include <QThread>
 #include <QUuid>
 
 #include <vector>
 
-#include <sys/stat.h>
-
 namespace standin {
 namespace {
-
-constexpr int busy_timeout_ms = 30000;
 
 // The connections this thread made; closed when the thread ends.
 struct t_thread_connections
@@ -113,9 +111,18 @@ t_standin_database::t_standin_database(QString file_path)
 
 t_standin_database::~t_standin_database()
 {
-    std::lock_guard lock(m_names_mutex);
-    for (const QString &name : std::as_const(m_connection_names))
-        QSqlDatabase::removeDatabase(name);
+    {
+        std::lock_guard lock(m_names_mutex);
+        for (const QString &name : std::as_const(m_connection_names))
+            QSqlDatabase::removeDatabase(name);
+    }
+    // The keeper's connection closes last.
+    m_keeper.reset();
+}
+
+bool t_standin_database::is_lost() const
+{
+    return m_keeper && m_keeper->is_lost();
 }
 
 QSqlDatabase t_standin_database::connection(QString &error) const
@@ -132,48 +139,9 @@ QSqlDatabase t_standin_database::connection(QString &error) const
         m_connection_names.append(name);
     }
     thread_connections.names.push_back(name);
-    db.setDatabaseName(m_file_path);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busy_timeout_ms));
-    if (!db.open()) {
-        error = QStringLiteral("Cannot open the database %1: %2").arg(m_file_path, sql_error(db.lastError()));
+    if (!open_database_connection(db, m_file_path, error))
         return QSqlDatabase();
-    }
-    QSqlQuery query(db);
-    // WAL lets readers go on while one member's change is written; NORMAL synchronising keeps
-    // every committed change through a crash of the server (a power cut may lose the last
-    // ones, never the file's consistency).
-    for (const char *pragma : {"PRAGMA journal_mode = WAL", "PRAGMA synchronous = NORMAL", "PRAGMA foreign_keys = ON",
-                               "PRAGMA busy_timeout = 30000"}) {
-        if (!query.exec(QString::fromLatin1(pragma))) {
-            error = QStringLiteral("Cannot set up the database %1: %2").arg(m_file_path, sql_error(query.lastError()));
-            db.close();
-            return QSqlDatabase();
-        }
-    }
     return db;
-}
-
-std::optional<t_standin_database::t_file_identity> t_standin_database::identity_of(const QString &path)
-{
-    struct stat status{};
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
-        return std::nullopt;
-    return t_file_identity{status.st_dev, status.st_ino};
-}
-
-bool t_standin_database::still_in_place(QString &error) const
-{
-    const auto moved = [&] {
-        return identity_of(m_file_path) != m_file_identity
-               || (m_wal_identity && identity_of(m_file_path + QStringLiteral("-wal")) != m_wal_identity);
-    };
-    if (!m_lost && (!m_file_identity || !moved()))
-        return true;
-    error = QStringLiteral("the database file %1 was removed or replaced while the server ran; no change is taken "
-                           "until the server is restarted")
-                .arg(m_file_path);
-    m_lost = true;
-    return false;
 }
 
 void t_standin_database::log_failure(const QString &reason) const
@@ -182,36 +150,37 @@ void t_standin_database::log_failure(const QString &reason) const
         m_log(QStringLiteral("Cannot store a change in %1: %2").arg(m_file_path, reason));
 }
 
-bool t_standin_database::write(const std::function<bool(QSqlDatabase &, QString &)> &work, QString &error) const
+bool t_standin_database::write(const t_work &work, QString &error) const
 {
     t_write_transaction transaction(*this);
     return transaction.begun(error) && transaction.commit(work, error);
 }
 
+bool t_standin_database::copy(QByteArray &bytes, QString &error) const
+{
+    std::lock_guard writer(m_writer);
+    if (m_keeper)
+        return m_keeper->copy(bytes, error);
+    error = QStringLiteral("the database %1 is not open").arg(m_file_path);
+    return false;
+}
+
 t_write_transaction::t_write_transaction(const t_standin_database &database)
     : m_database(database)
+    , m_writer(database.m_writer)
 {
-    if (!m_database.still_in_place(m_begin_error)) {
+    if (!m_database.m_keeper)
+        m_begin_error = QStringLiteral("the database %1 is not open").arg(m_database.m_file_path);
+    else
+        m_open = m_database.m_keeper->begin(m_begin_error);
+    if (!m_open)
         m_database.log_failure(m_begin_error);
-        return;
-    }
-    m_db = m_database.connection(m_begin_error);
-    if (!m_db.isValid()) {
-        m_database.log_failure(m_begin_error);
-        return;
-    }
-    QSqlQuery begin(m_db);
-    m_open = begin.exec(QStringLiteral("BEGIN IMMEDIATE"));
-    if (!m_open) {
-        m_begin_error = sql_error(begin.lastError());
-        m_database.log_failure(m_begin_error);
-    }
 }
 
 t_write_transaction::~t_write_transaction()
 {
     if (m_open)
-        QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK"));
+        m_database.m_keeper->rollback();
 }
 
 bool t_write_transaction::begun(QString &error) const
@@ -221,50 +190,58 @@ bool t_write_transaction::begun(QString &error) const
     return m_open;
 }
 
-bool t_write_transaction::commit(const std::function<bool(QSqlDatabase &, QString &)> &work, QString &error)
+bool t_write_transaction::commit(const t_standin_database::t_work &work, QString &error)
 {
     if (!begun(error))
         return false;
-    QSqlQuery end(m_db);
-    bool ok = work(m_db, error) && m_database.still_in_place(error);
-    if (ok && !end.exec(QStringLiteral("COMMIT"))) {
-        error = sql_error(end.lastError());
-        ok = false;
-    }
-    if (!ok) {
-        m_database.log_failure(error);
-        end.exec(QStringLiteral("ROLLBACK"));
-    }
     m_open = false;
-    return ok;
+    if (m_database.m_keeper->commit(work, error))
+        return true;
+    m_database.log_failure(error);
+    return false;
 }
 
 bool t_standin_database::open(QString &error)
 {
-    QSqlDatabase db = connection(error);
-    if (!db.isValid())
+    if (!check_database_file(m_file_path, error) || !keep_damaged_log_aside(m_file_path, m_log, error))
         return false;
-    QSqlQuery query(db);
-    if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next()) {
-        error = QStringLiteral("Cannot read the database %1: %2").arg(m_file_path, sql_error(query.lastError()));
-        return false;
-    }
-    const int version = query.value(0).toInt();
-    query.finish();
-    QString reason;
-    if (!is_known_version(version, reason)) {
-        error = QStringLiteral("The database %1 %2.").arg(m_file_path, reason);
+    m_keeper = std::make_unique<t_database_keeper>(m_file_path, m_connection_prefix + QStringLiteral("keeper"), m_log);
+    if (!m_keeper->open(error)) {
+        m_keeper.reset();
         return false;
     }
-    if (!query.exec(QStringLiteral("PRAGMA quick_check")) || !query.next()) {
-        error = QStringLiteral("Cannot check the database %1: %2").arg(m_file_path, sql_error(query.lastError()));
+    // The check reads every page, so the keeper holds the whole file from here on.
+    const bool checked = m_keeper->read(
+        [&](QSqlDatabase &db, QString &read_error) {
+            QSqlQuery query(db);
+            if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next()) {
+                read_error =
+                    QStringLiteral("Cannot read the database %1: %2").arg(m_file_path, sql_error(query.lastError()));
+                return false;
+            }
+            const int version = query.value(0).toInt();
+            query.finish();
+            QString reason;
+            if (!is_known_version(version, reason)) {
+                read_error = QStringLiteral("The database %1 %2.").arg(m_file_path, reason);
+                return false;
+            }
+            if (!query.exec(QStringLiteral("PRAGMA quick_check")) || !query.next()) {
+                read_error =
+                    QStringLiteral("Cannot check the database %1: %2").arg(m_file_path, sql_error(query.lastError()));
+                return false;
+            }
+            if (const QString check = query.value(0).toString(); check != QStringLiteral("ok")) {
+                read_error = QStringLiteral("The database %1 is damaged: %2").arg(m_file_path, check);
+                return false;
+            }
+            return true;
+        },
+        error);
+    if (!checked) {
+        m_keeper.reset();
         return false;
     }
-    if (const QString check = query.value(0).toString(); check != QStringLiteral("ok")) {
-        error = QStringLiteral("The database %1 is damaged: %2").arg(m_file_path, check);
-        return false;
-    }
-    query.finish();
     const bool migrated = write(
         [&](QSqlDatabase &connection, QString &step_error) {
             QSqlQuery step(connection);
@@ -293,10 +270,9 @@ bool t_standin_database::open(QString &error)
         error);
     if (!migrated) {
         error = QStringLiteral("Cannot bring the database %1 up to date: %2").arg(m_file_path, error);
+        m_keeper.reset();
         return false;
     }
-    m_file_identity = identity_of(m_file_path);
-    m_wal_identity = identity_of(m_file_path + QStringLiteral("-wal"));
     return true;
 }
 
