@@ -91,7 +91,7 @@ bool knows_every_member_folder(const QDir &data, const t_store_state &state, QSt
         known.insert(member.folder);
     const QDir members(data.filePath(members_folder_name));
     QStringList unknown;
-    for (const QString &folder : members.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden)) {
+    for (const QString &folder : members.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         if (!known.contains(folder))
             unknown.append(members.filePath(folder));
     }

@@ -101,7 +101,8 @@ public:
 
     // Opens the database (made when missing) and makes the folders. A state file of an
     // earlier server in the data folder is taken over once, into an empty database, and
-    // renamed to "accounts.json.imported".
+    // renamed to "accounts.json.imported". A data folder whose members' folders outlived the
+    // database, or some of its members, is refused.
     bool open(QString &error);
     // The database open() opened, which the catalogue keeps its tables in too.
     t_standin_database &database() const { return *m_database; }

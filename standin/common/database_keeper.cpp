@@ -214,51 +214,65 @@ bool t_database_keeper::check_files(QString &error)
     return false;
 }
 
+bool t_database_keeper::begin_here(QString &error)
+{
+    if (!m_handle) {
+        error = QStringLiteral("the database %1 is not open").arg(m_file_path);
+        return false;
+    }
+    m_in_transaction = check_files(error) && exec("BEGIN IMMEDIATE", error);
+    return m_in_transaction;
+}
+
+bool t_database_keeper::commit_here(const t_work &work, QString &error)
+{
+    if (!work(m_db, error)) {
+        QString ignored;
+        exec("ROLLBACK", ignored);
+        m_in_transaction = false;
+        return false;
+    }
+    const QString reason = m_marks.loss(m_handle, true);
+    // Rolling back would drop the pages this transaction changed from memory, and with the
+    // files gone their last committed content may be nowhere else: the change is committed,
+    // and acknowledged only once what the keeper holds is written back.
+    bool committed = exec("COMMIT", error);
+    if (!committed) {
+        QString ignored;
+        exec("ROLLBACK", ignored);
+    }
+    m_in_transaction = false;
+    if (reason.isEmpty()) {
+        if (committed)
+            m_marks.take(m_handle);
+        return committed;
+    }
+    notice_loss(reason);
+    committed = committed && m_written_back;
+    if (!committed)
+        error = m_loss + QStringLiteral("; no change is taken until the server is restarted");
+    return committed;
+}
+
 bool t_database_keeper::begin(QString &error)
 {
     bool begun = false;
-    m_thread.run([&] {
-        if (!m_handle) {
-            error = QStringLiteral("the database %1 is not open").arg(m_file_path);
-            return;
-        }
-        begun = check_files(error) && exec("BEGIN IMMEDIATE", error);
-        m_in_transaction = begun;
-    });
+    m_thread.run([&] { begun = begin_here(error); });
     return begun;
 }
 
 bool t_database_keeper::commit(const t_work &work, QString &error)
 {
     bool committed = false;
-    m_thread.run([&] {
-        if (!work(m_db, error)) {
-            QString ignored;
-            exec("ROLLBACK", ignored);
-            m_in_transaction = false;
-            return;
-        }
-        const QString reason = m_marks.loss(m_handle, true);
-        // Rolling back would drop the pages this transaction changed from memory, and with
-        // the files gone their last committed content may be nowhere else: the change is
-        // committed and acknowledged only once what the keeper holds is written back.
-        committed = exec("COMMIT", error);
-        if (!committed) {
-            QString ignored;
-            exec("ROLLBACK", ignored);
-        }
-        m_in_transaction = false;
-        if (reason.isEmpty()) {
-            if (committed)
-                m_marks.take(m_handle);
-            return;
-        }
-        notice_loss(reason);
-        committed = committed && m_written_back;
-        if (!committed)
-            error = m_loss + QStringLiteral("; no change is taken until the server is restarted");
-    });
+    m_thread.run([&] { committed = commit_here(work, error); });
     return committed;
+}
+
+bool t_database_keeper::write(const t_work &work, QString &error)
+{
+    bool written = false;
+    m_thread.run([&] { written = begin_here(error) && commit_here(work, error); });
+    return written;
 }
 
 void t_database_keeper::rollback()

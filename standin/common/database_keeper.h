@@ -55,6 +55,8 @@ public:
     bool begin(QString &error);
     bool commit(const t_work &work, QString &error);
     void rollback();
+    // begin() and commit() at once.
+    bool write(const t_work &work, QString &error);
 
     // The whole database as the keeper holds it, in one consistent piece.
     bool copy(QByteArray &bytes, QString &error);
@@ -64,6 +66,8 @@ public:
 
 private:
     // On the keeper's thread.
+    bool begin_here(QString &error);
+    bool commit_here(const t_work &work, QString &error);
     bool check_files(QString &error);
     void notice_loss(const QString &reason);
     bool write_back();

@@ -31,6 +31,11 @@ QString sql_error(const QSqlError &error)
     return error.text().trimmed();
 }
 
+QString not_open(const QString &file_path)
+{
+    return QStringLiteral("the database %1 is not open").arg(file_path);
+}
+
 // The statements that bring a file from one schema version to the next: entry n takes a file
 // of version n to version n + 1.
 const QList<QStringList> &migration_steps()
@@ -77,6 +82,59 @@ bool is_known_version(int version, QString &reason)
     else
         return true;
     return false;
+}
+
+// A file of a schema version this server knows, whose pages check out.
+bool check_contents(QSqlDatabase &db, const QString &file_path, QString &error)
+{
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next()) {
+        error = QStringLiteral("Cannot read the database %1: %2").arg(file_path, sql_error(query.lastError()));
+        return false;
+    }
+    const int version = query.value(0).toInt();
+    query.finish();
+    QString reason;
+    if (!is_known_version(version, reason)) {
+        error = QStringLiteral("The database %1 %2.").arg(file_path, reason);
+        return false;
+    }
+    if (!query.exec(QStringLiteral("PRAGMA quick_check")) || !query.next()) {
+        error = QStringLiteral("Cannot check the database %1: %2").arg(file_path, sql_error(query.lastError()));
+        return false;
+    }
+    if (const QString check = query.value(0).toString(); check != QStringLiteral("ok")) {
+        error = QStringLiteral("The database %1 is damaged: %2").arg(file_path, check);
+        return false;
+    }
+    return true;
+}
+
+// Brings the file, in the caller's write transaction, up to the current schema version.
+bool migrate(QSqlDatabase &db, QString &error)
+{
+    QSqlQuery step(db);
+    // Read again inside the transaction: another connection may have migrated meanwhile.
+    if (!step.exec(QStringLiteral("PRAGMA user_version")) || !step.next()) {
+        error = sql_error(step.lastError());
+        return false;
+    }
+    const int found = step.value(0).toInt();
+    if (!is_known_version(found, error))
+        return false;
+    for (int from = found; from < t_standin_database::schema_version; ++from) {
+        for (const QString &statement : migration_steps().at(from)) {
+            if (!step.exec(statement)) {
+                error = sql_error(step.lastError());
+                return false;
+            }
+        }
+        if (!step.exec(QStringLiteral("PRAGMA user_version = %1").arg(from + 1))) {
+            error = sql_error(step.lastError());
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -152,8 +210,13 @@ void t_standin_database::log_failure(const QString &reason) const
 
 bool t_standin_database::write(const t_work &work, QString &error) const
 {
-    t_write_transaction transaction(*this);
-    return transaction.begun(error) && transaction.commit(work, error);
+    std::lock_guard writer(m_writer);
+    if (!m_keeper)
+        error = not_open(m_file_path);
+    else if (m_keeper->write(work, error))
+        return true;
+    log_failure(error);
+    return false;
 }
 
 bool t_standin_database::copy(QByteArray &bytes, QString &error) const
@@ -161,7 +224,7 @@ bool t_standin_database::copy(QByteArray &bytes, QString &error) const
     std::lock_guard writer(m_writer);
     if (m_keeper)
         return m_keeper->copy(bytes, error);
-    error = QStringLiteral("the database %1 is not open").arg(m_file_path);
+    error = not_open(m_file_path);
     return false;
 }
 
@@ -170,7 +233,7 @@ t_write_transaction::t_write_transaction(const t_standin_database &database)
     , m_writer(database.m_writer)
 {
     if (!m_database.m_keeper)
-        m_begin_error = QStringLiteral("the database %1 is not open").arg(m_database.m_file_path);
+        m_begin_error = not_open(m_database.m_file_path);
     else
         m_open = m_database.m_keeper->begin(m_begin_error);
     if (!m_open)
@@ -212,62 +275,12 @@ bool t_standin_database::open(QString &error)
     }
     // The check reads every page, so the keeper holds the whole file from here on.
     const bool checked = m_keeper->read(
-        [&](QSqlDatabase &db, QString &read_error) {
-            QSqlQuery query(db);
-            if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next()) {
-                read_error =
-                    QStringLiteral("Cannot read the database %1: %2").arg(m_file_path, sql_error(query.lastError()));
-                return false;
-            }
-            const int version = query.value(0).toInt();
-            query.finish();
-            QString reason;
-            if (!is_known_version(version, reason)) {
-                read_error = QStringLiteral("The database %1 %2.").arg(m_file_path, reason);
-                return false;
-            }
-            if (!query.exec(QStringLiteral("PRAGMA quick_check")) || !query.next()) {
-                read_error =
-                    QStringLiteral("Cannot check the database %1: %2").arg(m_file_path, sql_error(query.lastError()));
-                return false;
-            }
-            if (const QString check = query.value(0).toString(); check != QStringLiteral("ok")) {
-                read_error = QStringLiteral("The database %1 is damaged: %2").arg(m_file_path, check);
-                return false;
-            }
-            return true;
-        },
-        error);
+        [&](QSqlDatabase &db, QString &read_error) { return check_contents(db, m_file_path, read_error); }, error);
     if (!checked) {
         m_keeper.reset();
         return false;
     }
-    const bool migrated = write(
-        [&](QSqlDatabase &connection, QString &step_error) {
-            QSqlQuery step(connection);
-            // Read again inside the transaction: another process may have migrated meanwhile.
-            if (!step.exec(QStringLiteral("PRAGMA user_version")) || !step.next()) {
-                step_error = sql_error(step.lastError());
-                return false;
-            }
-            const int found = step.value(0).toInt();
-            if (!is_known_version(found, step_error))
-                return false;
-            for (int from = found; from < schema_version; ++from) {
-                for (const QString &statement : migration_steps().at(from)) {
-                    if (!step.exec(statement)) {
-                        step_error = sql_error(step.lastError());
-                        return false;
-                    }
-                }
-                if (!step.exec(QStringLiteral("PRAGMA user_version = %1").arg(from + 1))) {
-                    step_error = sql_error(step.lastError());
-                    return false;
-                }
-            }
-            return true;
-        },
-        error);
+    const bool migrated = write(migrate, error);
     if (!migrated) {
         error = QStringLiteral("Cannot bring the database %1 up to date: %2").arg(m_file_path, error);
         m_keeper.reset();
