@@ -268,6 +268,12 @@ bool t_standin_database::open(QString &error)
 {
     if (!check_database_file(m_file_path, error) || !keep_damaged_log_aside(m_file_path, m_log, error))
         return false;
+    // This thread's connection (which reads what the caller loads next) opens first, so that
+    // Qt loads its SQLite driver here and not on the keeper's thread: a driver first loaded by
+    // a thread that ends made the leak checker of the sanitizer builds crash now and then at
+    // the process's exit.
+    if (!connection(error).isValid())
+        return false;
     m_keeper = std::make_unique<t_database_keeper>(m_file_path, m_connection_prefix + QStringLiteral("keeper"), m_log);
     if (!m_keeper->open(error)) {
         m_keeper.reset();
