@@ -327,6 +327,8 @@ bool t_database_keeper::write_back()
         return false;
     }
     m_written_back = true;
+    m_written = identity_of(m_file_path);
+    m_written_size = QFileInfo(m_file_path).size();
     if (m_log)
         m_log(QStringLiteral("Wrote back what the server holds of the database to %1%2; a restart serves every change "
                              "it acknowledged.")
@@ -338,8 +340,16 @@ bool t_database_keeper::write_back()
 
 void t_database_keeper::watch()
 {
-    if (!m_handle || m_in_transaction || (m_lost && m_written_back))
+    if (!m_handle || m_in_transaction)
         return;
+    // What was written back is watched in its turn: no server uses it until the restart.
+    if (m_written_back && (identity_of(m_file_path) != m_written || QFileInfo(m_file_path).size() != m_written_size)) {
+        m_written_back = false;
+        if (m_log)
+            m_log(QStringLiteral("The database written back to %1 was removed or changed; the server writes it back "
+                                 "again.")
+                      .arg(m_file_path));
+    }
     QString ignored;
     check_files(ignored);
 }

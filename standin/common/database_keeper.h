@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 
 struct sqlite3;
 
@@ -29,7 +30,7 @@ bool open_database_connection(QSqlDatabase &db, const QString &file_path, QStrin
 // idle, it checks that the database file and its write-ahead log are the ones it opened, as
 // long and with the headers it left them. When they are not, it takes no change any more and
 // writes what it holds to a new file at the database's path, keeping what it found there
-// beside it under another name, and says so in the log.
+// beside it under another name, and says so in the log; that file is watched in its turn.
 class t_database_keeper
 {
 public:
@@ -83,6 +84,8 @@ private:
     bool m_in_transaction = false;
     QString m_loss;
     bool m_written_back = false;
+    std::optional<t_file_identity> m_written; // the file written back, and its size
+    qint64 m_written_size = 0;
     QString m_write_back_error;
     std::atomic<bool> m_lost{false};
     t_job_thread m_thread; // last: its thread starts once the rest is made

@@ -106,15 +106,15 @@ public:
         return names;
     }
 
-    // Waits, up to a generous limit, until the program's error output holds `part`.
-    bool wait_for_output(const QString &part)
+    // Waits, up to a generous limit, until the program's error output holds `part` `times`.
+    bool wait_for_output(const QString &part, qsizetype times = 1)
     {
         QDeadlineTimer limit(120000);
-        while (!m_output.contains(part) && !limit.hasExpired() && m_process.state() == QProcess::Running) {
+        while (m_output.count(part) < times && !limit.hasExpired() && m_process.state() == QProcess::Running) {
             m_process.waitForReadyRead(1000);
             m_output += QString::fromLocal8Bit(m_process.readAllStandardError());
         }
-        return m_output.contains(part);
+        return m_output.count(part) >= times;
     }
 
     const QString &output() const { return m_output; }
@@ -171,7 +171,7 @@ void serve_changes_in_both_files(t_program &program, const QString &data, QStrin
 
 TEST(StandinFilesLost, WhatWasAcknowledgedSurvivesTheLossOfItsFiles)
 {
-    enum class t_noticed { by_the_next_change, while_idle };
+    enum class t_noticed { by_the_next_change, while_idle, and_what_was_written_back_removed };
     struct t_case
     {
         const char *name;
@@ -194,6 +194,8 @@ TEST(StandinFilesLost, WhatWasAcknowledgedSurvivesTheLossOfItsFiles)
     };
     const t_case cases[] = {
         {"the database removed", "", remove, t_noticed::while_idle},
+        {"the database removed, and then what was written back", "", remove,
+         t_noticed::and_what_was_written_back_removed},
         {"the database replaced", "", replace, t_noticed::by_the_next_change},
         {"the database truncated in place", "", truncate, t_noticed::by_the_next_change},
         {"the database truncated in place, idle", "", truncate, t_noticed::while_idle},
@@ -216,9 +218,12 @@ TEST(StandinFilesLost, WhatWasAcknowledgedSurvivesTheLossOfItsFiles)
             const QString refusal = program.register_library(alice, QStringLiteral("refused"));
             EXPECT_TRUE(refusal.contains(QStringLiteral("removed or replaced"))) << refusal.toStdString();
         }
-        EXPECT_TRUE(program.wait_for_output(QStringLiteral("Wrote back what the server holds of the database to ")
-                                            + database_of(data)))
-            << program.output().toStdString();
+        const QString written_back = QStringLiteral("Wrote back what the server holds of the database to ");
+        EXPECT_TRUE(program.wait_for_output(written_back + database_of(data))) << program.output().toStdString();
+        if (c.noticed == t_noticed::and_what_was_written_back_removed) {
+            ASSERT_TRUE(QFile::remove(database_of(data)));
+            EXPECT_TRUE(program.wait_for_output(written_back, 2)) << program.output().toStdString();
+        }
         EXPECT_TRUE(program.output().contains(QStringLiteral("Noticed that the ")))
             << program.output().toStdString();
         EXPECT_NE(program.register_member(QStringLiteral("carol")), QString()) << "no change is taken";
