@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <exception>
@@ -11,7 +12,9 @@ namespace standin {
 
 // A thread of its own that runs the jobs handed to it one at a time, each while its caller
 // waits, and its idle routine whenever it waited a period for a job in vain. What must stay
-// on one thread (a QtSql connection belongs to the thread that made it) lives there.
+// on one thread (a QtSql connection belongs to the thread that made it) lives there. Both
+// sides stay awake a moment for the other before they sleep, so that a job that follows
+// another closely is not held up by the thread's waking.
 class t_job_thread
 {
 public:
@@ -34,7 +37,9 @@ private:
     std::mutex m_mutex;
     std::condition_variable m_changed;
     const t_job *m_job = nullptr;
-    bool m_done = false;
+    // Set with the mutex held, read awake without it too.
+    std::atomic<bool> m_posted{false};
+    std::atomic<bool> m_done{false};
     std::exception_ptr m_failure;
     bool m_stopping = false;
     const std::chrono::milliseconds m_idle_period;
