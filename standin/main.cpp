@@ -1,13 +1,31 @@
 #include "standin_options.h"
 
+#include "standin/common/backup_channel.h"
 #include "standin/service/standin_service.h"
 
 #include <csignal>
 #include <cstdio>
 #include <pthread.h>
 #include <string_view>
+#include <vector>
 
-// The stand-in build server as a program: serves until SIGINT or SIGTERM.
+namespace {
+
+// Asks the server running on the data folder for a copy of its database.
+int run_backup(const standin::t_backup_command &command)
+{
+    const QString data_folder = QString::fromStdString(
+        command.data_folder.empty() ? standin::default_data_folder() : command.data_folder);
+    QString message;
+    const bool written = standin::request_backup(data_folder, QString::fromStdString(command.file), message);
+    std::fprintf(written ? stdout : stderr, "nuvel_standin: %s\n", message.toLocal8Bit().constData());
+    return written ? 0 : 1;
+}
+
+} // namespace
+
+// The stand-in build server as a program: serves until SIGINT or SIGTERM, or, asked for a
+// backup, copies the running server's database.
 int main(int argc, char **argv)
 {
     for (int i = 1; i < argc; ++i) {
@@ -16,9 +34,19 @@ int main(int argc, char **argv)
             return 0;
         }
     }
-    standin::t_standin_options options;
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
     std::string error;
-    if (!standin::parse_standin_options({argv + 1, argv + argc}, options, error)) {
+    standin::t_backup_command backup;
+    bool asked_for_backup = false;
+    if (!standin::parse_backup_command(arguments, backup, asked_for_backup, error)) {
+        std::fprintf(stderr, "%s\n%s", error.c_str(), standin::standin_usage().c_str());
+        return 2;
+    }
+    if (asked_for_backup)
+        return run_backup(backup);
+
+    standin::t_standin_options options;
+    if (!standin::parse_standin_options(arguments, options, error)) {
         std::fprintf(stderr, "%s\n%s", error.c_str(), standin::standin_usage().c_str());
         return 2;
     }

@@ -31,7 +31,36 @@ std::string standin_usage()
            "on any other address only the member named by --administrator is. Builds run in the\n"
            "bubblewrap sandbox (--sandbox, default bwrap); where it cannot start, a server on\n"
            "loopback builds without it and any other refuses to build unless started with\n"
-           "--accept-unsandboxed-builds.\n";
+           "--accept-unsandboxed-builds.\n"
+           "\n"
+           "       nuvel_standin --backup FILE [--data DIR]\n"
+           "asks the server running on DIR for a consistent copy of its database and writes it to\n"
+           "FILE (which must not exist); keep it with a copy of DIR/members.\n";
+}
+
+bool parse_backup_command(const std::vector<std::string> &arguments, t_backup_command &command, bool &asked,
+                          std::string &error)
+{
+    asked = false;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        if (arguments[i] == "--backup")
+            asked = true;
+    }
+    if (!asked)
+        return true;
+    for (std::size_t i = 0; i < arguments.size(); i += 2) {
+        const std::string &option = arguments[i];
+        if (option != "--backup" && option != "--data") {
+            error = "--backup takes only --data beside it, not " + option;
+            return false;
+        }
+        if (i + 1 >= arguments.size() || arguments[i + 1].empty()) {
+            error = option + " needs a value";
+            return false;
+        }
+        (option == "--backup" ? command.file : command.data_folder) = arguments[i + 1];
+    }
+    return true;
 }
 
 bool parse_standin_options(const std::vector<std::string> &arguments, t_standin_options &options,

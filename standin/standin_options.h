@@ -16,6 +16,19 @@ namespace standin {
 bool parse_standin_options(const std::vector<std::string> &arguments, t_standin_options &options,
                            std::string &error);
 
+// `--backup FILE [--data DIR]`: a run that asks the server running on the data folder for a
+// copy of its database, written to FILE, instead of serving.
+struct t_backup_command
+{
+    std::string file;
+    std::string data_folder; // empty: the default one
+};
+
+// `asked` tells whether the arguments ask for a backup, which then fills `command`. A backup
+// takes only --data beside it: false with an error text for anything else.
+bool parse_backup_command(const std::vector<std::string> &arguments, t_backup_command &command, bool &asked,
+                          std::string &error);
+
 std::string standin_usage();
 
 } // namespace standin

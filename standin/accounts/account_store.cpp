@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QSqlQuery>
 #include <QUuid>
 
@@ -70,6 +71,34 @@ bool has_its_database(const QDir &data, QString &error)
     return false;
 }
 
+// A member's folder is made only once the member is stored, so a folder of members/ the
+// database does not know tells of members the database lost (a file restored from an older
+// copy, a write-ahead log that went missing): served as it is, the server would give their
+// names, and maybe the administrator's rights, to the next registrants.
+bool knows_every_member_folder(const QDir &data, const t_store_state &state, QString &error)
+{
+    QSet<QString> known;
+    for (const t_member_record &member : state.members)
+        known.insert(member.folder);
+    const QDir members(data.filePath(members_folder_name));
+    QStringList unknown;
+    for (const QString &folder : members.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (!known.contains(folder))
+            unknown.append(members.filePath(folder));
+    }
+    if (unknown.isEmpty())
+        return true;
+    error = QStringLiteral("Cannot start on the data folder \"%1\": its database %2 knows %3 members, but %4 folders "
+                           "of members are in %5 that belong to none of them (for example %6); the database may "
+                           "have lost those members. Put back the database that knows them, or move those folders "
+                           "away.")
+                .arg(data.path(), standin_database_path(data.path()))
+                .arg(state.members.size())
+                .arg(unknown.size())
+                .arg(members.path(), unknown.first());
+    return false;
+}
+
 } // namespace
 
 t_member_fields member_fields(const t_member_record &m)
@@ -104,6 +133,8 @@ bool t_account_store::open(QString &error)
         error = QStringLiteral("Cannot load the members from %1: %2").arg(m_database->file_path(), error);
         return false;
     }
+    if (!knows_every_member_folder(data, state, error))
+        return false;
     for (t_member_record &member : state.members) {
         // Where the first member is not made administrator (a server others can reach), the
         // named member is the only one, whatever an earlier run of the store recorded.
@@ -258,7 +289,8 @@ void t_account_store::refuse_storage(t_store_error &error) const
     error.set(store_error::storage_failed,
               m_database->is_lost()
                   ? QStringLiteral("The server could not store the change: its database was removed or replaced "
-                                   "while it ran, and it takes no changes until it is restarted.")
+                                   "while it ran, or damaged in place. What it acknowledged before is kept, and it "
+                                   "takes no changes until it is restarted.")
                   : QStringLiteral("The server could not store the change."));
 }
 
@@ -385,11 +417,14 @@ bool t_account_store::add_member(const t_member_fields &fields, const QString &p
                       || (m_options.admin_name.isEmpty() && m_options.first_member_is_administrator
                           && m_state.members.isEmpty());
     member.password = hash;
-    if (!QDir().mkpath(files_of(member).top())) {
-        error.set(store_error::storage_failed, QStringLiteral("The server could not make the member's folder."));
+    if (!commit(lock, {{member}, {}, {}, {}}, error))
         return false;
-    }
-    return commit(lock, {{member}, {}, {}, {}}, error);
+    // Made once the member is stored: a folder of no member would stop the next start. A
+    // member whose folder cannot be made now gets it at the next start.
+    if (!QDir().mkpath(files_of(member).top()) && m_options.log)
+        m_options.log(QStringLiteral("Cannot make the folder of member %1 now; it is made at the next start.")
+                          .arg(member.name));
+    return true;
 }
 
 bool t_account_store::register_member(t_member_fields &fields, const QString &password, QString &message,

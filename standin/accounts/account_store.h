@@ -105,9 +105,12 @@ public:
 
     // Opens the database (made when missing) and makes the folders. A state file of an
     // earlier server in the data folder is taken over once, into an empty database, and
-    // renamed to "accounts.json.imported". No project is read, but once: when the database
-    // has just got its index of the projects' sources.
+    // renamed to "accounts.json.imported". A data folder whose members' folders outlived the
+    // database, or some of its members, is refused. No project is read, but once: when the
+    // database has just got its index of the projects' sources.
     bool open(QString &error);
+    // The database open() opened, which the catalogue keeps its tables in too.
+    t_standin_database &database() const { return *m_database; }
 
     // Members and sessions.
     // Adds a member directly (the server's own set-up, not a client request).

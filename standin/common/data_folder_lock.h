@@ -6,11 +6,15 @@
 
 namespace standin {
 
-// A server's hold on its data folder: an exclusive lock on the folder's lock file, taken
-// before the database is opened and kept for the server's whole life, so that a second
-// server (another program, or another server in this process) on the same folder refuses to
-// start instead of writing over the first one's changes. The system drops the lock when the
-// process ends, however it ends; the file keeps the holder's process id for the refusal.
+// A server's hold on its data folder, taken before the database is opened and kept for the
+// server's whole life, so that a second server (another program, or another server in this
+// process) on the same folder refuses to start instead of writing over the first one's
+// changes. The hold is a lock on the folder itself, which no one can delete while it holds the
+// server's files, and locks of both kinds (POSIX and BSD) on the folder's lock file, so that
+// a program that locks that file by hand is seen as well. The system drops them when the
+// process ends, however it ends; the lock file keeps the holder's process id for the refusal.
+// The lock file is never followed through a link: a lock file that is not a plain file of
+// its own is refused rather than written.
 class t_data_folder_lock
 {
 public:
@@ -23,9 +27,10 @@ public:
     t_data_folder_lock &operator=(const t_data_folder_lock &) = delete;
 
 private:
-    explicit t_data_folder_lock(int descriptor);
+    t_data_folder_lock(int folder_descriptor, int file_descriptor);
 
-    int m_descriptor = -1;
+    int m_folder_descriptor = -1;
+    int m_file_descriptor = -1;
 };
 
 // The lock file of a data folder.

@@ -1,18 +1,16 @@
 #include "standin_database.h"
 
-#include <QFile>
+#include "database_files.h"
+#include "database_keeper.h"
+
 #include <QSqlError>
 #include <QThread>
 #include <QUuid>
 
 #include <vector>
 
-#include <sys/stat.h>
-
 namespace standin {
 namespace {
-
-constexpr int busy_timeout_ms = 30000;
 
 // The connections this thread made; closed when the thread ends.
 struct t_thread_connections
@@ -31,6 +29,11 @@ thread_local t_thread_connections thread_connections;
 QString sql_error(const QSqlError &error)
 {
     return error.text().trimmed();
+}
+
+QString not_open(const QString &file_path)
+{
+    return QStringLiteral("the database %1 is not open").arg(file_path);
 }
 
 // The statements that bring a file from one schema version to the next: entry n takes a file
@@ -100,6 +103,59 @@ bool is_known_version(int version, QString &reason)
     return false;
 }
 
+// A file of a schema version this server knows, whose pages check out.
+bool check_contents(QSqlDatabase &db, const QString &file_path, QString &error)
+{
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next()) {
+        error = QStringLiteral("Cannot read the database %1: %2").arg(file_path, sql_error(query.lastError()));
+        return false;
+    }
+    const int version = query.value(0).toInt();
+    query.finish();
+    QString reason;
+    if (!is_known_version(version, reason)) {
+        error = QStringLiteral("The database %1 %2.").arg(file_path, reason);
+        return false;
+    }
+    if (!query.exec(QStringLiteral("PRAGMA quick_check")) || !query.next()) {
+        error = QStringLiteral("Cannot check the database %1: %2").arg(file_path, sql_error(query.lastError()));
+        return false;
+    }
+    if (const QString check = query.value(0).toString(); check != QStringLiteral("ok")) {
+        error = QStringLiteral("The database %1 is damaged: %2").arg(file_path, check);
+        return false;
+    }
+    return true;
+}
+
+// Brings the file, in the caller's write transaction, up to the current schema version.
+bool migrate(QSqlDatabase &db, QString &error)
+{
+    QSqlQuery step(db);
+    // Read again inside the transaction: another connection may have migrated meanwhile.
+    if (!step.exec(QStringLiteral("PRAGMA user_version")) || !step.next()) {
+        error = sql_error(step.lastError());
+        return false;
+    }
+    const int found = step.value(0).toInt();
+    if (!is_known_version(found, error))
+        return false;
+    for (int from = found; from < t_standin_database::schema_version; ++from) {
+        for (const QString &statement : migration_steps().at(from)) {
+            if (!step.exec(statement)) {
+                error = sql_error(step.lastError());
+                return false;
+            }
+        }
+        if (!step.exec(QStringLiteral("PRAGMA user_version = %1").arg(from + 1))) {
+            error = sql_error(step.lastError());
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 QString standin_database_path(const QString &data_folder)
@@ -132,9 +188,18 @@ t_standin_database::t_standin_database(QString file_path)
 
 t_standin_database::~t_standin_database()
 {
-    std::lock_guard lock(m_names_mutex);
-    for (const QString &name : std::as_const(m_connection_names))
-        QSqlDatabase::removeDatabase(name);
+    {
+        std::lock_guard lock(m_names_mutex);
+        for (const QString &name : std::as_const(m_connection_names))
+            QSqlDatabase::removeDatabase(name);
+    }
+    // The keeper's connection closes last.
+    m_keeper.reset();
+}
+
+bool t_standin_database::is_lost() const
+{
+    return m_keeper && m_keeper->is_lost();
 }
 
 QSqlDatabase t_standin_database::connection(QString &error) const
@@ -151,48 +216,9 @@ QSqlDatabase t_standin_database::connection(QString &error) const
         m_connection_names.append(name);
     }
     thread_connections.names.push_back(name);
-    db.setDatabaseName(m_file_path);
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busy_timeout_ms));
-    if (!db.open()) {
-        error = QStringLiteral("Cannot open the database %1: %2").arg(m_file_path, sql_error(db.lastError()));
+    if (!open_database_connection(db, m_file_path, error))
         return QSqlDatabase();
-    }
-    QSqlQuery query(db);
-    // WAL lets readers go on while one member's change is written; NORMAL synchronising keeps
-    // every committed change through a crash of the server (a power cut may lose the last
-    // ones, never the file's consistency).
-    for (const char *pragma : {"PRAGMA journal_mode = WAL", "PRAGMA synchronous = NORMAL", "PRAGMA foreign_keys = ON",
-                               "PRAGMA busy_timeout = 30000"}) {
-        if (!query.exec(QString::fromLatin1(pragma))) {
-            error = QStringLiteral("Cannot set up the database %1: %2").arg(m_file_path, sql_error(query.lastError()));
-            db.close();
-            return QSqlDatabase();
-        }
-    }
     return db;
-}
-
-std::optional<t_standin_database::t_file_identity> t_standin_database::identity_of(const QString &path)
-{
-    struct stat status{};
-    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
-        return std::nullopt;
-    return t_file_identity{status.st_dev, status.st_ino};
-}
-
-bool t_standin_database::still_in_place(QString &error) const
-{
-    const auto moved = [&] {
-        return identity_of(m_file_path) != m_file_identity
-               || (m_wal_identity && identity_of(m_file_path + QStringLiteral("-wal")) != m_wal_identity);
-    };
-    if (!m_lost && (!m_file_identity || !moved()))
-        return true;
-    error = QStringLiteral("the database file %1 was removed or replaced while the server ran; no change is taken "
-                           "until the server is restarted")
-                .arg(m_file_path);
-    m_lost = true;
-    return false;
 }
 
 void t_standin_database::log_failure(const QString &reason) const
@@ -201,36 +227,42 @@ void t_standin_database::log_failure(const QString &reason) const
         m_log(QStringLiteral("Cannot store a change in %1: %2").arg(m_file_path, reason));
 }
 
-bool t_standin_database::write(const std::function<bool(QSqlDatabase &, QString &)> &work, QString &error) const
+bool t_standin_database::write(const t_work &work, QString &error) const
 {
-    t_write_transaction transaction(*this);
-    return transaction.begun(error) && transaction.commit(work, error);
+    std::lock_guard writer(m_writer);
+    if (!m_keeper)
+        error = not_open(m_file_path);
+    else if (m_keeper->write(work, error))
+        return true;
+    log_failure(error);
+    return false;
+}
+
+bool t_standin_database::copy(QByteArray &bytes, QString &error) const
+{
+    std::lock_guard writer(m_writer);
+    if (m_keeper)
+        return m_keeper->copy(bytes, error);
+    error = not_open(m_file_path);
+    return false;
 }
 
 t_write_transaction::t_write_transaction(const t_standin_database &database)
     : m_database(database)
+    , m_writer(database.m_writer)
 {
-    if (!m_database.still_in_place(m_begin_error)) {
+    if (!m_database.m_keeper)
+        m_begin_error = not_open(m_database.m_file_path);
+    else
+        m_open = m_database.m_keeper->begin(m_begin_error);
+    if (!m_open)
         m_database.log_failure(m_begin_error);
-        return;
-    }
-    m_db = m_database.connection(m_begin_error);
-    if (!m_db.isValid()) {
-        m_database.log_failure(m_begin_error);
-        return;
-    }
-    QSqlQuery begin(m_db);
-    m_open = begin.exec(QStringLiteral("BEGIN IMMEDIATE"));
-    if (!m_open) {
-        m_begin_error = sql_error(begin.lastError());
-        m_database.log_failure(m_begin_error);
-    }
 }
 
 t_write_transaction::~t_write_transaction()
 {
     if (m_open)
-        QSqlQuery(m_db).exec(QStringLiteral("ROLLBACK"));
+        m_database.m_keeper->rollback();
 }
 
 bool t_write_transaction::begun(QString &error) const
@@ -240,82 +272,45 @@ bool t_write_transaction::begun(QString &error) const
     return m_open;
 }
 
-bool t_write_transaction::commit(const std::function<bool(QSqlDatabase &, QString &)> &work, QString &error)
+bool t_write_transaction::commit(const t_standin_database::t_work &work, QString &error)
 {
     if (!begun(error))
         return false;
-    QSqlQuery end(m_db);
-    bool ok = work(m_db, error) && m_database.still_in_place(error);
-    if (ok && !end.exec(QStringLiteral("COMMIT"))) {
-        error = sql_error(end.lastError());
-        ok = false;
-    }
-    if (!ok) {
-        m_database.log_failure(error);
-        end.exec(QStringLiteral("ROLLBACK"));
-    }
     m_open = false;
-    return ok;
+    if (m_database.m_keeper->commit(work, error))
+        return true;
+    m_database.log_failure(error);
+    return false;
 }
 
 bool t_standin_database::open(QString &error)
 {
-    QSqlDatabase db = connection(error);
-    if (!db.isValid())
+    if (!check_database_file(m_file_path, error) || !keep_damaged_log_aside(m_file_path, m_log, error))
         return false;
-    QSqlQuery query(db);
-    if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next()) {
-        error = QStringLiteral("Cannot read the database %1: %2").arg(m_file_path, sql_error(query.lastError()));
+    // This thread's connection (which reads what the caller loads next) opens first, so that
+    // Qt loads its SQLite driver here and not on the keeper's thread: a driver first loaded by
+    // a thread that ends made the leak checker of the sanitizer builds crash now and then at
+    // the process's exit.
+    if (!connection(error).isValid())
         return false;
-    }
-    const int version = query.value(0).toInt();
-    query.finish();
-    QString reason;
-    if (!is_known_version(version, reason)) {
-        error = QStringLiteral("The database %1 %2.").arg(m_file_path, reason);
+    m_keeper = std::make_unique<t_database_keeper>(m_file_path, m_connection_prefix + QStringLiteral("keeper"), m_log);
+    if (!m_keeper->open(error)) {
+        m_keeper.reset();
         return false;
     }
-    if (!query.exec(QStringLiteral("PRAGMA quick_check")) || !query.next()) {
-        error = QStringLiteral("Cannot check the database %1: %2").arg(m_file_path, sql_error(query.lastError()));
+    // The check reads every page, so the keeper holds the whole file from here on.
+    const bool checked = m_keeper->read(
+        [&](QSqlDatabase &db, QString &read_error) { return check_contents(db, m_file_path, read_error); }, error);
+    if (!checked) {
+        m_keeper.reset();
         return false;
     }
-    if (const QString check = query.value(0).toString(); check != QStringLiteral("ok")) {
-        error = QStringLiteral("The database %1 is damaged: %2").arg(m_file_path, check);
-        return false;
-    }
-    query.finish();
-    const bool migrated = write(
-        [&](QSqlDatabase &connection, QString &step_error) {
-            QSqlQuery step(connection);
-            // Read again inside the transaction: another process may have migrated meanwhile.
-            if (!step.exec(QStringLiteral("PRAGMA user_version")) || !step.next()) {
-                step_error = sql_error(step.lastError());
-                return false;
-            }
-            const int found = step.value(0).toInt();
-            if (!is_known_version(found, step_error))
-                return false;
-            for (int from = found; from < schema_version; ++from) {
-                for (const QString &statement : migration_steps().at(from)) {
-                    if (!step.exec(statement)) {
-                        step_error = sql_error(step.lastError());
-                        return false;
-                    }
-                }
-                if (!step.exec(QStringLiteral("PRAGMA user_version = %1").arg(from + 1))) {
-                    step_error = sql_error(step.lastError());
-                    return false;
-                }
-            }
-            return true;
-        },
-        error);
+    const bool migrated = write(migrate, error);
     if (!migrated) {
         error = QStringLiteral("Cannot bring the database %1 up to date: %2").arg(m_file_path, error);
+        m_keeper.reset();
         return false;
     }
-    m_file_identity = identity_of(m_file_path);
-    m_wal_identity = identity_of(m_file_path + QStringLiteral("-wal"));
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "catalogue_store.h"
 
 #include "standin/catalogue/fixture_catalogue.h"
+#include "standin/common/data_folder_lock.h"
 #include "standin/common/standin_database.h"
 
 #include <QCryptographicHash>
@@ -220,6 +221,10 @@ bool kept_data_counter(const QString &data_folder, int &counter, QString &error)
     counter = 0;
     if (!QFile::exists(standin_database_path(data_folder)))
         return true;
+    // A server running on the folder holds its database to itself: it is asked, not the file.
+    const auto folder_lock = t_data_folder_lock::take(data_folder, error);
+    if (!folder_lock)
+        return false;
     t_standin_database database(standin_database_path(data_folder));
     if (!database.open(error))
         return false;

@@ -6,6 +6,7 @@
 #include "standin/accounts/account_handlers.h"
 #include "standin/accounts/account_store.h"
 #include "standin/catalogue/fixture_catalogue.h"
+#include "standin/common/backup_channel.h"
 #include "standin/common/data_folder_lock.h"
 #include "standin/common/standin_database.h"
 #include "standin/handlers/build_handlers.h"
@@ -112,15 +113,20 @@ bool t_standin_service::start(std::string &error)
         error = store_error.toStdString();
         return false;
     }
-    m_database = std::make_unique<t_standin_database>(standin_database_path(data_folder));
-    m_database->set_log(log);
-    m_catalogue_store = std::make_unique<t_catalogue_store>(*m_database);
+    t_standin_database &database = m_accounts->database();
+    m_catalogue_store = std::make_unique<t_catalogue_store>(database);
     QString database_error;
-    if (!m_database->open(database_error)
-        || !m_catalogue_store->attach(*m_catalogue, m_first_data_counter, database_error)) {
+    if (!m_catalogue_store->attach(*m_catalogue, m_first_data_counter, database_error)) {
         error = database_error.toStdString();
         return false;
     }
+    QString backup_error;
+    m_backups = t_backup_listener::start(
+        data_folder, [&database](QByteArray &bytes, QString &copy_error) { return database.copy(bytes, copy_error); },
+        log, backup_error);
+    if (!m_backups)
+        log_line(m_options, backup_error + QStringLiteral("; nuvel_standin --backup cannot copy this server's "
+                                                          "database while it runs."));
     if (m_terminating)
         m_accounts->set_terminating();
     if (!add_tester(error))

@@ -11,12 +11,13 @@ class t_fixture_catalogue;
 namespace standin {
 
 class t_account_store;
+class t_backup_listener;
 class t_catalogue_store;
 class t_data_folder_lock;
-class t_standin_database;
 
 // The whole stand-in build server: the catalogue and the members' store, both kept in the
-// data folder's database, every operation's handler and the listening server. The executable
+// data folder's database, every operation's handler, the listening server and the answer to
+// a backup request. The executable
 // and the in-process library both run one of these.
 class t_standin_service
 {
@@ -55,9 +56,11 @@ private:
     // Held from start to the end: one server on a data folder at a time.
     std::unique_ptr<t_data_folder_lock> m_lock;
     std::unique_ptr<t_fixture_catalogue> m_catalogue;
-    std::unique_ptr<t_standin_database> m_database;
-    std::unique_ptr<t_catalogue_store> m_catalogue_store;
+    // Opens the data folder's database, which the catalogue's store shares.
     std::unique_ptr<t_account_store> m_accounts;
+    std::unique_ptr<t_catalogue_store> m_catalogue_store;
+    // Answers `nuvel_standin --backup` for this data folder.
+    std::unique_ptr<t_backup_listener> m_backups;
     std::unique_ptr<t_standin_server> m_server;
     std::atomic<bool> m_terminating{false};
 };

@@ -528,6 +528,40 @@ TEST(StandinOptions, CommandLineIsReadStrictly)
     EXPECT_EQ(defaults.identity.implementation_name, "server1");
 }
 
+TEST(StandinOptions, ABackupTakesItsFileAndAtMostTheDataFolder)
+{
+    struct t_case
+    {
+        std::vector<std::string> arguments;
+        bool valid;
+        bool asked;
+        std::string file;
+        std::string data_folder;
+    };
+    const t_case cases[] = {
+        {{"--backup", "copy.sqlite"}, true, true, "copy.sqlite", ""},
+        {{"--data", "/srv/nuvel", "--backup", "/tmp/copy.sqlite"}, true, true, "/tmp/copy.sqlite", "/srv/nuvel"},
+        {{"--port", "0", "--data", "/srv/nuvel"}, true, false, "", ""},
+        {{"--backup"}, false, true, "", ""},
+        {{"--backup", ""}, false, true, "", ""},
+        {{"--backup", "copy.sqlite", "--port", "0"}, false, true, "", ""},
+        {{"--http", "--backup", "copy.sqlite"}, false, true, "", ""},
+    };
+    for (const t_case &c : cases) {
+        SCOPED_TRACE(c.arguments.size() > 1 ? c.arguments[0] + " " + c.arguments[1] : c.arguments[0]);
+        t_backup_command command;
+        bool asked = false;
+        std::string error;
+        EXPECT_EQ(parse_backup_command(c.arguments, command, asked, error), c.valid);
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_EQ(error.empty(), c.valid);
+        if (c.valid) {
+            EXPECT_EQ(command.file, c.file);
+            EXPECT_EQ(command.data_folder, c.data_folder);
+        }
+    }
+}
+
 TEST(StandinProgram, PrintsWhereItListensAndStopsOnSigterm)
 {
     QProcess program;

@@ -1,20 +1,31 @@
-// The stand-in's hold on its data folder: one server on a folder at a time, a database taken
-// away under a running server, folders it cannot trust refused at start with a clear message,
-// and an earlier server's state file with a fault left as it was.
+// The stand-in's hold on its data folder: one server on a folder at a time whatever becomes of
+// its lock file, a database taken away under a running server, folders and databases it cannot
+// trust or write refused at start with a clear message, and an earlier server's state file
+// with a fault left as it was.
 #include "service_fixture.h"
 #include "standin_program.h"
 
+#include "standin/accounts/account_rows.h"
 #include "standin/accounts/store_state.h"
+#include "standin/common/data_folder_lock.h"
 #include "standin/common/standin_database.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSqlQuery>
 
+#include <algorithm>
 #include <csignal>
+#include <memory>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -39,13 +50,25 @@ bool contains(const std::string &text, const QString &part)
     return text.find(part.toStdString()) != std::string::npos;
 }
 
-// A database of the given schema version, closed again.
-void make_database(const QString &data_folder, int version)
+// A database of the given schema version, closed again; with a member whose folder is
+// `member_folder` when one is given.
+void make_database(const QString &data_folder, int version, const QString &member_folder = QString())
 {
     ASSERT_TRUE(QDir().mkpath(data_folder));
     standin::t_standin_database database(standin::standin_database_path(data_folder));
     QString error;
     ASSERT_TRUE(database.open(error)) << error.toStdString();
+    if (!member_folder.isEmpty()) {
+        standin::t_member_record member;
+        member.key = QStringLiteral("{00000000-0000-0000-0000-000000000001}");
+        member.folder = member_folder;
+        member.name = QStringLiteral("olduser");
+        member.email_address = QStringLiteral("olduser@example.org");
+        member.password = standin::t_password_hash::make(password, 1000);
+        ASSERT_TRUE(database.write([&](QSqlDatabase &db, QString &write_error) {
+            return standin::put_member_row(db, member, 0, write_error);
+        }, error)) << error.toStdString();
+    }
     QSqlDatabase db = database.connection(error);
     QSqlQuery query(db);
     ASSERT_TRUE(query.exec(QStringLiteral("PRAGMA user_version = %1").arg(version)));
@@ -94,6 +117,106 @@ TEST(StandinDataFolder, OneServerRunsOnAFolderAtATime)
     EXPECT_TRUE(again.start(error)) << error;
 }
 
+TEST(StandinDataFolder, NoLockFileUndoesTheHoldOnAFolder)
+{
+    struct t_case
+    {
+        const char *name;
+        // Prepares the folder beside `other`, a file of the user's; what it answers is held
+        // until the case is done.
+        std::function<std::shared_ptr<void>(const QString &data, const QString &other)> prepare;
+        QString reason;
+    };
+    const auto lock_file = [](const QString &data) { return standin::data_folder_lock_path(data); };
+    const auto link_to = [&](const QString &target) {
+        return [&, target](const QString &data, const QString &other) {
+            EXPECT_TRUE(QDir().mkpath(data));
+            EXPECT_TRUE(QFile::link(target.isEmpty() ? other : target, lock_file(data)));
+            return std::shared_ptr<void>();
+        };
+    };
+    const t_case cases[] = {
+        {"the lock file removed under a running server",
+         [&](const QString &data, const QString &) {
+             const std::shared_ptr<QProcess> first(new QProcess, [](QProcess *program) {
+                 end_program(*program, SIGKILL);
+                 delete program;
+             });
+             EXPECT_NE(start_standin_program(*first, data), 0);
+             EXPECT_TRUE(QFile::remove(lock_file(data)));
+             return std::shared_ptr<void>(first);
+         },
+         QStringLiteral("is in use by another server")},
+        {"a BSD lock on the lock file",
+         [&](const QString &data, const QString &) {
+             EXPECT_TRUE(QDir().mkpath(data));
+             const int descriptor = ::open(QFile::encodeName(lock_file(data)).constData(), O_RDWR | O_CREAT, 0644);
+             EXPECT_EQ(::flock(descriptor, LOCK_EX | LOCK_NB), 0);
+             return std::shared_ptr<void>(nullptr, [descriptor](void *) { ::close(descriptor); });
+         },
+         QStringLiteral("is in use by another server")},
+        {"the lock file a link to another file", link_to(QString()), QStringLiteral("is a symbolic link")},
+        {"the lock file a link to no file", link_to(QStringLiteral("missing")),
+         QStringLiteral("is a symbolic link")},
+        {"the lock file another file's second name",
+         [&](const QString &data, const QString &other) {
+             EXPECT_TRUE(QDir().mkpath(data));
+             EXPECT_EQ(::link(QFile::encodeName(other).constData(), QFile::encodeName(lock_file(data)).constData()), 0);
+             return std::shared_ptr<void>();
+         },
+         QStringLiteral("it is also another file")},
+    };
+    for (const t_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        const QString data = folder.path() + QStringLiteral("/data");
+        const QString other = folder.path() + QStringLiteral("/other");
+        {
+            QFile file(other);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("the user's own\n");
+        }
+        const std::shared_ptr<void> held = c.prepare(data, other);
+        const t_program_refusal refusal = refused_standin_program(data);
+        EXPECT_TRUE(refusal.exited) << "ended by itself, not by a signal";
+        EXPECT_EQ(refusal.exit_code, 1);
+        EXPECT_TRUE(refusal.message.contains(data)) << refusal.message.toStdString();
+        EXPECT_TRUE(refusal.message.contains(c.reason)) << refusal.message.toStdString();
+        QFile file(other);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), QByteArray("the user's own\n")) << "the file behind a link is left as it is";
+        EXPECT_FALSE(QFileInfo::exists(data + QStringLiteral("/missing"))) << "and none is made";
+    }
+}
+
+TEST(StandinDataFolder, ADatabaseTheServerCannotWriteIsRefusedAtStart)
+{
+    QTemporaryDir folder;
+    const QString data = folder.path() + QStringLiteral("/data");
+    make_database(data, standin::t_standin_database::schema_version);
+    const QByteArray database = QFile::encodeName(standin::standin_database_path(data));
+    QProcess program;
+    if (::geteuid() == 0) {
+        // Root writes any file: the server runs as another user, in a folder of that user's,
+        // over root's database.
+        ASSERT_EQ(::chmod(QFile::encodeName(folder.path()).constData(), 0755), 0);
+        ASSERT_EQ(::chown(QFile::encodeName(data).constData(), 65534, 65534), 0);
+        program.setChildProcessModifier([] {
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+                ::_exit(99);
+        });
+    } else {
+        ASSERT_EQ(::chmod(database.constData(), 0444), 0);
+    }
+    EXPECT_EQ(start_standin_program(program, data), 0);
+    ASSERT_TRUE(program.state() == QProcess::NotRunning || program.waitForFinished(30000));
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(program.exitCode(), 1);
+    const QString message = QString::fromLocal8Bit(program.readAllStandardError());
+    EXPECT_TRUE(message.contains(QString::fromLocal8Bit(database)) && message.contains(QStringLiteral("cannot be written")))
+        << message.toStdString();
+}
+
 TEST(StandinDataFolder, ADatabaseTakenAwayUnderTheServerTakesNoChangeAndLosesNone)
 {
     QTemporaryDir folder;
@@ -134,15 +257,12 @@ TEST(StandinDataFolder, ADatabaseTakenAwayUnderTheServerTakesNoChangeAndLosesNon
     end_program(program, SIGTERM);
     const QString log = QString::fromLocal8Bit(program.readAllStandardError());
     EXPECT_TRUE(log.contains(QStringLiteral("Cannot store a change in ") + database)) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("Wrote back what the server holds of the database to ") + database))
+        << log.toStdString();
 
-    // Without its database the folder is refused rather than started as a new server.
-    const t_program_refusal without = refused_standin_program(data);
-    EXPECT_EQ(without.exit_code, 1);
-    EXPECT_TRUE(without.message.contains(QStringLiteral("the database of this data folder is missing")))
-        << without.message.toStdString();
-
-    // Put back, it holds every change that was acknowledged and none that was refused.
-    ASSERT_TRUE(QFile::rename(moved, database));
+    // What it held is back in the database's place, the file moved away left as it is: every
+    // change that was acknowledged and none that was refused.
+    EXPECT_TRUE(QFile::exists(moved));
     QProcess again;
     port = start_standin_program(again, data);
     ASSERT_NE(port, 0);
@@ -171,7 +291,14 @@ TEST(StandinDataFolder, AWriteAheadLogTakenAwayIsNoticedBeforeTheNextChange)
     EXPECT_FALSE(server.login(QStringLiteral("alice"), password).isEmpty()) << "reading goes on";
     ASSERT_FALSE(server.log.empty());
     EXPECT_TRUE(contains(server.log.back(), QStringLiteral("Cannot store a change in"))) << server.log.back();
-    ASSERT_TRUE(QFile::rename(log_file + QStringLiteral(".moved"), log_file));
+    EXPECT_TRUE(std::any_of(server.log.begin(), server.log.end(), [](const std::string &line) {
+        return contains(line, QStringLiteral("Wrote back what the server holds of the database"));
+    }));
+
+    // The server in this process wrote back what it held as well: started again, it serves it.
+    server.restart();
+    EXPECT_FALSE(server.login(QStringLiteral("alice"), password).isEmpty());
+    EXPECT_TRUE(server.register_member(QStringLiteral("bob"), password));
 }
 
 TEST(StandinDataFolder, AFolderItCannotTrustIsRefusedAtStartWithItsReason)
@@ -198,18 +325,39 @@ TEST(StandinDataFolder, AFolderItCannotTrustIsRefusedAtStartWithItsReason)
              ASSERT_TRUE(QDir().mkpath(data));
              write_file(database_of(data), QByteArray(8192, 'x'));
          },
-         QStringLiteral("file is not a database")},
+         QStringLiteral("is not a SQLite database")},
+        {"a one-byte database beside members' folders",
+         [&](const QString &data) {
+             ASSERT_TRUE(QDir().mkpath(data + QStringLiteral("/members/0a1b")));
+             write_file(database_of(data), QByteArray("x"));
+         },
+         QStringLiteral("is not a SQLite database")},
+        {"a database that asks for a newer writer",
+         [&](const QString &data) {
+             make_database(data, standin::t_standin_database::schema_version);
+             QFile file(database_of(data));
+             ASSERT_TRUE(file.open(QIODevice::ReadWrite) && file.seek(18));
+             file.write("\x03");
+         },
+         QStringLiteral("asks for a newer writer")},
+        {"a database that knows none of the members' folders",
+         [&](const QString &data) {
+             make_database(data, standin::t_standin_database::schema_version);
+             ASSERT_TRUE(QDir().mkpath(data + QStringLiteral("/members/0a1b")));
+         },
+         QStringLiteral("knows 0 members, but 1 folders of members are in")},
+        {"a database that knows fewer members than there are folders",
+         [&](const QString &data) {
+             make_database(data, standin::t_standin_database::schema_version, QStringLiteral("0a1b"));
+             ASSERT_TRUE(QDir().mkpath(data + QStringLiteral("/members/0a1b")));
+             ASSERT_TRUE(QDir().mkpath(data + QStringLiteral("/members/0c2d/projects")));
+         },
+         QStringLiteral("knows 1 members, but 1 folders of members are in")},
         {"a truncated database",
          [&](const QString &data) {
              make_database(data, standin::t_standin_database::schema_version);
              QFile file(database_of(data));
              ASSERT_TRUE(file.resize(1000));
-         },
-         QString()},
-        {"an unreadable shared-memory file",
-         [&](const QString &data) {
-             make_database(data, standin::t_standin_database::schema_version);
-             ASSERT_TRUE(QDir().mkpath(database_of(data) + QStringLiteral("-shm")));
          },
          QString()},
         {"members' folders beside an empty database",
@@ -218,6 +366,12 @@ TEST(StandinDataFolder, AFolderItCannotTrustIsRefusedAtStartWithItsReason)
              write_file(database_of(data), QByteArray());
          },
          QStringLiteral("the database of this data folder is missing")},
+        {"a write-ahead log without its database",
+         [&](const QString &data) {
+             ASSERT_TRUE(QDir().mkpath(data));
+             write_file(database_of(data) + QStringLiteral("-wal"), QByteArray(32 + 24 + 4096, 'w'));
+         },
+         QStringLiteral("is missing or empty, but its write-ahead log holds changes")},
         {"members' folders and no database",
          [](const QString &data) { ASSERT_TRUE(QDir().mkpath(data + QStringLiteral("/members/0a1b"))); },
          QStringLiteral("the database of this data folder is missing")},

@@ -1,0 +1,323 @@
+#include "database_files.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QtEndian>
+
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace standin {
+namespace {
+
+constexpr int database_header_size = 100;
+constexpr int log_header_size = 32;
+constexpr int frame_header_size = 24;
+constexpr quint32 log_magic = 0x377f0682; // the low bit tells the checksums' byte order
+constexpr quint32 log_format = 3007000;
+
+quint32 big_endian_32(const char *bytes)
+{
+    return qFromBigEndian<quint32>(bytes);
+}
+
+bool is_page_size(quint32 size)
+{
+    return size >= 512 && size <= 65536 && (size & (size - 1)) == 0;
+}
+
+// The page size a database header gives (1 stands for 65536); 0 when it gives none.
+quint32 database_page_size(const QByteArray &header)
+{
+    const quint32 size = qFromBigEndian<quint16>(header.constData() + 16);
+    const quint32 page_size = size == 1 ? 65536 : size;
+    return is_page_size(page_size) ? page_size : 0;
+}
+
+// The running checksum SQLite keeps over a write-ahead log: pairs of 32-bit words in the
+// order the log's magic number says.
+struct t_log_checksum
+{
+    bool big_endian = false;
+    quint32 first = 0;
+    quint32 second = 0;
+
+    void add(const char *bytes, qsizetype length)
+    {
+        for (qsizetype i = 0; i + 8 <= length; i += 8) {
+            const quint32 x0 = big_endian ? qFromBigEndian<quint32>(bytes + i) : qFromLittleEndian<quint32>(bytes + i);
+            const quint32 x1 =
+                big_endian ? qFromBigEndian<quint32>(bytes + i + 4) : qFromLittleEndian<quint32>(bytes + i + 4);
+            first += x0 + second;
+            second += x1 + first;
+        }
+    }
+    bool matches(const char *stored) const
+    {
+        return big_endian_32(stored) == first && big_endian_32(stored + 4) == second;
+    }
+};
+
+QString system_reason()
+{
+    return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+// Whether the log at the database's side holds a frame SQLite would read at its next open.
+bool has_log_frames(const QString &database_path)
+{
+    return QFileInfo(database_path + QStringLiteral("-wal")).size() > log_header_size + frame_header_size;
+}
+
+bool check_header(const QString &path, qint64 size, const QByteArray &header, QString &error)
+{
+    if (size < database_header_size || !header.startsWith(QByteArrayLiteral("SQLite format 3\0"))) {
+        error = QStringLiteral("The database %1 is not a SQLite database.").arg(path);
+        return false;
+    }
+    const quint32 page_size = database_page_size(header);
+    const int write_format = static_cast<uchar>(header.at(18));
+    const int read_format = static_cast<uchar>(header.at(19));
+    if (read_format > 2) {
+        error = QStringLiteral("The database %1 asks for a newer reader (file format %2); this server cannot read it.")
+                    .arg(path)
+                    .arg(read_format);
+    } else if (write_format > 2) {
+        error = QStringLiteral("The database %1 asks for a newer writer (file format %2); this server cannot write it.")
+                    .arg(path)
+                    .arg(write_format);
+    } else if (page_size == 0) {
+        error = QStringLiteral("The database %1 is damaged: its header gives no page size.").arg(path);
+    } else if (size % page_size != 0) {
+        error = QStringLiteral("The database %1 is truncated or damaged: its %2 bytes are no whole number of its "
+                               "%3-byte pages.")
+                    .arg(path)
+                    .arg(size)
+                    .arg(page_size);
+    } else {
+        // The header's own page count holds when the change counter matches the number it was
+        // written for; a file shorter than that lost its end (unless the log still holds the
+        // pages a checkpoint was writing when the server was killed).
+        const qint64 counted = big_endian_32(header.constData() + 28);
+        const bool count_holds = big_endian_32(header.constData() + 24) == big_endian_32(header.constData() + 92);
+        if (!count_holds || counted * page_size <= size || has_log_frames(path))
+            return true;
+        error = QStringLiteral("The database %1 is truncated: its header counts %2 pages of %3 bytes, the file holds "
+                               "%4 bytes.")
+                    .arg(path)
+                    .arg(counted)
+                    .arg(page_size)
+                    .arg(size);
+    }
+    return false;
+}
+
+bool check_writable(const QString &path, QString &error)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    if (::access(QFile::encodeName(path).constData(), W_OK) == 0
+        && ::access(QFile::encodeName(folder).constData(), W_OK) == 0)
+        return true;
+    error = QStringLiteral("The database %1 or its folder cannot be written by this server (user id %2): %3")
+                .arg(path)
+                .arg(::getuid())
+                .arg(system_reason());
+    return false;
+}
+
+sqlite3_file *open_file(sqlite3 *connection, int which)
+{
+    sqlite3_file *file = nullptr;
+    if (sqlite3_file_control(connection, "main", which, &file) != SQLITE_OK || !file || !file->pMethods)
+        return nullptr;
+    return file;
+}
+
+} // namespace
+
+bool check_database_file(const QString &path, QString &error)
+{
+    struct stat status{};
+    const bool found = ::stat(QFile::encodeName(path).constData(), &status) == 0;
+    if (!found && errno != ENOENT) {
+        error = QStringLiteral("Cannot read the database %1: %2").arg(path, system_reason());
+        return false;
+    }
+    if ((!found || status.st_size == 0) && has_log_frames(path)) {
+        // SQLite would lay the log's pages over a new, empty file.
+        error = QStringLiteral("The database %1 is missing or empty, but its write-ahead log holds changes; put the "
+                               "database back, or move %1-wal away.")
+                    .arg(path);
+        return false;
+    }
+    if (!found)
+        return true;
+    if (!S_ISREG(status.st_mode)) {
+        error = QStringLiteral("The database %1 is not a plain file.").arg(path);
+        return false;
+    }
+    if (status.st_size > 0) {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) {
+            error = QStringLiteral("Cannot read the database %1: %2").arg(path, file.errorString());
+            return false;
+        }
+        if (!check_header(path, status.st_size, file.read(database_header_size), error))
+            return false;
+    }
+    return check_writable(path, error);
+}
+
+bool scan_write_ahead_log(const QString &path, t_log_scan &scan, QString &error)
+{
+    scan = {};
+    QFile file(path);
+    if (!file.exists())
+        return true;
+    if (!file.open(QIODevice::ReadOnly)) {
+        error = QStringLiteral("Cannot read the write-ahead log %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    const QByteArray header = file.read(log_header_size);
+    if (header.size() < log_header_size)
+        return true; // SQLite wrote no frame into it yet
+    const quint32 magic = big_endian_32(header.constData());
+    const quint32 page_size = big_endian_32(header.constData() + 8);
+    t_log_checksum checksum;
+    checksum.big_endian = (magic & 1) != 0;
+    checksum.add(header.constData(), 24);
+    const qint64 frame_size = frame_header_size + qint64(page_size);
+    if ((magic & ~1u) != log_magic || big_endian_32(header.constData() + 4) != log_format || !is_page_size(page_size)
+        || !checksum.matches(header.constData() + 24)) {
+        // SQLite reads no frame of a log whose header is damaged.
+        scan.damaged_header = file.size() >= log_header_size + frame_header_size + 512;
+        return true;
+    }
+    const QByteArray salts = header.mid(16, 8);
+    for (QByteArray frame = file.read(frame_size); frame.size() == frame_size; frame = file.read(frame_size)) {
+        const int index = scan.frames++;
+        const bool current = frame.mid(8, 8) == salts;
+        if (scan.first_unread >= 0) {
+            scan.later_frames += current ? 1 : 0;
+            continue;
+        }
+        t_log_checksum next = checksum;
+        next.add(frame.constData(), 8);
+        next.add(frame.constData() + frame_header_size, page_size);
+        if (!current || big_endian_32(frame.constData()) == 0 || !next.matches(frame.constData() + 16)) {
+            scan.first_unread = index;
+            continue;
+        }
+        checksum = next;
+        if (big_endian_32(frame.constData() + 4) != 0)
+            scan.kept = index + 1; // the frame that ends a transaction
+    }
+    return true;
+}
+
+QString damaged_file_name(const QString &path)
+{
+    const QString base =
+        path + QStringLiteral(".damaged-") + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString name = base;
+    for (int number = 2; QFileInfo::exists(name) || QFileInfo(name).isSymLink(); ++number)
+        name = base + QLatin1Char('-') + QString::number(number);
+    return name;
+}
+
+bool keep_damaged_log_aside(const QString &path, const std::function<void(const QString &)> &log, QString &error)
+{
+    const QString log_path = path + QStringLiteral("-wal");
+    t_log_scan scan;
+    if (!scan_write_ahead_log(log_path, scan, error))
+        return false;
+    if (!scan.drops_frames())
+        return true;
+    const QString aside = damaged_file_name(log_path);
+    if (!QFile::copy(log_path, aside)) {
+        error = QStringLiteral("The write-ahead log %1 is damaged, and it cannot be kept as %2; the server does not "
+                               "start without keeping it.")
+                    .arg(log_path, aside);
+        return false;
+    }
+    const QString found =
+        scan.damaged_header
+            ? QStringLiteral("its header is damaged, so none of its frames is read")
+            : QStringLiteral("frame %1 of %2 is damaged, so the changes of the %3 frames after it are not read")
+                  .arg(scan.first_unread + 1)
+                  .arg(scan.frames)
+                  .arg(scan.later_frames);
+    if (log)
+        log(QStringLiteral("The write-ahead log %1 of the database is damaged: %2. The changes before the damage are "
+                           "kept; the whole log is kept as %3.")
+                .arg(log_path, found, aside));
+    return true;
+}
+
+std::optional<t_file_identity> identity_of(const QString &path)
+{
+    struct stat status{};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return std::nullopt;
+    return t_file_identity{status.st_dev, status.st_ino};
+}
+
+void t_database_marks::take(sqlite3 *connection)
+{
+    const auto mark_of = [](const QString &path, sqlite3_file *file, int header_size) {
+        t_mark mark;
+        sqlite3_int64 size = 0;
+        if (!file || file->pMethods->xFileSize(file, &size) != SQLITE_OK)
+            return mark;
+        mark.identity = identity_of(path);
+        mark.size = size;
+        mark.header = QByteArray(header_size, '\0');
+        // A file shorter than its header reads as zeros past its end.
+        file->pMethods->xRead(file, mark.header.data(), header_size, 0);
+        return mark;
+    };
+    m_database = mark_of(m_file_path, open_file(connection, SQLITE_FCNTL_FILE_POINTER), database_header_size);
+    m_log = mark_of(m_file_path + QStringLiteral("-wal"), open_file(connection, SQLITE_FCNTL_JOURNAL_POINTER),
+                    log_header_size);
+}
+
+QString t_database_marks::loss(sqlite3 *connection, bool in_transaction) const
+{
+    const auto loss_of = [](const QString &what, const QString &path, const t_mark &mark, sqlite3_file *file,
+                            bool header_may_change) {
+        if (!mark.identity)
+            return QString();
+        const std::optional<t_file_identity> now = identity_of(path);
+        sqlite3_int64 size = 0;
+        QByteArray header(mark.header.size(), '\0');
+        if (!file || file->pMethods->xFileSize(file, &size) != SQLITE_OK)
+            size = -1;
+        else
+            file->pMethods->xRead(file, header.data(), int(header.size()), 0);
+        QString happened;
+        if (!now)
+            happened = QStringLiteral("was removed");
+        else if (*now != *mark.identity)
+            happened = QStringLiteral("was replaced by another file");
+        else if (size < mark.size)
+            happened = QStringLiteral("was truncated from %1 to %2 bytes").arg(mark.size).arg(size);
+        else if (header != mark.header && !header_may_change)
+            happened = QStringLiteral("was written over in place");
+        else
+            return QString();
+        return QStringLiteral("%1 %2 %3 while the server ran").arg(what, path, happened);
+    };
+    const QString database = loss_of(QStringLiteral("the database"), m_file_path, m_database,
+                                     open_file(connection, SQLITE_FCNTL_FILE_POINTER), false);
+    if (!database.isEmpty())
+        return database;
+    return loss_of(QStringLiteral("the write-ahead log"), m_file_path + QStringLiteral("-wal"), m_log,
+                   open_file(connection, SQLITE_FCNTL_JOURNAL_POINTER), in_transaction);
+}
+
+} // namespace standin

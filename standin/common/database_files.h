@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+#include <sys/types.h>
+
+struct sqlite3;
+
+namespace standin {
+
+// What the server checks of its database file and the file's write-ahead log ("-wal") before
+// it opens them: a file it could not trust or not write is refused with the reason (naming
+// the file) rather than started on, and a log whose frames SQLite would drop in part is kept
+// whole beside it first.
+
+// False with the reason when the database file at `path` is no SQLite database this server
+// can read and write: not a plain file, too short, of another format, asking for a newer
+// reader or writer, shorter than its own header says, or not writable by this process. A
+// missing or empty file is a new database, unless a write-ahead log with changes is beside it.
+bool check_database_file(const QString &path, QString &error);
+
+// How much of a write-ahead log SQLite takes when it opens the database.
+struct t_log_scan
+{
+    int frames = 0;          // whole frames in the file
+    int kept = 0;            // frames up to the last one that ends a transaction SQLite reads
+    int first_unread = -1;   // the first frame SQLite cannot read (damaged), or -1
+    int later_frames = 0;    // frames of the log's current run after that one: lost with it
+    bool damaged_header = false;
+
+    // SQLite would drop frames that belong to transactions it once committed.
+    bool drops_frames() const { return damaged_header || later_frames > 0; }
+};
+
+// Reads the write-ahead log at `path` as SQLite's recovery does. A missing file scans as
+// empty; false with the reason when it cannot be read.
+bool scan_write_ahead_log(const QString &path, t_log_scan &scan, QString &error);
+
+// Before the database at `path` is opened: a write-ahead log SQLite would drop frames of is
+// copied whole beside it (its name and ".damaged-" with the time), and what was found and
+// where the copy is goes to `log`; SQLite then keeps the frames before the damage. False
+// with the reason when the log cannot be read or kept.
+bool keep_damaged_log_aside(const QString &path, const std::function<void(const QString &)> &log, QString &error);
+
+// The name beside `path` a file found damaged is kept under: "<path>.damaged-<UTC time>",
+// numbered when taken.
+QString damaged_file_name(const QString &path);
+
+// Which file a path names, to notice it replaced.
+struct t_file_identity
+{
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool operator==(const t_file_identity &) const = default;
+};
+std::optional<t_file_identity> identity_of(const QString &path);
+
+// The database file and its write-ahead log as an open connection last left them: which files
+// they are, their sizes and their headers. While the server runs, the files only grow, and
+// their headers change only through the connection's own commits, so anything else is a loss:
+// a file removed, replaced, truncated or written over in place.
+class t_database_marks
+{
+public:
+    explicit t_database_marks(QString file_path) : m_file_path(std::move(file_path)) {}
+
+    // Takes the files as `connection` has them now (after it opened them and after each of
+    // its commits).
+    void take(sqlite3 *connection);
+    // Empty while both files are as marked; else what happened to them. Within the
+    // connection's own transaction its log may have gained a header already.
+    QString loss(sqlite3 *connection, bool in_transaction = false) const;
+
+private:
+    struct t_mark
+    {
+        std::optional<t_file_identity> identity;
+        qint64 size = 0;
+        QByteArray header;
+    };
+
+    QString m_file_path;
+    t_mark m_database;
+    t_mark m_log;
+};
+
+} // namespace standin
