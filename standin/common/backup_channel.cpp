@@ -221,11 +221,14 @@ void t_backup_listener::answer(int connection)
         if (m_log)
             m_log(QStringLiteral("Refused %1 a copy of the database: %2").arg(who, reason));
     };
+    // The request is read before any answer, so that the asking program has sent it whole when
+    // a refusal comes and reads the refusal rather than failing to send.
+    const QByteArray request = read_line(connection, sizeof copy_request);
     if (peer->uid != ::geteuid() && peer->uid != m_owner) {
         refuse(QStringLiteral("only the owner of the data folder may ask its server for a copy."));
         return;
     }
-    if (read_line(connection, sizeof copy_request) + '\n' != QByteArray(copy_request)) {
+    if (request + '\n' != QByteArray(copy_request)) {
         refuse(QStringLiteral("the request is not one this server knows."));
         return;
     }
@@ -271,16 +274,20 @@ bool request_backup(const QString &data_folder, const QString &file, QString &me
         message = QStringLiteral("The process that answers for the data folder \"%1\" is not its server: it runs for "
                                  "another user.")
                       .arg(data_folder);
-    } else if (!send_all(connection, copy_request, qsizetype(sizeof copy_request - 1))) {
-        message = QStringLiteral("Cannot ask the server of the data folder \"%1\": %2").arg(data_folder, system_reason());
     } else {
+        // A server that refuses may have answered and closed before the request went whole:
+        // its answer is read all the same.
+        const bool asked = send_all(connection, copy_request, qsizetype(sizeof copy_request - 1));
+        const QString send_failure = asked ? QString() : system_reason();
         const QByteArray answer = read_line(connection, longest_answer_line);
         bool number = false;
         const qint64 size = answer.startsWith("ok ") ? answer.mid(3).toLongLong(&number) : -1;
-        if (!number || size <= 0)
-            message = answer.startsWith("error ")
-                          ? QStringLiteral("The server refused the copy: %1").arg(QString::fromUtf8(answer.mid(6)))
-                          : QStringLiteral("The server of the data folder \"%1\" gave no copy.").arg(data_folder);
+        if (answer.startsWith("error "))
+            message = QStringLiteral("The server refused the copy: %1").arg(QString::fromUtf8(answer.mid(6)));
+        else if (!asked)
+            message = QStringLiteral("Cannot ask the server of the data folder \"%1\": %2").arg(data_folder, send_failure);
+        else if (!number || size <= 0)
+            message = QStringLiteral("The server of the data folder \"%1\" gave no copy.").arg(data_folder);
         else if ((done = receive_copy(connection, size, file, message)))
             message = QStringLiteral("Wrote a copy of the database of the data folder \"%1\" to %2 (%3 bytes); keep it "
                                      "with a copy of %4.")
