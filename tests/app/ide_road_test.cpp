@@ -66,9 +66,11 @@ const QString printed_line = QStringLiteral("Printed by the road test");
 const QString server_description = QStringLiteral("The server inside the IDE, described on the road");
 const QString exit_text = QStringLiteral("Quorbix IDE\n\nDo you want to exit?");
 
+// A connection of an earlier test that got the port as its own local port holds it in
+// TIME-WAIT for the system's 60 seconds, and blocks a server's bind for as long.
 bool wait_for_free_port(quint16 port)
 {
-    QDeadlineTimer deadline(30000);
+    QDeadlineTimer deadline(70000);
     for (;;) {
         QTcpServer probe;
         if (probe.listen(QHostAddress::LocalHost, port))
