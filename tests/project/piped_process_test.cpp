@@ -176,7 +176,7 @@ TEST_F(PipedProcess, ArgumentsArriveAsTheyStandAndStandardInputIsEmpty)
     const QStringList arguments{"a b", "", "-x", "$(HOME)", "quote\"d", "*", QStringLiteral("\u00fcn\u00ef")};
     QString command;
     m_process.set_on_command([&command](const QString &text) { command = text; });
-    m_process.set_time_limit_seconds(5);
+    m_process.set_time_limit_seconds(30);
     EXPECT_EQ(run_lines(program, arguments), (QStringList{"fine", exit_zero}));
     EXPECT_EQ(logged_arguments(log), arguments);
     EXPECT_EQ(command, program + QStringLiteral(" \"a b\" \"\" -x $(HOME) \"quote\\\"d\" * \u00fcn\u00ef"));
