@@ -199,10 +199,12 @@ TEST(StandinDataFolder, ADatabaseTheServerCannotWriteIsRefusedAtStart)
     if (::geteuid() == 0) {
         // Root writes any file: the server runs as another user, in a folder of that user's,
         // over root's database.
+        if (!nobody_can_run_the_standin_program())
+            GTEST_SKIP() << "the user nobody cannot run " << NUVEL_STANDIN_EXECUTABLE;
         ASSERT_EQ(::chmod(QFile::encodeName(folder.path()).constData(), 0755), 0);
-        ASSERT_EQ(::chown(QFile::encodeName(data).constData(), 65534, 65534), 0);
+        ASSERT_EQ(::chown(QFile::encodeName(data).constData(), nobody, nobody), 0);
         program.setChildProcessModifier([] {
-            if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            if (::setgid(nobody) != 0 || ::setuid(nobody) != 0)
                 ::_exit(99);
         });
     } else {

@@ -335,11 +335,11 @@ TEST(StandinFilesLost, ABackupOfTheRunningServerHoldsEveryAcknowledgedChange)
     const t_run again = backup(copy);
     EXPECT_EQ(again.exit_code, 1);
     EXPECT_TRUE(again.output.contains(QStringLiteral("exists already"))) << again.output.toStdString();
-    if (::geteuid() == 0) {
+    if (::geteuid() == 0 && nobody_can_run_the_standin_program()) {
         // Only the folder's owner may ask: another user is refused by the server.
         ASSERT_EQ(::chmod(QFile::encodeName(folder.path()).constData(), 0755), 0);
         const t_run stranger = backup(QStringLiteral("/tmp/standin-stranger-%1.sqlite").arg(::getpid()), [] {
-            if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+            if (::setgid(nobody) != 0 || ::setuid(nobody) != 0)
                 ::_exit(99);
         });
         EXPECT_EQ(stranger.exit_code, 1);

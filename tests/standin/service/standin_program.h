@@ -5,6 +5,9 @@
 
 #include <cstdint>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 // The standalone stand-in program (NUVEL_STANDIN_EXECUTABLE) over a data folder on a free
 // loopback port.
 
@@ -45,4 +48,21 @@ inline t_program_refusal refused_standin_program(const QString &data_folder)
     refusal.exit_code = program.exitCode();
     refusal.message = QString::fromLocal8Bit(program.readAllStandardError());
     return refusal;
+}
+
+// The user "nobody" as root's tests run the program for another user.
+inline constexpr uid_t nobody = 65534;
+
+// Whether that user reaches and may run the program: a build in a folder of root's alone (a
+// clone in /root) it cannot, and a test that needs it is skipped there.
+inline bool nobody_can_run_the_standin_program()
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const bool can = ::setgid(nobody) == 0 && ::setuid(nobody) == 0
+                         && ::access(NUVEL_STANDIN_EXECUTABLE, X_OK) == 0;
+        ::_exit(can ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
