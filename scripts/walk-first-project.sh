@@ -6,13 +6,13 @@
 #   New Project, add a target, edit main.c, Build All, Run, the server's Properties > Edit >
 #   Save && Close, a board's Properties > Edit > Cancel Changes, Esc during a build from the
 #   editor, the Uno's COM Port (a terminal refused, a free pseudo-terminal taken), close the
-#   project, Logout, Quit; then start again, log in, open the project and
-#   find the edit kept. On the way: Ctrl+V, Shift+Insert and the popup menu's Paste in a New
-#   Item window's Description while the clipboard holds nothing, a second server whose
-#   Properties open beside the first server's, the account's Properties > Edit > Change E-Mail
-#   Address typed with Tab from the address to its confirmation, the editor's local syntax
-#   check from its popup menu, a search that finds nothing, and the explorer's title once a
-#   Logout took the selected folder.
+#   project, Logout, Quit; then start again, log in, open the project and find the edit kept.
+#   On the way: Ctrl+V, Shift+Insert and the popup menu's Paste in a New Item window's
+#   Description while the clipboard holds nothing, a second server whose Properties open beside
+#   the first server's, the account's Properties > Edit > Change E-Mail Address typed with Tab
+#   from the address to its confirmation, the member list and the log, the editor's local
+#   syntax check from its popup menu, a search that finds nothing, and the explorer's title
+#   once a Logout took the selected folder.
 #
 #   scripts/walk-first-project.sh [screenshot folder]      (default build/walk-first-project)
 #
@@ -253,6 +253,22 @@ viewer="$(active '^Displaying : walker')"
 click "$viewer" 217 -17
 raise "$explorer"
 
+# The server's member list (Nuvel Admin: the first member of a server on loopback administers
+# it), then the log (the main window's Help > Log) with the login's lines.
+tree_click 1 1
+click "$explorer" 376 26
+await '^Nuvel Member Admin'
+sleep 1
+shot member_list
+key Escape
+await '^tcp'
+raise "$main"
+click "$main" 54 8
+key Down Down Down Return
+await '^Quorbix IDE : Log window'
+shot log_window
+raise "$explorer"
+
 # A folder in my_folders through its node's popup: New item.
 tree_open 3 3
 tree_click 4 4 3
@@ -379,6 +395,7 @@ open(sys.argv[1], "w").write(os.ttyname(slave))
 time.sleep(600)' "$free_pty_file" &
 pids+=("$!")
 for _ in $(seq 50); do [ -s "$free_pty_file" ] && break; sleep 0.2; done
+[ -s "$free_pty_file" ] || fail "no free pseudo-terminal"
 free_pty="$(cat "$free_pty_file")"
 click "$project" 173 57
 key r r Return # the second entry with the key R: Run, then COM Port

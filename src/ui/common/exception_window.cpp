@@ -4,6 +4,7 @@
 #include "image_list.h"
 #include "modal_buttons.h"
 #include "named_child.h"
+#include "text_box.h"
 #include "window_placement.h"
 
 #include "model/typed_password_masks.h"
@@ -11,7 +12,6 @@
 #include <QBoxLayout>
 #include <QFrame>
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <QPushButton>
 
 namespace {
@@ -53,7 +53,8 @@ Tfrm_exception::Tfrm_exception(const QString &what)
     top->addWidget(Label1, 1);
     layout->addWidget(pnl_top, 1);
 
-    m_stack_trace = named(new QPlainTextEdit(typed_password_masks().masked(what), this), "m_stack_trace");
+    m_stack_trace = named(new t_text_box(this), "m_stack_trace");
+    m_stack_trace->setPlainText(typed_password_masks().masked(what));
     m_stack_trace->setReadOnly(true);
     m_stack_trace->hide();
     layout->addWidget(m_stack_trace);
