@@ -21,6 +21,8 @@ public:
     explicit t_password_mask(const QString &password);
 
     bool is_empty() const { return m_length == 0; }
+    // The password's length in letters, line ends left out.
+    qsizetype length() const { return m_length; }
 
     // The text with every occurrence of the password, line ends inside it included, replaced
     // by the mask; occurrences are taken left to right and do not overlap.

@@ -28,7 +28,11 @@ t_typed_password_masks::t_entry t_typed_password_masks::add(const QString &passw
     t_password_mask mask(password);
     if (mask.is_empty())
         return t_entry();
-    m_masks.push_back({++m_last_id, std::move(mask)});
+    // Longest first: a password that holds another (Secret_12 after Secret_1) is masked whole
+    // before the shorter one could cut it and leave its rest to show.
+    const auto place = std::find_if(m_masks.begin(), m_masks.end(),
+                                    [&mask](const t_held &held) { return held.mask.length() < mask.length(); });
+    m_masks.insert(place, {++m_last_id, std::move(mask)});
     return t_entry(m_last_id);
 }
 

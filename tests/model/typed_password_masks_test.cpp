@@ -35,4 +35,17 @@ TEST(TypedPasswordMasks, MaskWhatTheLiveEntriesHold)
     EXPECT_EQ(masks.masked(text), text);
 }
 
+TEST(TypedPasswordMasks, APasswordThatHoldsAnotherIsMaskedWhole)
+{
+    // The new password extends the one the account logged in with: whichever came first, the
+    // longer is masked whole and nothing of it shows.
+    t_typed_password_masks &masks = typed_password_masks();
+    for (const bool longer_first : {false, true}) {
+        SCOPED_TRACE(longer_first ? "the longer first" : "the shorter first");
+        std::optional<t_typed_password_masks::t_entry> first = masks.add(longer_first ? "Secret_12" : "Secret_1");
+        const t_typed_password_masks::t_entry second = masks.add(longer_first ? "Secret_1" : "Secret_12");
+        EXPECT_EQ(masks.masked(QStringLiteral("old: Secret_1, new: Secret_12")), "old: ********, new: ********");
+    }
+}
+
 } // namespace

@@ -22,13 +22,13 @@ namespace {
 constexpr int frame_width = 460;
 constexpr int frame_height = 300;
 
-// The frame shows the account's details with the typed passwords masked: a field the user left
-// as it was shown goes back as the server sent it.
+// The frame shows the account's details with the typed passwords masked: a field that still
+// shows what it was given goes back as the server sent it.
 void take_edit(t_soap_member &edited, QString t_soap_member::*field, const t_root_account &account,
-               const QLineEdit *edit)
+               const QLineEdit *edit, const QString &shown)
 {
     const QString sent = account.login_reply() ? (*account.login_reply()->member).*field : QString();
-    edited.*field = edit->text() == typed_password_masks().masked(sent) ? sent : edit->text();
+    edited.*field = edit->text() == shown ? sent : edit->text();
 }
 
 } // namespace
@@ -97,9 +97,9 @@ t_root_account *Tfr_user_edit::account() const
 void Tfr_user_edit::load_item()
 {
     if (const t_root_account *shown = account()) {
-        e_email->setText(shown->email());
-        e_first_name->setText(shown->first_name());
-        e_surname->setText(shown->last_name());
+        show_text(e_email, shown->email());
+        show_text(e_first_name, shown->first_name());
+        show_text(e_surname, shown->last_name());
     }
     set_modified(false);
 }
@@ -129,9 +129,9 @@ void Tfr_user_edit::save_item()
     if (!edited)
         return;
     t_soap_member &member = edited->edited_member();
-    take_edit(member, &t_soap_member::email_address, *edited, e_email);
-    take_edit(member, &t_soap_member::first_name, *edited, e_first_name);
-    take_edit(member, &t_soap_member::last_name, *edited, e_surname);
+    take_edit(member, &t_soap_member::email_address, *edited, e_email, m_shown.value(e_email));
+    take_edit(member, &t_soap_member::first_name, *edited, e_first_name, m_shown.value(e_first_name));
+    take_edit(member, &t_soap_member::last_name, *edited, e_surname, m_shown.value(e_surname));
 }
 
 std::function<void()> Tfr_user_edit::snapshot_item()
@@ -149,7 +149,13 @@ void Tfr_user_edit::change_email_address()
 {
     t_root_account *changed = account();
     if (changed && changed->change_email_address())
-        e_email->setText(changed->email());
+        show_text(e_email, changed->email());
+}
+
+void Tfr_user_edit::show_text(QLineEdit *edit, const QString &text)
+{
+    edit->setText(text);
+    m_shown.insert(edit, text);
 }
 
 void Tfr_user_edit::change_password()

@@ -2,6 +2,9 @@
 
 #include "frame_listable_edit_base.h"
 
+#include <QHash>
+#include <QString>
+
 class QAction;
 class QLineEdit;
 class QTabWidget;
@@ -28,6 +31,7 @@ private:
     t_root_account *account() const;
     void change_email_address();
     void change_password();
+    void show_text(QLineEdit *edit, const QString &text);
 
     QTabWidget *PageControl1 = nullptr;
     QWidget *tab_personal = nullptr;
@@ -37,4 +41,7 @@ private:
     QLineEdit *e_email = nullptr;
     QAction *ac_edit_email_address = nullptr;
     QAction *ac_edit_password = nullptr;
+    // What each box was given to show (the typed passwords masked): a box that still shows it
+    // goes back as the server sent it, whatever masks are held by the time it is saved.
+    QHash<const QLineEdit *, QString> m_shown;
 };

@@ -12,6 +12,7 @@
 #include "ui/shell/item_windows.h"
 
 #include "server/directory_class.h"
+#include "model/typed_password_masks.h"
 
 #include "protocol/nuvel.h"
 #include "protocol/soap_records.h"
@@ -24,6 +25,7 @@
 #include <QToolButton>
 
 #include <cctype>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <tuple>
@@ -37,10 +39,12 @@ protected:
     void TearDown() override { close_item_editor_windows(); }
 
     // Registers alice, with the password password_of, under the e-mail address.
-    void add_alice(const QString &email)
+    void add_alice(const QString &email, const QString &last_name = QString())
     {
         t_soap_member member;
         fill_member_registration(member, QStringLiteral("alice"), password_of("alice"));
+        if (!last_name.isEmpty())
+            member.last_name = last_name;
         member.email_address = email;
         member.email_address_confirm = email;
         QString message;
@@ -108,6 +112,33 @@ TEST_F(AccountDetails, AFirstNameEditSendsTheOtherDetailsBackAsTheServerGaveThem
     EXPECT_EQ(alice->first_name(), "Alice");
     EXPECT_TRUE(script.messages.isEmpty()) << script.messages.join('|').toStdString();
     expect_never_shown(password_of("alice"));
+}
+
+TEST_F(AccountDetails, AFieldLeftAsShownGoesBackAsSentWhenTheMaskThatHidItWentMeanwhile)
+{
+    // Alice's surname is the password another account logged in with: her editor shows it masked;
+    // that account logs out while the editor is open, and her first name is saved.
+    const QString other_password = QStringLiteral("Hunter_22");
+    add_alice(QStringLiteral("alice@example.org"), other_password);
+    std::optional<t_typed_password_masks::t_entry> other_login = typed_password_masks().add(other_password);
+    t_root_account *alice = log_in(QStringLiteral("alice"));
+    ASSERT_NE(alice, nullptr);
+    Tfrm_listable_edit_base *viewer = open_viewer(*alice);
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_EQ(child<QLineEdit>(*viewer, "e_surname")->text(), "********");
+    script.then<Tfrm_listable_edit_base>([&other_login](Tfrm_listable_edit_base &editor) {
+        other_login.reset();
+        type_into(child<QLineEdit>(editor, "e_first_name"), QStringLiteral("Alice"));
+        child<QPushButton>(editor, "btn_save_and_close")->click();
+        return editor.result();
+    });
+    child<QPushButton>(*viewer, "btn_unlock")->click();
+    EXPECT_TRUE(script.done());
+
+    const std::unique_ptr<t_soap_login> stored = member_on_server();
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(stored->member->first_name, "Alice");
+    EXPECT_EQ(stored->member->last_name, other_password) << "the surname goes back as the server gave it";
 }
 
 TEST_F(AccountDetails, AnAddressConfirmedAsShownSendsNoMaskAndATypedOneIsSent)
