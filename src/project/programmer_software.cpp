@@ -121,9 +121,7 @@ bool t_programmer_software::prepare_run(const QString &command_template, const t
         || !locate(programmer_path) || !write_content(content, file_name))
         return false;
     m_arguments = std::move(*arguments);
-    // A file the template names without a folder is one of the programmer's folder.
-    QDir().mkpath(programmer_path);
-    m_process.set_working_directory(programmer_path);
+    set_programmer_working_folder(m_process, programmer_path);
     return true;
 }
 
