@@ -10,8 +10,6 @@
 #include "project/upload_arguments.h"
 #include "project/upload_file.h"
 
-#include <QDir>
-
 namespace {
 
 struct t_tool
@@ -114,9 +112,7 @@ t_tool_upload_result run_tool_upload(const t_tool_upload_request &request, const
                 process.terminate();
         });
     }
-    // A file the template names without a folder is one of the programmer's folder.
-    if (!request.programmer_folder.isEmpty() && QDir().mkpath(request.programmer_folder))
-        process.set_working_directory(request.programmer_folder);
+    set_programmer_working_folder(process, request.programmer_folder);
     process.execute_piped(program, arguments);
     result.status = process.exit_code();
     return result;

@@ -28,3 +28,8 @@ QString fill_field_values(const t_board &board, const QString &text)
         filled = device->field_values()->substitute_fields(filled);
     return filled;
 }
+
+std::function<QString(const QString &)> field_filler(const t_board &board)
+{
+    return [&board](const QString &argument) { return fill_field_values(board, argument); };
+}

@@ -56,7 +56,7 @@ bool t_programmer_software::setup(const t_upload_host &host, int memory_type, co
 t_command_values t_programmer_software::board_values() const
 {
     t_command_values values;
-    values.fill_fields = [board = m_board](const QString &argument) { return fill_field_values(*board, argument); };
+    values.fill_fields = field_filler(*m_board);
     return values;
 }
 
@@ -121,9 +121,7 @@ bool t_programmer_software::prepare_run(const QString &command_template, const t
         || !locate(programmer_path) || !write_content(content, file_name))
         return false;
     m_arguments = std::move(*arguments);
-    // A file the template names without a folder is one of the programmer's folder.
-    QDir().mkpath(programmer_path);
-    m_process.set_working_directory(programmer_path);
+    set_programmer_working_folder(m_process, programmer_path);
     return true;
 }
 
@@ -162,7 +160,7 @@ QString t_programmer_software::command_preview(const t_upload_host &host, int me
     const t_programmer_flags *row = programmer.settings()->find_by_memory_type(memory_type, board->architecture());
 
     t_command_values values;
-    values.fill_fields = [board](const QString &argument) { return fill_field_values(*board, argument); };
+    values.fill_fields = field_filler(*board);
     if (is_valid_port_name(target.upload_port))
         values.com_port = command_port(target.upload_port);
     values.file_name = get_upload_filename(host);

@@ -118,8 +118,7 @@ void t_programmer_upload::upload_with_programmer(t_soap_target &target, const t_
         }
         // The template tools are handed the template with the field values filled in, each
         // inside its argument.
-        const QString text = fill_each_argument(
-            settings_row.flags(), [board](const QString &argument) { return fill_field_values(*board, argument); });
+        const QString text = fill_each_argument(settings_row.flags(), field_filler(*board));
         tool->set_on_command([this](const QString &command) { m_host.begin_output_section(command); });
         tool->set_on_output([this](const QString &line) { m_host.add_output_line(line); });
         tool->set_on_refusal([this](const QString &text) { m_host.begin_output_section(text); });

@@ -1,7 +1,6 @@
 #include "settings_tools.h"
 
 #include "port_name.h"
-#include "programmer_folder.h"
 #include "upload_file.h"
 #include "upload_host.h"
 

@@ -1,5 +1,7 @@
 #include "tool_location.h"
 
+#include "piped_process.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -59,4 +61,11 @@ void link_system_tool_configuration(const QString &program, const QString &progr
     if (wanted.isSymLink()) // a link to a configuration that went away
         QFile::remove(wanted.filePath());
     QFile::link(system, wanted.filePath());
+}
+
+void set_programmer_working_folder(TPipedProcess &process, const QString &programmer_folder)
+{
+    if (!programmer_folder.isEmpty())
+        QDir().mkpath(programmer_folder);
+    process.set_working_directory(programmer_folder);
 }

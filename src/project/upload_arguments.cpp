@@ -5,7 +5,9 @@
 #include <QDir>
 #include <QRegularExpression>
 
+#include <iterator>
 #include <span>
+#include <vector>
 
 namespace {
 
@@ -66,11 +68,18 @@ const t_shape shapes[] = {
 
 QString shape_refusal(const QString &option, t_value kind, const QString &value)
 {
-    for (const t_shape &shape : shapes) {
+    // The shapes' patterns, made once, in the table's order.
+    static const std::vector<QRegularExpression> patterns = [] {
+        std::vector<QRegularExpression> made;
+        for (const t_shape &shape : shapes)
+            made.emplace_back(QRegularExpression::anchoredPattern(QLatin1String(shape.pattern)));
+        return made;
+    }();
+    for (std::size_t at = 0; at < std::size(shapes); ++at) {
+        const t_shape &shape = shapes[at];
         if (shape.value != kind)
             continue;
-        const QRegularExpression pattern(QRegularExpression::anchoredPattern(QLatin1String(shape.pattern)));
-        if (!value.isEmpty() && pattern.match(value).hasMatch())
+        if (!value.isEmpty() && patterns[at].match(value).hasMatch())
             return QString();
         return refusal_start + QStringLiteral("gives %1 the value %2, which is not %3.")
                                    .arg(quoted(option), quoted(value), QLatin1String(shape.what));
@@ -78,7 +87,7 @@ QString shape_refusal(const QString &option, t_value kind, const QString &value)
     return QString();
 }
 
-QString port_refusal(const QString &value, const t_upload_bounds &bounds, bool usb_allowed)
+QString port_value_refusal(const QString &value, const t_upload_bounds &bounds, bool usb_allowed)
 {
     static const QRegularExpression usb(QRegularExpression::anchoredPattern(QStringLiteral("usb(:[A-Za-z0-9]+)*")));
     if ((!bounds.port.isEmpty() && value == bounds.port) || (usb_allowed && usb.match(value).hasMatch()))
@@ -139,9 +148,9 @@ QString value_refusal(const QString &option, const QString &written, t_value kin
 {
     switch (kind) {
     case t_value::port:
-        return port_refusal(value, bounds, false);
+        return port_value_refusal(value, bounds, false);
     case t_value::port_or_usb:
-        return port_refusal(value, bounds, true);
+        return port_value_refusal(value, bounds, true);
     case t_value::upload_file:
         return file_refusal(value, bounds);
     case t_value::configuration:

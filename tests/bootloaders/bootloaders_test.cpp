@@ -200,18 +200,39 @@ TEST_F(BootloadersLibrary, ARefusedUploadWritesNothingAndRunsNothing)
 
 TEST_F(BootloadersLibrary, AToolThatCannotStartIsReportedAsAFailedRun)
 {
-    const t_path_guard path_guard(path(QStringLiteral("empty")));
-    // Executable, but its interpreter does not exist.
+    // The programmer folder's avrdude is executable, but its interpreter does not exist.
     write_tool_script(m_programmer_folder, QStringLiteral("avrdude"), QByteArray());
     QFile script(QDir(m_programmer_folder).filePath(QStringLiteral("avrdude")));
     ASSERT_TRUE(script.open(QIODevice::WriteOnly | QIODevice::Truncate));
     script.write("#!/nonexistent/interpreter\n");
     script.close();
+    // The avrdude on PATH would run, but not in a programmer's folder under a file, which
+    // cannot be made: it must not run in another folder instead.
+    const t_path_guard path_guard(path(QStringLiteral("bin")));
+    write_logging_tool(path(QStringLiteral("bin")), QStringLiteral("avrdude"), m_log);
+    QFile file(path(QStringLiteral("a file")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    const QString unmade_folder = path(QStringLiteral("a file/programmers/avrdude"));
+    const QByteArray relative_template = "-Cavrdude.conf -patmega328p -carduino -P$(COM_PORT) -Uflash:w:$(FILENAME):i";
 
-    EXPECT_EQ(execute2(avrdude_template, m_programmer_folder, "ttyACM0", m_upload_file, "1", "WIRING_KEY"),
-              tool_failed);
-    EXPECT_TRUE(output().startsWith(QStringLiteral("Execute Error: "))) << output().toStdString();
-    EXPECT_FALSE(command().isEmpty());
+    struct t_case
+    {
+        const char *name;
+        QByteArray command_template;
+        QString folder;
+    };
+    const t_case cases[] = {
+        {"an interpreter that does not exist", avrdude_template, m_programmer_folder},
+        {"a programmer's folder that cannot be made", relative_template, unmade_folder},
+    };
+    for (const t_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(execute2(c.command_template, c.folder, "ttyACM0", m_upload_file, "1", "WIRING_KEY"), tool_failed);
+        EXPECT_TRUE(output().startsWith(QStringLiteral("Execute Error: "))) << output().toStdString();
+        EXPECT_FALSE(command().isEmpty());
+        EXPECT_FALSE(QFile::exists(m_log)) << "no tool ran";
+    }
 }
 
 TEST_F(BootloadersLibrary, ExecuteIsThereButUploadsNothing)

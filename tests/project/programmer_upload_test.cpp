@@ -720,6 +720,31 @@ TEST_F(ProgrammerUpload, ToolsRunInTheProgrammersFolder)
     }
 }
 
+TEST_F(ProgrammerUpload, AProgrammersFolderThatCannotBeMadeEndsAsAFailedStart)
+{
+    // The programmers' folder is a file, so no programmer's folder can be made under it; the
+    // avrdude on PATH must not run in another folder instead.
+    const t_path_guard path_guard(path(QStringLiteral("bin")));
+    write_logging_tool(path(QStringLiteral("bin")), QStringLiteral("avrdude"), m_log);
+    QDir().mkpath(m_host.tools);
+    QFile file(m_host.tools + QStringLiteral("/programmers"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    // A template tool and a settings tool.
+    const char *const tools[][3] = {{"WIRING_KEY", "UNO_LIKE", "ttyACM0"}, {"usb_asp_key", "BREADBOARD_328P", ""}};
+    for (const auto &[key, board, port] : tools) {
+        SCOPED_TRACE(key);
+        m_host.events.clear();
+        std::unique_ptr<t_soap_target> built = target(board, QString::fromLatin1(port));
+        upload(*built, key, om_program);
+        const QStringList lines = m_host.filtered(QStringLiteral("line: "));
+        ASSERT_EQ(lines.size(), 1) << lines.join(QLatin1Char('\n')).toStdString();
+        EXPECT_TRUE(lines.first().startsWith(QStringLiteral("Execute Error: "))) << lines.first().toStdString();
+        EXPECT_TRUE(m_host.events.contains(QStringLiteral("failed")));
+        EXPECT_FALSE(QFile::exists(m_log)) << "no tool ran";
+    }
+}
+
 TEST_F(ProgrammerUpload, ThePreviewShowsTheCommandTheToolWouldRun)
 {
     const QString avrdude = write_logging_tool(folder_of("WIRING_KEY"), QStringLiteral("avrdude"), m_log);
