@@ -21,7 +21,8 @@ extern char **environ;
 namespace reaper {
 namespace {
 
-// How long the program may take to end on SIGTERM before everything gets SIGKILL.
+// How long the program may take to end on SIGTERM before everything gets SIGKILL. The process
+// that started the reaper waits as long (src/tables/contained_process.cpp): the two must agree.
 constexpr long terminate_grace_ms = 2000;
 
 long now_ms()

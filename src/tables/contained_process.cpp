@@ -17,6 +17,10 @@ namespace {
 const char reaper_name[] = "quorbix_reaper";
 // Where the reaper reports, in the reaper.
 constexpr int report_descriptor = 3;
+// How long a terminated program may take to end on SIGTERM before everything the run started
+// gets SIGKILL. The reaper waits as long (terminate_grace_ms in reaper/supervisor.cpp): the two
+// must agree.
+constexpr int terminate_grace_ms = 2000;
 // How long the reaper itself may take, beyond the grace time, to end what is left.
 constexpr int reaper_end_ms = 5000;
 // How long a check of the reaper may take.

@@ -25,10 +25,6 @@
 class t_contained_process
 {
 public:
-    // How long a terminated program may take to end on SIGTERM before everything the run
-    // started gets SIGKILL.
-    static constexpr int terminate_grace_ms = 2000;
-
     t_contained_process();
     // A run still going is terminated.
     ~t_contained_process();
@@ -50,7 +46,6 @@ public:
     // start shows only once the run has ended (program_started()).
     bool start(const QString &program, const QStringList &arguments);
 
-    bool is_running() const { return m_running; }
     // True once the run has ended, waiting at most `ms` for its end (0: only asks).
     bool wait_for_end(int ms);
     // SIGTERM to the program and what it started, SIGKILL to all of it once the program has

@@ -6,7 +6,6 @@ class t_fd
 {
 public:
     t_fd() = default;
-    explicit t_fd(int fd) : m_fd(fd) {}
     ~t_fd() { reset(); }
     t_fd(const t_fd &) = delete;
     t_fd &operator=(const t_fd &) = delete;
