@@ -30,6 +30,8 @@
 
 namespace {
 
+// Keeps a run out of a PID namespace. The IDE's side has its own copy
+// (t_contained_process::no_namespace_variable in src/tables/contained_process.h): the two must agree.
 constexpr const char *no_namespace_variable = "QUORBIX_REAPER_NO_NAMESPACE";
 
 bool namespace_wanted()

@@ -15,8 +15,6 @@
 namespace {
 
 const char reaper_name[] = "quorbix_reaper";
-// Where the reaper reports, in the reaper.
-constexpr int report_descriptor = 3;
 // How long a terminated program may take to end on SIGTERM before everything the run started
 // gets SIGKILL. The reaper waits as long (terminate_grace_ms in reaper/supervisor.cpp): the two
 // must agree.
@@ -182,7 +180,7 @@ bool t_contained_process::start(const QString &program, const QStringList &argum
         if (err_fd >= 0)
             ::dup2(err_fd, STDERR_FILENO);
         if (report >= 0)
-            ::dup2(report, report_descriptor);
+            ::dup2(report, reaper_report_descriptor);
     });
     if (m_contained) {
         m_process.setProgram(reaper);

@@ -69,6 +69,10 @@ public:
     // instead of the one beside the executable (for tests; empty: that one again). A file that
     // is no working reaper leaves the runs uncontained.
     static void use_reaper(const QString &file);
+    // The environment variable that, set to anything when a run starts, keeps that run out of a
+    // PID namespace: the reaper contains it as the subreaper only (for tests and benchmarks of
+    // that mode). The reaper has its own copy (reaper/reaper_main.cpp): the two must agree.
+    static constexpr char no_namespace_variable[] = "QUORBIX_REAPER_NO_NAMESPACE";
 
 private:
     void conclude();

@@ -18,6 +18,10 @@ private:
     int m_fd = -1;
 };
 
+// The descriptor on which the reaper (quorbix_reaper) reports to the process that started it; the
+// reaper has its own copy (report_descriptor in reaper/reaper_report.h): the two must agree.
+constexpr int reaper_report_descriptor = 3;
+
 // A pipe for a child's output: both ends close on exec and are numbered above the descriptors a
 // child is given in place (its standard streams and the reaper's report descriptor), so that
 // putting one end in place of one of those in the child can never overwrite another; the read
