@@ -75,7 +75,7 @@ BENCHMARK(BM_StartPlain)->Unit(benchmark::kMillisecond);
 static void BM_StartContained(benchmark::State &state)
 {
     if (state.range(0) == 0)
-        qputenv("QUORBIX_REAPER_NO_NAMESPACE", "1");
+        qputenv(t_contained_process::no_namespace_variable, "1");
     QString containment;
     for (auto _ : state) {
         t_contained_process run;
@@ -84,7 +84,7 @@ static void BM_StartContained(benchmark::State &state)
         containment = run.containment();
         benchmark::DoNotOptimize(run.exit_code());
     }
-    qunsetenv("QUORBIX_REAPER_NO_NAMESPACE");
+    qunsetenv(t_contained_process::no_namespace_variable);
     state.SetLabel(containment.isEmpty() ? "not contained" : containment.toStdString());
 }
 BENCHMARK(BM_StartContained)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);

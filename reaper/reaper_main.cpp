@@ -1,7 +1,7 @@
 // The reaper: runs one program so that nothing the program starts outlives its run.
 //
 //   quorbix_reaper --run PROGRAM [ARGUMENT...]   runs the program, reporting on descriptor 3
-//   quorbix_reaper --check                       prints how it would contain a run here
+//   quorbix_reaper --check                       whether it can contain a run here; prints why not
 //
 // The IDE and the stand-in start it in place of a tool, with the death signal SIGTERM, in a
 // session of its own. It becomes the child subreaper of everything the program starts and,
@@ -30,6 +30,8 @@
 
 namespace {
 
+// Keeps a run out of a PID namespace. The IDE's side has its own copy
+// (t_contained_process::no_namespace_variable in src/tables/contained_process.h): the two must agree.
 constexpr const char *no_namespace_variable = "QUORBIX_REAPER_NO_NAMESPACE";
 
 bool namespace_wanted()
@@ -61,18 +63,14 @@ int relay(pid_t first)
     }
 }
 
+// A run needs the reaper to be the child subreaper of the program; a PID namespace it tries at
+// each run and does without where the system allows none.
 int check()
 {
     if (::prctl(PR_SET_CHILD_SUBREAPER, 1) != 0) {
-        std::printf("none: %s\n", std::strerror(errno));
+        std::printf("no child subreaper: %s\n", std::strerror(errno));
         return 1;
     }
-    const pid_t first = namespace_wanted() ? reaper::fork_into_pid_namespace() : -1;
-    if (first == 0)
-        ::_exit(0);
-    if (first > 0)
-        ::waitpid(first, nullptr, 0);
-    std::printf("%s\n", first > 0 ? "pid-namespace" : "subreaper");
     return 0;
 }
 

@@ -9,13 +9,17 @@
 namespace reaper {
 namespace {
 
-// One whole line in one write, so that lines of two processes never mix. Nobody to tell is
-// no fault: the reaper may run without a listener.
-void write_line(const char *text, size_t length)
+// "word value" as one whole line in one write, so that lines of two processes never mix.
+// Nobody to tell is no fault: the reaper may run without a listener.
+void write_report(const char *word, const char *value)
 {
+    char line[64];
+    const int length = std::snprintf(line, sizeof line, "%s %s\n", word, value);
+    if (length <= 0 || size_t(length) >= sizeof line)
+        return;
     ssize_t written = 0;
     do {
-        written = ::write(report_descriptor, text, length);
+        written = ::write(report_descriptor, line, size_t(length));
     } while (written < 0 && errno == EINTR);
 }
 
@@ -28,18 +32,14 @@ void keep_report_to_ourselves()
 
 void report(const char *word, long value)
 {
-    char line[64];
-    const int length = std::snprintf(line, sizeof line, "%s %ld\n", word, value);
-    if (length > 0 && size_t(length) < sizeof line)
-        write_line(line, size_t(length));
+    char number[24];
+    std::snprintf(number, sizeof number, "%ld", value);
+    write_report(word, number);
 }
 
 void report_mode(const char *mode)
 {
-    char line[64];
-    const int length = std::snprintf(line, sizeof line, "mode %s\n", mode);
-    if (length > 0 && size_t(length) < sizeof line)
-        write_line(line, size_t(length));
+    write_report("mode", mode);
 }
 
 } // namespace reaper

@@ -10,6 +10,8 @@
 // itself reports none.
 namespace reaper {
 
+// The process that starts the reaper places the report here (reaper_report_descriptor in
+// src/tables/pipe_ends.h): the two must agree.
 constexpr int report_descriptor = 3;
 
 // Keeps the report descriptor from the programs the reaper starts.

@@ -21,7 +21,8 @@ extern char **environ;
 namespace reaper {
 namespace {
 
-// How long the program may take to end on SIGTERM before everything gets SIGKILL.
+// How long the program may take to end on SIGTERM before everything gets SIGKILL. The process
+// that started the reaper waits as long (src/tables/contained_process.cpp): the two must agree.
 constexpr long terminate_grace_ms = 2000;
 
 long now_ms()
@@ -52,8 +53,9 @@ pid_t parent_of(const char *pid_text)
     return pid_t(std::strtol(name_end + 4, nullptr, 10));
 }
 
-// Sends the signal to every child of this process; how many it found.
-int signal_children(int signal_number)
+// Sends the signal to every child of this process found in /proc, each process's parent read
+// from its own file; how many it found.
+int signal_scanned_children(int signal_number)
 {
     DIR *proc = ::opendir("/proc");
     if (!proc)
@@ -68,6 +70,48 @@ int signal_children(int signal_number)
     }
     ::closedir(proc);
     return found;
+}
+
+// Sends the signal to every child on the list the kernel keeps of this thread's children (the
+// reaper runs one thread); how many it found, -1 when the list cannot be read (a kernel built
+// without it). Only the reaper's own reaping takes a child off the list, so a read sees every
+// child that was on it when the read began.
+int signal_listed_children(int signal_number)
+{
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/self/task/%d/children", int(::gettid()));
+    const int file = ::open(path, O_RDONLY | O_CLOEXEC);
+    if (file < 0)
+        return -1;
+    int found = 0;
+    long pid = 0; // the number read so far; the list is "pid pid ... "
+    const auto signal_pid = [&] {
+        if (pid > 0) {
+            ::kill(pid_t(pid), signal_number);
+            ++found;
+        }
+        pid = 0;
+    };
+    char block[4096];
+    ssize_t length = 0;
+    while ((length = ::read(file, block, sizeof block)) > 0 || (length < 0 && errno == EINTR)) {
+        for (ssize_t i = 0; i < length; ++i) {
+            if (std::isdigit(static_cast<unsigned char>(block[i])))
+                pid = pid * 10 + (block[i] - '0');
+            else
+                signal_pid();
+        }
+    }
+    signal_pid();
+    ::close(file);
+    return length < 0 ? -1 : found;
+}
+
+// Sends the signal to every child of this process; how many it found.
+int signal_children(int signal_number)
+{
+    const int listed = signal_listed_children(signal_number);
+    return listed >= 0 ? listed : signal_scanned_children(signal_number);
 }
 
 // The program and its end, as the children that end are reaped.

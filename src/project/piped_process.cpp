@@ -11,8 +11,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace {
@@ -21,8 +21,6 @@ namespace {
 constexpr qsizetype read_block_size = 2048;
 // The pause of a poll in which neither stream gave a byte; output that comes ends it early.
 constexpr int idle_pause_ms = 100;
-// What a pipe holds when its size cannot be asked.
-constexpr qint64 default_pipe_bytes = 64 * 1024;
 
 // What one run passes on or keeps of the child's output, both streams together: every line
 // counts its bytes and a little for being a line. Past the limit the rest is read and dropped
@@ -141,21 +139,18 @@ private:
 class t_stream
 {
 public:
-    bool open()
-    {
-        if (!open_child_pipe(m_read, m_write))
-            return false;
-        const int size = ::fcntl(m_read.get(), F_GETPIPE_SZ);
-        m_pipe_bytes = size > 0 ? size : default_pipe_bytes;
-        return true;
-    }
+    bool open() { return open_child_pipe(m_read, m_write); }
 
     int write_end() const { return m_write.get(); }
     void close_write_end() { m_write.reset(); }
     bool is_open() const { return m_read.valid(); }
     int read_end() const { return m_read.get(); }
-    // The most the pipe holds: what a writer can have left in it when it ended.
-    qint64 pipe_bytes() const { return m_pipe_bytes; }
+    // How many bytes the pipe holds now (0 once the stream is closed).
+    qint64 held_bytes() const
+    {
+        int bytes = 0;
+        return m_read.valid() && ::ioctl(m_read.get(), FIONREAD, &bytes) == 0 ? bytes : 0;
+    }
 
     // Reads what the pipe holds, up to one block; how many bytes came. The bytes go through
     // `pass_on` line by line when it is set, else into the stream's whole output, as far as the
@@ -194,20 +189,19 @@ public:
 private:
     t_fd m_read;
     t_fd m_write;
-    qint64 m_pipe_bytes = default_pipe_bytes;
     t_line_splitter m_splitter;
     QByteArray m_all;
 };
 
 // Reads what the child left in the pipes once it has ended, in blocks, standard error first
 // and then standard output in each pass, until neither gives a byte. Everything the child
-// wrote is in the pipes by then, so it all comes however slowly the lines are taken; whatever
-// a left-behind program still writes is not waited for, and no more than the pipe held is read
-// from it.
+// wrote is in the pipes by then (however far it enlarged them), so it all comes however slowly
+// the lines are taken; whatever a left-behind program still writes is not waited for: no more
+// than each pipe held when the drain began is read from it.
 void drain(t_stream &out, t_stream &err, t_output_budget &budget, const TPipedProcess::t_text_callback &pass_on)
 {
-    qint64 out_left = out.pipe_bytes();
-    qint64 err_left = err.pipe_bytes();
+    qint64 out_left = out.held_bytes();
+    qint64 err_left = err.held_bytes();
     for (;;) {
         const qsizetype from_err = err_left > 0 ? err.read_block(budget, pass_on) : 0;
         const qsizetype from_out = out_left > 0 ? out.read_block(budget, pass_on) : 0;

@@ -1,6 +1,7 @@
 #include "contained_process.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
@@ -10,29 +11,51 @@
 #include <optional>
 
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 const char reaper_name[] = "quorbix_reaper";
-// Where the reaper reports, in the reaper.
-constexpr int report_descriptor = 3;
+// How long a terminated program may take to end on SIGTERM before everything the run started
+// gets SIGKILL. The reaper waits as long (terminate_grace_ms in reaper/supervisor.cpp): the two
+// must agree.
+constexpr int terminate_grace_ms = 2000;
 // How long the reaper itself may take, beyond the grace time, to end what is left.
 constexpr int reaper_end_ms = 5000;
 // How long a check of the reaper may take.
 constexpr int check_limit_ms = 10000;
 
-// A program file that only the user or root can change: theirs, and writable by no group but
-// theirs (a user's own group, where each user has one) and by nobody else.
-bool is_trusted_program(const QString &path)
+// Whether only the user or root can change the file or folder: it is theirs, and writable by no
+// group but theirs (a user's own group, where each user has one) and by nobody else. A folder
+// that others may write still qualifies when it is sticky (as /tmp): there only the owner of an
+// entry may rename or remove it.
+bool only_ours_can_change(const QString &path)
 {
-    const QFileInfo file(path);
-    if (!file.isFile() || !file.isExecutable())
+    struct stat entry = {};
+    if (::stat(QFile::encodeName(path).constData(), &entry) != 0)
         return false;
     const auto ours = [](uint id, uint own) { return id == own || id == 0; };
-    const QFileDevice::Permissions permissions = file.permissions();
-    return ours(file.ownerId(), ::geteuid()) && !(permissions & QFileDevice::WriteOther) &&
-           (!(permissions & QFileDevice::WriteGroup) || ours(file.groupId(), ::getegid()));
+    const bool others_write =
+        (entry.st_mode & S_IWOTH) != 0 || ((entry.st_mode & S_IWGRP) != 0 && !ours(entry.st_gid, ::getegid()));
+    const bool sticky_folder = S_ISDIR(entry.st_mode) && (entry.st_mode & S_ISVTX) != 0;
+    return ours(entry.st_uid, ::geteuid()) && (!others_write || sticky_folder);
+}
+
+// The program file, with every link in its path resolved, when only the user or root can change
+// it: the file itself and every folder above it up to the root, so that nobody else can put
+// another program in its place. Empty when it is no such program.
+QString trusted_program(const QString &path)
+{
+    const QFileInfo file(QFileInfo(path).canonicalFilePath());
+    if (!file.exists() || !file.isFile() || !file.isExecutable() || !only_ours_can_change(file.filePath()))
+        return QString();
+    for (QString folder = file.absolutePath();; folder = QFileInfo(folder).absolutePath()) {
+        if (!only_ours_can_change(folder))
+            return QString();
+        if (folder == QLatin1String("/"))
+            return file.filePath();
+    }
 }
 
 // The reaper beside the running executable, as it is installed; in a build tree also where
@@ -46,8 +69,9 @@ QString find_reaper()
     candidates.append(QStringLiteral(QUORBIX_REAPER_BUILD_FILE));
 #endif
     for (const QString &candidate : candidates) {
-        if (is_trusted_program(candidate))
-            return candidate;
+        const QString program = trusted_program(candidate);
+        if (!program.isEmpty())
+            return program;
     }
     return QString();
 }
@@ -69,11 +93,12 @@ t_reaper_check check_reaper(const QString &file)
     };
     if (file.isEmpty())
         return refused(QStringLiteral("%1 is not beside the executable").arg(QString::fromLatin1(reaper_name)));
-    if (!is_trusted_program(file))
+    const QString program = trusted_program(file);
+    if (program.isEmpty())
         return refused(QStringLiteral("%1 is no program that only its owner can change").arg(file));
     QProcess check;
     check.setStandardInputFile(QProcess::nullDevice());
-    check.start(file, {QStringLiteral("--check")}, QIODevice::ReadOnly);
+    check.start(program, {QStringLiteral("--check")}, QIODevice::ReadOnly);
     if (!check.waitForFinished(check_limit_ms)) {
         check.kill();
         check.waitForFinished();
@@ -82,7 +107,7 @@ t_reaper_check check_reaper(const QString &file)
     if (check.exitStatus() != QProcess::NormalExit || check.exitCode() != 0)
         return refused(QStringLiteral("%1 cannot contain a run here: %2")
                            .arg(file, QString::fromLocal8Bit(check.readAllStandardOutput()).trimmed()));
-    return t_reaper_check{file, QString()};
+    return t_reaper_check{program, QString()};
 }
 
 // The reaper the runs of this process use, checked at its first use; the threads of a server
@@ -178,7 +203,7 @@ bool t_contained_process::start(const QString &program, const QStringList &argum
         if (err_fd >= 0)
             ::dup2(err_fd, STDERR_FILENO);
         if (report >= 0)
-            ::dup2(report, report_descriptor);
+            ::dup2(report, reaper_report_descriptor);
     });
     if (m_contained) {
         m_process.setProgram(reaper);

@@ -25,10 +25,6 @@
 class t_contained_process
 {
 public:
-    // How long a terminated program may take to end on SIGTERM before everything the run
-    // started gets SIGKILL.
-    static constexpr int terminate_grace_ms = 2000;
-
     t_contained_process();
     // A run still going is terminated.
     ~t_contained_process();
@@ -50,7 +46,6 @@ public:
     // start shows only once the run has ended (program_started()).
     bool start(const QString &program, const QStringList &arguments);
 
-    bool is_running() const { return m_running; }
     // True once the run has ended, waiting at most `ms` for its end (0: only asks).
     bool wait_for_end(int ms);
     // SIGTERM to the program and what it started, SIGKILL to all of it once the program has
@@ -74,6 +69,10 @@ public:
     // instead of the one beside the executable (for tests; empty: that one again). A file that
     // is no working reaper leaves the runs uncontained.
     static void use_reaper(const QString &file);
+    // The environment variable that, set to anything when a run starts, keeps that run out of a
+    // PID namespace: the reaper contains it as the subreaper only (for tests and benchmarks of
+    // that mode). The reaper has its own copy (reaper/reaper_main.cpp): the two must agree.
+    static constexpr char no_namespace_variable[] = "QUORBIX_REAPER_NO_NAMESPACE";
 
 private:
     void conclude();

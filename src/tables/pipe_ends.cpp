@@ -9,7 +9,7 @@ namespace {
 
 // The descriptors a child gets in place: standard input, output and error, and the report
 // descriptor of the reaper.
-constexpr int highest_placed_descriptor = 3;
+constexpr int highest_placed_descriptor = reaper_report_descriptor;
 
 // A copy of `fd` numbered above the placed descriptors, close-on-exec; the original is closed.
 int above_placed_descriptors(int fd)

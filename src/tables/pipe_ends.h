@@ -6,7 +6,6 @@ class t_fd
 {
 public:
     t_fd() = default;
-    explicit t_fd(int fd) : m_fd(fd) {}
     ~t_fd() { reset(); }
     t_fd(const t_fd &) = delete;
     t_fd &operator=(const t_fd &) = delete;
@@ -18,6 +17,10 @@ public:
 private:
     int m_fd = -1;
 };
+
+// The descriptor on which the reaper (quorbix_reaper) reports to the process that started it; the
+// reaper has its own copy (report_descriptor in reaper/reaper_report.h): the two must agree.
+constexpr int reaper_report_descriptor = 3;
 
 // A pipe for a child's output: both ends close on exec and are numbered above the descriptors a
 // child is given in place (its standard streams and the reaper's report descriptor), so that

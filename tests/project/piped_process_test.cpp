@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <signal.h>
 #include <unistd.h>
 
@@ -47,6 +49,18 @@ QList<int> live_members(int group)
             members.append(entry.toInt());
     }
     return members;
+}
+
+// Waits until every child this thread started has ended: the reaper of a run, or the program
+// of a run that is not contained.
+void wait_for_own_children_to_end()
+{
+    QFile children(QStringLiteral("/proc/thread-self/children"));
+    ASSERT_TRUE(children.open(QIODevice::ReadOnly));
+    for (const QByteArray &child : children.readAll().split(' ')) {
+        if (!child.trimmed().isEmpty())
+            EXPECT_FALSE(still_alive(child.toInt(), 60000)) << "child " << child.toInt();
+    }
 }
 
 class PipedProcess : public ::testing::Test
@@ -383,27 +397,50 @@ TEST_F(PipedProcess, WithoutItsReaperARunEndsItsProcessGroupAndTheLogIsToldOnce)
 TEST_F(PipedProcess, AToolThatWritesALotAndEndsAtOnceLosesNoLine)
 {
     // The tool tells its process id, writes thousands of lines and ends. Its first line is
-    // taken only once the tool has ended, and every line after it slowly, as a window that shows
+    // taken only once the run has ended, and every line after it slowly, as a window that shows
     // each line it gets does on a loaded machine: all that the tool wrote still comes, in order.
-    constexpr int count = 2500;
-    int tool_pid = 0;
-    QStringList lines;
-    m_process.set_on_line([&](const QString &line) {
-        if (tool_pid == 0) {
-            tool_pid = line.toInt();
-            EXPECT_FALSE(still_alive(tool_pid, 60000));
-        } else {
-            QThread::msleep(1);
+    // A tool that made its pipe larger first leaves more in it than a pipe holds at its start.
+    struct t_case
+    {
+        const char *what;
+        QByteArray writes; // shell lines that write the numbers from 1 to `count`, a line each
+        int count;
+        bool slowly;
+    };
+    const t_case cases[] = {
+        {"into a pipe of its first size", "seq 1 2500", 2500, true},
+        {"into a pipe it made larger",
+         "exec perl -e 'fcntl(STDOUT, 1031, 1 << 20) or die \"F_SETPIPE_SZ: $!\"; print \"$_\\n\" for 1 .. 60000'",
+         60000, false},
+    };
+    for (const bool contained : {true, false}) {
+        SCOPED_TRACE(contained ? "contained" : "not contained");
+        std::optional<t_missing_reaper> missing;
+        if (!contained)
+            missing.emplace();
+        for (const t_case &c : cases) {
+            SCOPED_TRACE(c.what);
+            int tool_pid = 0;
+            QStringList lines;
+            m_process.set_on_line([&](const QString &line) {
+                if (tool_pid == 0) {
+                    tool_pid = line.toInt();
+                    EXPECT_FALSE(still_alive(tool_pid, 60000));
+                    wait_for_own_children_to_end();
+                } else if (c.slowly) {
+                    QThread::msleep(1);
+                }
+                lines.append(line);
+            });
+            m_process.execute_piped(tool(QStringLiteral("talkative"), read_own_pid + "\necho $pid\n" + c.writes),
+                                    QStringList());
+            ASSERT_GT(tool_pid, 0);
+            ASSERT_EQ(lines.size(), c.count + 2) << lines.mid(lines.size() - 3).join(' ').toStdString();
+            for (int i = 1; i <= c.count; ++i)
+                ASSERT_EQ(lines.at(i), QString::number(i));
+            EXPECT_EQ(lines.last(), exit_zero);
         }
-        lines.append(line);
-    });
-    m_process.execute_piped(
-        tool(QStringLiteral("talkative"), read_own_pid + "\necho $pid\nseq 1 " + QByteArray::number(count)), QStringList());
-    ASSERT_GT(tool_pid, 0);
-    ASSERT_EQ(lines.size(), count + 2) << lines.mid(lines.size() - 3).join(' ').toStdString();
-    for (int i = 1; i <= count; ++i)
-        ASSERT_EQ(lines.at(i), QString::number(i));
-    EXPECT_EQ(lines.last(), exit_zero);
+    }
 }
 
 TEST_F(PipedProcess, ALongLineComesInPiecesThatEndBetweenCharacters)

@@ -10,12 +10,6 @@
 
 #include <csignal>
 
-namespace {
-
-const char no_namespace_variable[] = "QUORBIX_REAPER_NO_NAMESPACE";
-
-} // namespace
-
 QString write_left_behind_sleeper(const QString &folder)
 {
     return write_tool_script(folder, QStringLiteral("left_behind"),
@@ -73,12 +67,12 @@ void kill_if_alive(int pid)
 t_mode_guard::t_mode_guard(const t_mode_case &mode)
 {
     if (!mode.namespace_allowed)
-        qputenv(no_namespace_variable, "1");
+        qputenv(t_contained_process::no_namespace_variable, "1");
 }
 
 t_mode_guard::~t_mode_guard()
 {
-    qunsetenv(no_namespace_variable);
+    qunsetenv(t_contained_process::no_namespace_variable);
 }
 
 t_missing_reaper::t_missing_reaper()

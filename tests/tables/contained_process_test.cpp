@@ -1,5 +1,6 @@
 // The contained child process runs under a reaper only the user (or root) can change: a copy of
-// the reaper that others may write is refused, and the runs fall back to a process group.
+// the reaper that others may write, or that lies in a folder others may write, is refused, and
+// the runs fall back to a process group.
 #include "tables/contained_process.h"
 
 #include <QDir>
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -26,28 +28,40 @@ public:
 
 TEST(ContainedProcess, OnlyAReaperThatNobodyElseCanChangeContainsTheRuns)
 {
+    // The copy lies in <temporary folder>/outer/bin: whoever may write one of those folders (and
+    // they are not sticky) can put another program in its place.
     const gid_t other_group = 65534; // nogroup
     struct t_case
     {
         const char *what;
         QFileDevice::Permissions permissions;
         bool other_group;
+        mode_t outer_mode;
+        mode_t bin_mode;
         bool contained;
     };
     const auto owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
     const auto read_run = QFileDevice::ReadGroup | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
     const t_case cases[] = {
-        {"only the owner writes", owner | read_run, false, true},
-        {"the owner's group writes too", owner | read_run | QFileDevice::WriteGroup, false, true},
-        {"another group writes", owner | read_run | QFileDevice::WriteGroup, true, false},
-        {"everybody writes", owner | read_run | QFileDevice::WriteOther, false, false},
+        {"only the owner writes", owner | read_run, false, 0755, 0755, true},
+        {"the owner's group writes too", owner | read_run | QFileDevice::WriteGroup, false, 0755, 0755, true},
+        {"another group writes", owner | read_run | QFileDevice::WriteGroup, true, 0755, 0755, false},
+        {"everybody writes", owner | read_run | QFileDevice::WriteOther, false, 0755, 0755, false},
+        {"everybody writes its folder", owner | read_run, false, 0755, 0777, false},
+        {"everybody writes a folder above it", owner | read_run, false, 0777, 0755, false},
+        {"everybody writes its sticky folders", owner | read_run, false, 01777, 01777, true},
     };
     QTemporaryDir folder;
+    const QString outer = QDir(folder.path()).filePath(QStringLiteral("outer"));
+    const QString bin = QDir(outer).filePath(QStringLiteral("bin"));
+    ASSERT_TRUE(QDir().mkpath(bin));
     for (const t_case &c : cases) {
         SCOPED_TRACE(c.what);
         if (c.other_group && ::geteuid() != 0)
             continue; // only root gives a file to another group
-        const QString copy = QDir(folder.path()).filePath(QStringLiteral("quorbix_reaper"));
+        ASSERT_EQ(::chmod(outer.toLocal8Bit().constData(), c.outer_mode), 0);
+        ASSERT_EQ(::chmod(bin.toLocal8Bit().constData(), c.bin_mode), 0);
+        const QString copy = QDir(bin).filePath(QStringLiteral("quorbix_reaper"));
         QFile::remove(copy);
         ASSERT_TRUE(QFile::copy(QStringLiteral(REAPER_FILE), copy));
         ASSERT_TRUE(QFile::setPermissions(copy, c.permissions));
