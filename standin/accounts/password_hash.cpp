@@ -1,16 +1,26 @@
 #include "password_hash.h"
 
-#include <QCryptographicHash>
-#include <QPasswordDigestor>
 #include <QRandomGenerator>
+
+#include <openssl/evp.h>
 
 namespace standin {
 namespace {
 
+// OpenSSL's PBKDF2 keeps the HMAC's keyed state across iterations and so costs a fraction of
+// a digest made anew each round: a login with the server's 120,000 iterations stays short
+// also on a busy machine. The bytes are PBKDF2's whichever implementation makes them.
 QByteArray derive(const QString &password, const QByteArray &salt, int iterations)
 {
-    return QPasswordDigestor::deriveKeyPbkdf2(QCryptographicHash::Sha256, password.toUtf8(), salt, iterations,
-                                              t_password_hash::hash_bytes);
+    const QByteArray secret = password.toUtf8();
+    QByteArray key(t_password_hash::hash_bytes, '\0');
+    const int made = PKCS5_PBKDF2_HMAC(secret.constData(), int(secret.size()),
+                                       reinterpret_cast<const unsigned char *>(salt.constData()), int(salt.size()),
+                                       iterations, EVP_sha256(), int(key.size()),
+                                       reinterpret_cast<unsigned char *>(key.data()));
+    if (made != 1)
+        return {};
+    return key;
 }
 
 bool same_bytes(const QByteArray &a, const QByteArray &b)

@@ -6,7 +6,7 @@
 #include "project_road.h"
 #include "run_program.h"
 
-#include "protocol/service_time_out.h"
+#include "test_time_outs.h"
 #include "server/klient_class.h"
 #include "server/root_account_class.h"
 
@@ -258,7 +258,7 @@ TEST_F(BuildRoad, ACompileThatTimesOutIsTriedThreeTimesWithBeepsAndSaysSo)
     EXPECT_FALSE(project->is_busy());
 
     // All six were used: the next compile is answered at once.
-    client.set_service_time_out(default_service_time_out_ms);
+    client.set_service_time_out(generous_service_time_out_ms);
     ui.clear();
     EXPECT_TRUE(project->compile_file(main_file, *target));
     EXPECT_EQ(ui.count("beep"), 0);
@@ -300,7 +300,7 @@ TEST_F(BuildRoad, EveryStepThatTimesOutNamesTheTextTheAttemptsAndTheTimeOut)
         EXPECT_TRUE(log.first().endsWith(" : Read timed out. " + advice)) << log.first().toStdString();
         EXPECT_EQ(window->texts("task_result"), QStringList{"failed"});
     }
-    client.set_service_time_out(default_service_time_out_ms);
+    client.set_service_time_out(generous_service_time_out_ms);
 }
 
 TEST_F(BuildRoad, AnyOtherFailureBecomesTheTargetsCommunicationErrorRecord)

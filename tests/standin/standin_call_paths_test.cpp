@@ -22,7 +22,12 @@ namespace {
 using standin::t_fault;
 using standin::t_fault_kind;
 
-constexpr int time_out_ms = 300;
+// The time-outs of a call: a case that must run into it takes a short one, a case whose first
+// attempt must time out and whose second must not a fair one, and every other case one no
+// loaded machine reaches, so that only the faults under test decide.
+constexpr int short_time_out_ms = 300;
+constexpr int fair_time_out_ms = 2000;
+constexpr int generous_time_out_ms = 30000;
 const QString information_prefix = QStringLiteral("non timeout error occured ");
 
 struct t_path_case
@@ -36,6 +41,7 @@ struct t_path_case
     bool window;                 // "non timeout error occured " and the error text was shown
     std::optional<QString> error; // the exact error text; empty: the call succeeded; none: a
                                   // malformed-reply text in the client's own words
+    int time_out_ms = generous_time_out_ms;
 };
 
 std::optional<QString> success() { return QString(); }
@@ -51,11 +57,13 @@ const std::vector<t_path_case> &path_cases()
         // Every byte comes well within the time-out, but the reply as a whole would take
         // seconds: the time-out bounds the whole exchange, so it is one, and repeated.
         {"drip past the time-out", false, {t_fault::of(t_fault_kind::drip, 25), t_fault::of(t_fault_kind::drip, 25)},
-         false, 2, 12, false, text("Read timed out.")},
-        {"time-out then success", false, {t_fault::of(t_fault_kind::never_answer)}, false, 2, 6, false, success()},
-        {"late answer then success", false, {t_fault::of(t_fault_kind::delay, 3 * time_out_ms)}, false, 2, 6, false, success()},
+         false, 2, 12, false, text("Read timed out."), short_time_out_ms},
+        {"time-out then success", false, {t_fault::of(t_fault_kind::never_answer)}, false, 2, 6, false, success(),
+         fair_time_out_ms},
+        {"late answer then success", false, {t_fault::of(t_fault_kind::delay, 3 * fair_time_out_ms)}, false, 2, 6, false,
+         success(), fair_time_out_ms},
         {"time-out twice", false, {t_fault::of(t_fault_kind::never_answer), t_fault::of(t_fault_kind::never_answer)},
-         false, 2, 12, false, text("Read timed out.")},
+         false, 2, 12, false, text("Read timed out."), short_time_out_ms},
         {"refused connection", false, {}, true, 0, 0, true, text("Socket Error # 111\r\nConnection refused.")},
         {"closed mid-reply", false, {t_fault::of(t_fault_kind::close_mid_reply)}, false, 1, 0, true,
          text("Connection Closed Gracefully.")},
@@ -126,7 +134,7 @@ TEST(StandinCallPaths, AttemptsBeepsWindowsAndErrorTexts)
             server->faults().add("exec_username_exists", fault);
 
         t_recording_feedback feedback;
-        auto service = create_nuvel_service(QStringLiteral("127.0.0.1"), port, !test.http, time_out_ms, feedback);
+        auto service = create_nuvel_service(QStringLiteral("127.0.0.1"), port, !test.http, test.time_out_ms, feedback);
         ASSERT_NE(service, nullptr);
         QString error;
         bool answer = false;

@@ -2,6 +2,7 @@
 // socket against the in-process stand-in: the stand-in checks each request against its own
 // operation table, and the values that come back must be the ones that were sent (var) or
 // the ones the stand-in fills in (out and results).
+#include "test_time_outs.h"
 #include "record_probe.h"
 #include "recording_feedback.h"
 
@@ -358,7 +359,7 @@ TEST_P(StandinConformance, EveryOperationTravelsAsTheTableSays)
     for (const auto &test : operation_cases()) {
         SCOPED_TRACE(test.operation);
         covered.insert(test.operation);
-        auto service = create_nuvel_service(QStringLiteral("127.0.0.1"), server->port(), !GetParam().http, 2000, feedback);
+        auto service = create_nuvel_service(QStringLiteral("127.0.0.1"), server->port(), !GetParam().http, generous_service_time_out_ms, feedback);
         ASSERT_NE(service, nullptr);
         t_run run(*service, GetParam().style);
         try {

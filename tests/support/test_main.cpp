@@ -1,5 +1,8 @@
 #include "temp_home.h"
+#include "test_time_outs.h"
 #include "window_script.h"
+
+#include "protocol/service_time_out.h"
 
 #include <QApplication>
 
@@ -22,12 +25,14 @@ extern "C" const char *__ubsan_default_options()
 // Every test binary runs with a QApplication (offscreen unless told otherwise) and with the XDG folders
 // pointed at a temporary folder, so no test ever touches the user's own files. Tests that
 // need a fresh folder of their own make another TempHome. A modal window that no script
-// answers fails its test and is closed, so no test waits on a window.
+// answers fails its test and is closed, so no test waits on a window. Calls wait for their
+// answer as long as a loaded machine may need.
 int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen"); // discovery and CI run without a display
     TempHome home;
+    set_service_time_out_text(QString::number(generous_service_time_out_ms));
     QApplication app(argc, argv);
     watch_modal_windows();
     ::testing::InitGoogleTest(&argc, argv);

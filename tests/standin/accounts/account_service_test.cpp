@@ -1,5 +1,6 @@
 // The account store behind a real stand-in server, called through the client's own proxy
 // over loopback: members, sessions, folders, documents, projects and libraries.
+#include "test_time_outs.h"
 #include "standin/accounts/account_handlers.h"
 #include "standin/catalogue/fixture_catalogue.h"
 #include "standin/standin_server.h"
@@ -61,7 +62,7 @@ protected:
 
     std::unique_ptr<INuvel> service()
     {
-        return create_nuvel_service(QStringLiteral("127.0.0.1"), server->port(), true, 2000, feedback);
+        return create_nuvel_service(QStringLiteral("127.0.0.1"), server->port(), true, generous_service_time_out_ms, feedback);
     }
 
     // Registers a member with a password of the client's choosing.

@@ -1,5 +1,6 @@
 // The in-process server library, loaded and driven as the IDE does: by absolute path, through
 // its C entry points, started and stopped twice in one process.
+#include "test_time_outs.h"
 #include "protocol/nuvel_proxy.h"
 #include "protocol/soap_records.h"
 #include "recording_feedback.h"
@@ -59,12 +60,12 @@ TEST(NuvelLibrary, StartsAndStopsTwiceInOneProcess)
         QString name;
         QString guid;
         QString version;
-        auto proxy = create_nuvel_service(QStringLiteral("127.0.0.1"), port, true, 5000, feedback);
+        auto proxy = create_nuvel_service(QStringLiteral("127.0.0.1"), port, true, generous_service_time_out_ms, feedback);
         ASSERT_TRUE(proxy->exec_ping(name, guid, version));
         EXPECT_EQ(name, QStringLiteral("server1"));
 
         set_terminated_flag();
-        auto refused = create_nuvel_service(QStringLiteral("127.0.0.1"), port, true, 5000, feedback)
+        auto refused = create_nuvel_service(QStringLiteral("127.0.0.1"), port, true, generous_service_time_out_ms, feedback)
                            ->exec_login(QStringLiteral("anyone"), QStringLiteral("pw"), QString(), 7, port);
         ASSERT_NE(refused, nullptr);
         EXPECT_EQ(refused->message_number, 11) << "a terminating server takes no logins";
@@ -140,7 +141,7 @@ TEST(NuvelLibrary, TheDataCounterOutlivesUnloadingAndNeverGoesDown)
                   QString name;
                   QString guid;
                   QString version;
-                  ASSERT_TRUE(create_nuvel_service(QStringLiteral("127.0.0.1"), port, true, 5000, feedback)
+                  ASSERT_TRUE(create_nuvel_service(QStringLiteral("127.0.0.1"), port, true, generous_service_time_out_ms, feedback)
                                   ->exec_ping(name, guid, version));
                   EXPECT_EQ(version, QStringLiteral("5"));
                   reinterpret_cast<t_set>(library.resolve("set_data_counter"))(7);

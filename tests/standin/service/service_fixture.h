@@ -1,5 +1,6 @@
 #pragma once
 
+#include "test_time_outs.h"
 #include "standin/catalogue/fixture_catalogue.h"
 #include "standin/service/standin_service.h"
 
@@ -12,14 +13,37 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+// What a server logs, kept for the test. The server's own threads log too, so a line may
+// arrive from any thread while the test reads.
+class t_server_log_lines
+{
+public:
+    void add(const std::string &line)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_lines.push_back(line);
+    }
+
+    std::vector<std::string> lines() const
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        return m_lines;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<std::string> m_lines;
+};
+
 // The whole stand-in server on a free loopback port with its data in a temporary folder,
 // reached through the client's own proxy. A test may change the options before each start;
-// what the server logs is kept.
+// what the server logs is kept. The server stops before its folder and its log go.
 class StandinServiceFixture
 {
 public:
@@ -32,13 +56,17 @@ public:
         start();
     }
 
+    ~StandinServiceFixture() { service.reset(); }
+    StandinServiceFixture(const StandinServiceFixture &) = delete;
+    StandinServiceFixture &operator=(const StandinServiceFixture &) = delete;
+
     void start()
     {
         standin::t_standin_options options;
         options.port = 0;
         options.http = m_http;
         options.data_folder = data_folder().toStdString();
-        options.log = [this](const std::string &line) { log.push_back(line); };
+        options.log = [this](const std::string &line) { log.add(line); };
         if (m_adjust)
             m_adjust(options);
         service = std::make_unique<standin::t_standin_service>(options);
@@ -57,7 +85,7 @@ public:
 
     std::unique_ptr<INuvel> proxy()
     {
-        return create_nuvel_service(QStringLiteral("127.0.0.1"), service->port(), !m_http, 20000, feedback);
+        return create_nuvel_service(QStringLiteral("127.0.0.1"), service->port(), !m_http, generous_service_time_out_ms, feedback);
     }
 
     bool register_member(const QString &name, const QString &password)
@@ -79,12 +107,14 @@ public:
         return reply && reply->message_number == 0 ? reply->session_id : QString();
     }
 
-    std::unique_ptr<standin::t_standin_service> service;
-    t_recording_feedback feedback;
-    std::vector<std::string> log;
-
 private:
+    // Declared first, so that it goes last.
     QTemporaryDir m_folder;
     bool m_http;
     t_adjust m_adjust;
+
+public:
+    t_server_log_lines log;
+    t_recording_feedback feedback;
+    std::unique_ptr<standin::t_standin_service> service;
 };

@@ -2,6 +2,7 @@
 // its lock file, a database taken away under a running server, folders and databases it cannot
 // trust or write refused at start with a clear message, and an earlier server's state file
 // with a fault left as it was.
+#include "test_time_outs.h"
 #include "service_fixture.h"
 #include "standin_program.h"
 
@@ -229,7 +230,7 @@ TEST(StandinDataFolder, ADatabaseTakenAwayUnderTheServerTakesNoChangeAndLosesNon
     QProcess program;
     std::uint16_t port = start_standin_program(program, data);
     ASSERT_NE(port, 0);
-    const auto proxy = [&] { return create_nuvel_service(QStringLiteral("127.0.0.1"), port, true, 30000, feedback); };
+    const auto proxy = [&] { return create_nuvel_service(QStringLiteral("127.0.0.1"), port, true, generous_service_time_out_ms, feedback); };
     const auto register_member = [&](const QString &name, QString &message) {
         t_soap_member member;
         fill_member_registration(member, name, password);
@@ -291,11 +292,12 @@ TEST(StandinDataFolder, AWriteAheadLogTakenAwayIsNoticedBeforeTheNextChange)
     EXPECT_FALSE(server.proxy()->exec_register_member(bob, message));
     EXPECT_TRUE(message.contains(QStringLiteral("removed or replaced"))) << message.toStdString();
     EXPECT_FALSE(server.login(QStringLiteral("alice"), password).isEmpty()) << "reading goes on";
-    ASSERT_FALSE(server.log.empty());
-    EXPECT_TRUE(contains(server.log.back(), QStringLiteral("Cannot store a change in"))) << server.log.back();
-    EXPECT_TRUE(std::any_of(server.log.begin(), server.log.end(), [](const std::string &line) {
-        return contains(line, QStringLiteral("Wrote back what the server holds of the database"));
-    }));
+    const std::vector<std::string> lines = server.log.lines();
+    const auto logged = [&lines](const QString &text) {
+        return std::any_of(lines.begin(), lines.end(), [&text](const std::string &line) { return contains(line, text); });
+    };
+    EXPECT_TRUE(logged(QStringLiteral("Cannot store a change in")));
+    EXPECT_TRUE(logged(QStringLiteral("Wrote back what the server holds of the database")));
 
     // The server in this process wrote back what it held as well: started again, it serves it.
     server.restart();

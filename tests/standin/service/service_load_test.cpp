@@ -1,5 +1,6 @@
 // Many clients at once: every reply right, nothing lost, and the server still serving after
 // clients that misbehave.
+#include "test_time_outs.h"
 #include "service_fixture.h"
 
 #include <QTcpSocket>
@@ -25,7 +26,7 @@ TEST(StandinServiceLoad, EightClientsOfAThousandCallsEach)
                 const bool known = (i + c) % 2 == 0;
                 const QString name = known ? QStringLiteral("alice") : QStringLiteral("nobody_%1_%2").arg(c).arg(i);
                 try {
-                    auto proxy = create_nuvel_service(QStringLiteral("127.0.0.1"), server.service->port(), true, 20000,
+                    auto proxy = create_nuvel_service(QStringLiteral("127.0.0.1"), server.service->port(), true, generous_service_time_out_ms,
                                                       feedback);
                     if (proxy->exec_username_exists(name) != known)
                         ++wrong;

@@ -5,6 +5,7 @@
 // stops at its greatest value; the program refuses a data version that is no whole number; a
 // folder that cannot be listed is an error; a member folder in the database that this server
 // would not make stops the start.
+#include "test_time_outs.h"
 #include "service_fixture.h"
 
 #include "standin/accounts/account_store.h"
@@ -501,7 +502,7 @@ TEST(StandinDataCounter, StopsAtItsGreatestValueInsteadOfWrapping)
     std::string error;
     ASSERT_TRUE(service.start(error)) << error;
     t_recording_feedback feedback;
-    const auto proxy = [&] { return create_nuvel_service(QStringLiteral("127.0.0.1"), service.port(), true, 20000, feedback); };
+    const auto proxy = [&] { return create_nuvel_service(QStringLiteral("127.0.0.1"), service.port(), true, generous_service_time_out_ms, feedback); };
     t_soap_member member;
     fill_member_registration(member, QStringLiteral("alice"), password);
     QString message;

@@ -10,7 +10,8 @@ const QString password = QStringLiteral("Secret_pw_1");
 
 bool logged(const StandinServiceFixture &server, const std::string &text)
 {
-    return std::any_of(server.log.begin(), server.log.end(),
+    const std::vector<std::string> lines = server.log.lines();
+    return std::any_of(lines.begin(), lines.end(),
                        [&](const std::string &line) { return line.find(text) != std::string::npos; });
 }
 

@@ -2,6 +2,7 @@
 // connection per thread, writers that wait for each other without holding up logins, the catalogue with its data counter
 // across restarts, an earlier server's state file taken over once, every acknowledged change of
 // many clients at once, and projects that cannot be opened.
+#include "test_time_outs.h"
 #include "service_fixture.h"
 
 #include "standin/accounts/store_state.h"
@@ -264,7 +265,7 @@ TEST(StandinStore, AnEarlierStateFileIsTakenOverOnceAndKeptAsABackup)
         service.password_iterations = 1000;
         std::string error;
         ASSERT_TRUE(service.start(error)) << error;
-        check(*create_nuvel_service(QStringLiteral("127.0.0.1"), service.port(), true, 20000, feedback),
+        check(*create_nuvel_service(QStringLiteral("127.0.0.1"), service.port(), true, generous_service_time_out_ms, feedback),
               service.port());
     };
     run([&](INuvel &proxy, std::uint16_t port) {
@@ -344,7 +345,7 @@ TEST(StandinStore, EightClientsOfMixedChangesLoseNone)
             t_client_record &r = records[c];
             t_recording_feedback feedback;
             const auto proxy = [&] {
-                return create_nuvel_service(QStringLiteral("127.0.0.1"), server.service->port(), true, 30000, feedback);
+                return create_nuvel_service(QStringLiteral("127.0.0.1"), server.service->port(), true, generous_service_time_out_ms, feedback);
             };
             for (int i = 0; i < rounds; ++i) {
                 try {

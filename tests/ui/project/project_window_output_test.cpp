@@ -3,7 +3,7 @@
 // that echoes the password the user logged in with.
 #include "project_window_fixture.h"
 
-#include "protocol/service_time_out.h"
+#include "test_time_outs.h"
 #include "server/klient_class.h"
 #include "standin/fault_plan.h"
 
@@ -57,7 +57,7 @@ TEST_F(FailedBuildOutput, ABuildThatTimesOutSaysSoWithItsAttemptsAndTheTimeOut)
     client.set_service_time_out(150);
     log.clear();
     QTreeWidgetItem *item = build_for(QStringLiteral("PC_HOST"));
-    client.set_service_time_out(default_service_time_out_ms);
+    client.set_service_time_out(generous_service_time_out_ms);
     ASSERT_NE(item, nullptr);
 
     const QString advice = QStringLiteral("The server did not answer in time: the request was sent 6 times (3 "
