@@ -26,7 +26,8 @@ enum
                                           stopped */
     bootloaders_bad_request = -2,      /* a port that is not a valid port name, or whose device
                                           is no serial port, or a command line that asks the
-                                          tool for what an upload does not need */
+                                          tool for what an upload does not need or does not name
+                                          the upload file (an empty one, for instance) */
     bootloaders_file_not_written = -3, /* no content, a content that is not a byte list, or the
                                           upload file could not be written */
     bootloaders_no_tool = -4,          /* no tool for the programmer key, or the tool not found */
