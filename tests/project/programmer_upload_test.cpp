@@ -34,11 +34,9 @@
 
 #include <gtest/gtest.h>
 
-#include <pty.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
 #include <functional>
 #include <typeinfo>
 
@@ -381,24 +379,23 @@ TEST_F(ProgrammerUpload, DebiansBossacTakesTheDuesCommandLineAndLooksForTheBoard
 {
     if (QStandardPaths::findExecutable(QStringLiteral("bossac")).isEmpty())
         GTEST_SKIP() << "bossac is not installed (scripts/install-deps.sh ide installs bossa-cli)";
-    // A port where no board answers: a pseudo-terminal whose other side stays silent.
-    int master = -1;
-    int slave = -1;
-    std::array<char, 128> name{};
-    ASSERT_EQ(::openpty(&master, &slave, name.data(), nullptr, nullptr), 0);
-    const QString port = QString::fromLocal8Bit(name.data());
+    // A port where no board answers: a pseudo-terminal whose other side stays silent, named as
+    // it is and by a lasting link to it. bossac looks for the board on the device either way.
+    const t_linked_port port;
+    ASSERT_FALSE(port.device().isEmpty()) << "no pseudo-terminal or no /dev/shm here";
     m_upload.set_serial_touches(real_serial_touches());
+    for (const QString &named : {port.device(), port.link()}) {
+        SCOPED_TRACE(named.toStdString());
+        m_host.events.clear();
+        std::unique_ptr<t_soap_target> due = target("DUE_LIKE", named);
+        upload(*due, "BOSSAC_KEY", om_program);
 
-    std::unique_ptr<t_soap_target> due = target("DUE_LIKE", port);
-    upload(*due, "BOSSAC_KEY", om_program);
-    ::close(slave);
-    ::close(master);
-
-    const QStringList lines = m_host.filtered(QStringLiteral("line: "));
-    EXPECT_TRUE(lines.contains("No device found on " + port)) << lines.join('\n').toStdString();
-    EXPECT_EQ(lines.last(), QStringLiteral("Exit code: 1"));
-    ASSERT_GE(m_host.events.size(), 3);
-    EXPECT_EQ(m_host.events.at(m_host.events.size() - 3), QStringLiteral("failed"));
+        const QStringList lines = m_host.filtered(QStringLiteral("line: "));
+        EXPECT_TRUE(lines.contains("No device found on " + port.device())) << lines.join('\n').toStdString();
+        EXPECT_EQ(lines.last(), QStringLiteral("Exit code: 1"));
+        ASSERT_GE(m_host.events.size(), 3);
+        EXPECT_EQ(m_host.events.at(m_host.events.size() - 3), QStringLiteral("failed"));
+    }
 }
 
 TEST_F(ProgrammerUpload, TheBoardValueFillsTheTextThePortAndFileFillTheirArguments)
