@@ -2,13 +2,13 @@
 #define QUORBIX_BOOTLOADERS_H
 
 /* The bootloader library: the IDE hands it the command template of a board's programmer (with
- * the board's field values filled in), the programmer's folder, the serial port, the upload
- * file, the output content and the programmer's key. It writes the content to the upload file,
- * fills the port (the device its name leads to), the folder and the file into the template's
- * arguments, holds them to what the tool needs for an upload (project/upload_arguments.h) and
- * runs the programmer's tool in the programmer's folder; the tool is looked for there and then
- * on PATH (the system's avrdude gets a link to its configuration in the programmer's folder,
- * where the templates name it).
+ * the board's and its device's field values filled in), the programmer's folder, the serial
+ * port, the upload file, the output content and the programmer's key. It writes the content to
+ * the upload file, checks the port as the device its name leads to and fills that device, the
+ * folder and the file into the template's arguments, holds them to what the tool needs for an
+ * upload (project/upload_arguments.h) and runs the programmer's tool in the programmer's
+ * folder; the tool is looked for there and then on PATH (the system's avrdude gets a link to
+ * its configuration in the programmer's folder, where the templates name it).
  *
  * Texts are UTF-8; a null text counts as empty. The texts returned stay valid until the next
  * call of execute2 or execute. */
@@ -26,7 +26,8 @@ enum
                                           stopped */
     bootloaders_bad_request = -2,      /* a port that is not a valid port name, or whose device
                                           is no serial port, or a command line that asks the
-                                          tool for what an upload does not need */
+                                          tool for what an upload does not need or does not name
+                                          the upload file (an empty one, for instance) */
     bootloaders_file_not_written = -3, /* no content, a content that is not a byte list, or the
                                           upload file could not be written */
     bootloaders_no_tool = -4,          /* no tool for the programmer key, or the tool not found */

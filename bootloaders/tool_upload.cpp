@@ -5,8 +5,8 @@
 #include "tables/quorbix_error.h"
 #include "project/command_template.h"
 #include "project/piped_process.h"
-#include "project/port_name.h"
 #include "project/tool_location.h"
+#include "project/tool_port.h"
 #include "project/upload_arguments.h"
 #include "project/upload_file.h"
 
@@ -60,8 +60,10 @@ t_tool_upload_result run_tool_upload(const t_tool_upload_request &request, const
         return refused(bootloaders_no_tool,
                        QStringLiteral("No upload tool for the programmer \"%1\".").arg(request.programmer_key));
 
+    // The port is checked as the device it leads to, and that device fills the command.
+    const t_tool_port port = tool_port(request.port);
     t_command_values values;
-    values.com_port = command_port(request.port);
+    values.com_port = port.device;
     values.programmer_path = request.programmer_folder;
     values.file_name = request.upload_file_name;
     values.mspdebug_lib = true;
@@ -71,10 +73,8 @@ t_tool_upload_result run_tool_upload(const t_tool_upload_request &request, const
     } catch (const t_error &error) {
         return refused(bootloaders_bad_request, error.text());
     }
-
-    const QString port_refused = port_refusal(request.port);
-    if (!port_refused.isEmpty())
-        return refused(bootloaders_bad_request, port_refused);
+    if (!port.refusal.isEmpty())
+        return refused(bootloaders_bad_request, port.refusal);
 
     const QString program = locate_tool(executable, request.programmer_folder);
     if (program.isEmpty())
@@ -86,7 +86,7 @@ t_tool_upload_result run_tool_upload(const t_tool_upload_request &request, const
         return refused(bootloaders_file_not_written, error_text);
 
     const QString arguments_refused = upload_arguments_refusal(
-        executable, arguments, {*values.com_port, request.upload_file_name, request.programmer_folder});
+        executable, arguments, {port.device, request.upload_file_name, request.programmer_folder});
     if (!arguments_refused.isEmpty())
         return refused(bootloaders_bad_request, arguments_refused);
 

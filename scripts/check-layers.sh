@@ -40,7 +40,7 @@ common="$core|standin/common/"
 catalogue="$tables|standin/catalogue/"
 build="$catalogue|standin/build/"
 all_standin="$tables|standin/"
-tool_runner="$tables|project/(command_template|piped_process|port_name|tool_location|upload_arguments|upload_file)\.h$"
+tool_runner="$tables|project/(command_template|piped_process|port_name|tool_location|tool_port|upload_arguments|upload_file)\.h$"
 
 allowed_for() {
   case "$1" in

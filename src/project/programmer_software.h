@@ -46,6 +46,9 @@ public:
     void set_on_refusal(t_text_callback on_refusal) { m_on_refusal = std::move(on_refusal); }
     void set_serial_touches(t_serial_touches touches) { m_touches = std::move(touches); }
 
+    // Both take the port as the device the upload checked it as (tool_port): that device fills
+    // "$(COM_PORT)", and the serial touches open it.
+    //
     // Template tools: the template with the catalogue's field values filled in; the port,
     // programmer path and file name are filled into its arguments here. The content (a byte
     // list) is written to the file, then the tool runs. The result is the tool's exit status.
@@ -53,7 +56,7 @@ public:
                                   const QString &content, const QString &file_name, const QString &port) = 0;
     // Settings tools: the template of the programmer's row for the memory, filled and run.
     virtual int upload_output(const t_upload_host &host, int memory_type, const t_programmer &programmer,
-                              const t_soap_target &target) = 0;
+                              const t_soap_target &target, const QString &port) = 0;
 
     // The executable the tool runs, found in the programmer's folder or on PATH.
     virtual QString get_exe_name() const = 0;

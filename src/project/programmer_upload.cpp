@@ -2,10 +2,10 @@
 
 #include "command_template.h"
 #include "create_programmer.h"
-#include "port_name.h"
 #include "programmer_folder.h"
 #include "programmer_software.h"
 #include "target_output.h"
+#include "tool_port.h"
 #include "upload_class.h"
 #include "upload_host.h"
 
@@ -96,9 +96,10 @@ void t_programmer_upload::upload_with_programmer(t_soap_target &target, const t_
         m_host.begin_output_section(text);
     };
     try {
-        const QString port_refused = port_refusal(target.upload_port);
-        if (!port_refused.isEmpty()) {
-            refuse_in_item(port_refused);
+        // Every tool is given the device the port was checked as.
+        const t_tool_port port = tool_port(target.upload_port);
+        if (!port.refusal.isEmpty()) {
+            refuse_in_item(port.refusal);
             return;
         }
         const t_soap_target_output_content *output = find_output_content(target, settings_row.memory_type());
@@ -128,9 +129,8 @@ void t_programmer_upload::upload_with_programmer(t_soap_target &target, const t_
         m_executing = true;
         // Each tool works in one of the two; a tool that could not run, or whose run ended with
         // an exit code other than 0, fails the upload.
-        const int templated =
-            tool->run_with_template(text, folder, output->content, cache_file_path(m_host), command_port(target.upload_port));
-        const int set_up = tool->upload_output(m_host, settings_row.memory_type(), programmer, target);
+        const int templated = tool->run_with_template(text, folder, output->content, cache_file_path(m_host), port.device);
+        const int set_up = tool->upload_output(m_host, settings_row.memory_type(), programmer, target, port.device);
         task.set_ok(templated == 0 && set_up == 0);
     } catch (const t_error &error) {
         refuse_in_item(error.text());

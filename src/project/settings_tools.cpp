@@ -1,6 +1,5 @@
 #include "settings_tools.h"
 
-#include "port_name.h"
 #include "upload_file.h"
 #include "upload_host.h"
 
@@ -21,13 +20,14 @@ int t_settings_programmer::run_with_template(const QString &, const QString &, c
 // ---- avrdude ----
 
 int t_avrdude_settings_programmer::upload_output(const t_upload_host &host, int memory_type,
-                                                 const t_programmer &programmer, const t_soap_target &target)
+                                                 const t_programmer &programmer, const t_soap_target &target,
+                                                 const QString &port)
 {
     if (!setup(host, memory_type, programmer, target))
         return -1;
     const QString file_name = get_upload_filename(host);
     t_command_values values = board_values();
-    values.com_port = command_port(target.upload_port);
+    values.com_port = port;
     values.file_name = file_name;
     values.programmer_path = m_programmer_path;
     if (!prepare_run(m_settings_row->flags(), values, m_programmer_path, m_output_content->content, file_name))
@@ -48,13 +48,14 @@ QString t_avrdude_settings_programmer::get_upload_filename(const t_upload_host &
 // ---- atprogram ----
 
 int t_programmer_atprogram_avrispmk2::upload_output(const t_upload_host &host, int memory_type,
-                                                    const t_programmer &programmer, const t_soap_target &target)
+                                                    const t_programmer &programmer, const t_soap_target &target,
+                                                    const QString &)
 {
     if (!ui_services().confirm(QStringLiteral("Warning: Completely erase chip - including any bootloader?")))
         return -1;
     if (!setup(host, memory_type, programmer, target))
         return -1;
-    // The erase is filled with the board's values only.
+    // The erase is filled with the board's values only; it names no port and no file.
     t_command_values erase_values;
     erase_values.fill_fields = [this](const QString &argument) {
         return m_board->field_values()->substitute_fields(argument);
@@ -65,7 +66,7 @@ int t_programmer_atprogram_avrispmk2::upload_output(const t_upload_host &host, i
     t_command_values values = board_values();
     values.file_name = file_name;
     values.programmer_path = m_programmer_path;
-    if (!erase || !check_arguments(*erase, {QString(), file_name, m_programmer_path})
+    if (!erase || !check_arguments(*erase, {QString(), QString(), m_programmer_path})
         || !prepare_run(m_settings_row->flags(), values, m_programmer_path, m_output_content->content, file_name))
         return -1;
     const QStringList program = m_arguments;
@@ -93,7 +94,8 @@ void t_programmer_atprogram_avrispmk2::adjust_preview_values(t_command_values &v
 // ---- a program for this PC ----
 
 int t_programmer_exec_ide_console::upload_output(const t_upload_host &host, int memory_type,
-                                                 const t_programmer &programmer, const t_soap_target &target)
+                                                 const t_programmer &programmer, const t_soap_target &target,
+                                                 const QString &)
 {
     if (!setup(host, memory_type, programmer, target))
         return -1;

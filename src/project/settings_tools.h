@@ -18,7 +18,7 @@ class t_avrdude_settings_programmer : public t_settings_programmer
 {
 public:
     int upload_output(const t_upload_host &host, int memory_type, const t_programmer &programmer,
-                      const t_soap_target &target) override;
+                      const t_soap_target &target, const QString &port) override;
     QString get_exe_name() const override;
     QString get_upload_filename(const t_upload_host &host) const override;
 };
@@ -41,7 +41,7 @@ class t_programmer_atprogram_avrispmk2 : public t_settings_programmer
 {
 public:
     int upload_output(const t_upload_host &host, int memory_type, const t_programmer &programmer,
-                      const t_soap_target &target) override;
+                      const t_soap_target &target, const QString &port) override;
     QString get_exe_name() const override;
     QString get_upload_filename(const t_upload_host &host) const override;
 
@@ -56,7 +56,7 @@ class t_programmer_exec_ide_console : public t_settings_programmer
 {
 public:
     int upload_output(const t_upload_host &host, int memory_type, const t_programmer &programmer,
-                      const t_soap_target &target) override;
+                      const t_soap_target &target, const QString &port) override;
     // No tool: the program runs itself.
     QString get_exe_name() const override;
     QString command_preview(const t_upload_host &host, int memory_type, const t_programmer &programmer,

@@ -30,7 +30,8 @@ int t_template_programmer::run_with_template(const QString &command_template, co
     return run_prepared(port);
 }
 
-int t_template_programmer::upload_output(const t_upload_host &, int, const t_programmer &, const t_soap_target &)
+int t_template_programmer::upload_output(const t_upload_host &, int, const t_programmer &, const t_soap_target &,
+                                         const QString &)
 {
     return 0;
 }
@@ -64,7 +65,7 @@ int t_template_programmer::run_touched(const QString &port)
 // ---- dude ----
 
 int t_programmer_dude::upload_output(const t_upload_host &host, int memory_type, const t_programmer &programmer,
-                                     const t_soap_target &target)
+                                     const t_soap_target &target, const QString &)
 {
     return setup(host, memory_type, programmer, target) ? 0 : -1;
 }
@@ -72,12 +73,6 @@ int t_programmer_dude::upload_output(const t_upload_host &host, int memory_type,
 QString t_programmer_dude::get_exe_name() const
 {
     return QStringLiteral("avrdude");
-}
-
-t_command_values t_programmer_dude::template_values(const QString &programmer_path, const QString &file_name,
-                                                    const QString &port) const
-{
-    return t_template_programmer::template_values(programmer_path, file_name, command_port(port));
 }
 
 int t_programmer_dude::run_prepared(const QString &port)
@@ -106,8 +101,6 @@ QString t_programmer_galileo::get_exe_name() const
 
 bool t_programmer_galileo::check_arguments(QStringList &arguments, const t_upload_bounds &bounds) const
 {
-    if (!t_template_programmer::check_arguments(arguments, bounds))
-        return false;
     const QString &programmer_path = bounds.programmer_folder;
     const QString folder = QFileInfo(programmer_path).canonicalFilePath();
     const QString given = arguments.value(0);
@@ -119,7 +112,7 @@ bool t_programmer_galileo::check_arguments(QStringList &arguments, const t_uploa
         return false;
     }
     arguments.first() = path;
-    return true;
+    return t_template_programmer::check_arguments(arguments, bounds);
 }
 
 // ---- dfutil ----

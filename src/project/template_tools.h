@@ -15,7 +15,7 @@ public:
     int run_with_template(const QString &command_template, const QString &programmer_path, const QString &content,
                           const QString &file_name, const QString &port) override;
     int upload_output(const t_upload_host &host, int memory_type, const t_programmer &programmer,
-                      const t_soap_target &target) override;
+                      const t_soap_target &target, const QString &port) override;
 
 protected:
     // What fills the template: the port as given, the folder and the file.
@@ -29,19 +29,17 @@ protected:
     int run_touched(const QString &port);
 };
 
-// avrdude through a serial bootloader: the port filled in as its device path and touched at
-// 1200 baud before the run, opened and closed once more after it.
+// avrdude through a serial bootloader: the port touched at 1200 baud before the run, opened and
+// closed once more after it.
 class t_programmer_dude : public t_template_programmer
 {
 public:
     // Looks the board, the settings row and the output up, reporting what is missing.
     int upload_output(const t_upload_host &host, int memory_type, const t_programmer &programmer,
-                      const t_soap_target &target) override;
+                      const t_soap_target &target, const QString &port) override;
     QString get_exe_name() const override;
 
 protected:
-    t_command_values template_values(const QString &programmer_path, const QString &file_name,
-                                     const QString &port) const override;
     int run_prepared(const QString &port) override;
 };
 

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <iterator>
 #include <span>
 #include <vector>
@@ -24,6 +25,15 @@ QString not_needed(const QString &asked)
 {
     return refusal_start + QStringLiteral("asks for %1, which an upload does not need.").arg(quoted(asked));
 }
+
+// ---- What a command line is checked against ----
+
+// The bounds, and whether the command line named the upload file where a tool takes a file.
+struct t_check
+{
+    const t_upload_bounds &bounds;
+    bool names_upload_file = false;
+};
 
 // ---- Values ----
 
@@ -98,12 +108,15 @@ QString port_value_refusal(const QString &value, const t_upload_bounds &bounds, 
         + QStringLiteral("names the port %1, which is not the target's port %2.").arg(quoted(value), quoted(bounds.port));
 }
 
-QString file_refusal(const QString &value, const t_upload_bounds &bounds)
+QString file_refusal(const QString &value, t_check &check)
 {
-    if (!bounds.upload_file.isEmpty() && value == bounds.upload_file)
+    const QString &upload_file = check.bounds.upload_file;
+    if (!upload_file.isEmpty() && value == upload_file) {
+        check.names_upload_file = true;
         return QString();
+    }
     return refusal_start
-        + QStringLiteral("names the file %1, which is not the upload file %2.").arg(quoted(value), quoted(bounds.upload_file));
+        + QStringLiteral("names the file %1, which is not the upload file %2.").arg(quoted(value), quoted(upload_file));
 }
 
 QString configuration_refusal(const QString &value, const t_upload_bounds &bounds)
@@ -124,10 +137,10 @@ QString configuration_refusal(const QString &value, const t_upload_bounds &bound
 // be written to the board or verified against it; reading the board into a file, and values
 // given in the command itself (format m), an upload does not need.
 QString memory_operation_refusal(const QString &option, const QString &written, const QString &value,
-                                 const t_upload_bounds &bounds)
+                                 t_check &check)
 {
     if (!value.contains(QLatin1Char(':')))
-        return file_refusal(value, bounds);
+        return file_refusal(value, check);
     if (const QString refused = shape_refusal(option, t_value::memory_operation, value); !refused.isEmpty())
         return refused;
     const qsizetype operation_at = value.indexOf(QLatin1Char(':')) + 1;
@@ -140,23 +153,23 @@ QString memory_operation_refusal(const QString &option, const QString &written, 
     }
     if ((operation != QLatin1Char('w') && operation != QLatin1Char('v')) || !QStringLiteral("asire").contains(format))
         return not_needed(written);
-    return file_refusal(file, bounds);
+    return file_refusal(file, check);
 }
 
 QString value_refusal(const QString &option, const QString &written, t_value kind, const QString &value,
-                      const t_upload_bounds &bounds)
+                      t_check &check)
 {
     switch (kind) {
     case t_value::port:
-        return port_value_refusal(value, bounds, false);
+        return port_value_refusal(value, check.bounds, false);
     case t_value::port_or_usb:
-        return port_value_refusal(value, bounds, true);
+        return port_value_refusal(value, check.bounds, true);
     case t_value::upload_file:
-        return file_refusal(value, bounds);
+        return file_refusal(value, check);
     case t_value::configuration:
-        return configuration_refusal(value, bounds);
+        return configuration_refusal(value, check.bounds);
     case t_value::memory_operation:
-        return memory_operation_refusal(option, written, value, bounds);
+        return memory_operation_refusal(option, written, value, check);
     default:
         return shape_refusal(option, kind, value);
     }
@@ -175,7 +188,7 @@ struct t_option
 };
 
 // What follows the options: none, or what a tool takes there.
-using t_operands_rule = QString (*)(const QStringList &operands, const t_upload_bounds &bounds);
+using t_operands_rule = QString (*)(const QStringList &operands, t_check &check);
 
 // How a tool reads its options: as getopt does (switches grouped behind one "-", a value
 // joined or in the next argument, "--name=value" or "--name value", "--" ends the options,
@@ -273,22 +286,22 @@ constexpr t_option atprogram_options[] = {
     {"", "--verify", t_takes::nothing, t_value::none},
 };
 
-QString no_operands(const QStringList &operands, const t_upload_bounds &)
+QString no_operands(const QStringList &operands, t_check &)
 {
     return operands.isEmpty() ? QString() : not_needed(operands.first());
 }
 
 // bossac's FILE: the upload file, once.
-QString bossac_operands(const QStringList &operands, const t_upload_bounds &bounds)
+QString bossac_operands(const QStringList &operands, t_check &check)
 {
     if (operands.size() > 1)
         return not_needed(operands.at(1));
-    return operands.isEmpty() ? QString() : file_refusal(operands.first(), bounds);
+    return operands.isEmpty() ? QString() : file_refusal(operands.first(), check);
 }
 
 // mspdebug's driver, then its commands, each one argument. A file command takes the rest of its
 // text, trimmed, as the file name; the command names are taken whole and in small letters only.
-QString mspdebug_operands(const QStringList &operands, const t_upload_bounds &bounds)
+QString mspdebug_operands(const QStringList &operands, t_check &check)
 {
     static const QStringList drivers{"rf2500",  "olimex",  "olimex-v1", "olimex-iso", "olimex-iso-mk2",
                                      "uif",     "uif-bsl", "flash-bsl", "tilib",      "goodfet",
@@ -305,13 +318,13 @@ QString mspdebug_operands(const QStringList &operands, const t_upload_bounds &bo
         const qsizetype end = text.indexOf(blank);
         if (end < 0 || !file_commands.contains(text.left(end)))
             return not_needed(command);
-        if (const QString refused = file_refusal(text.mid(end).trimmed(), bounds); !refused.isEmpty())
+        if (const QString refused = file_refusal(text.mid(end).trimmed(), check); !refused.isEmpty())
             return refused;
     }
     return QString();
 }
 
-QString atprogram_operands(const QStringList &operands, const t_upload_bounds &)
+QString atprogram_operands(const QStringList &operands, t_check &)
 {
     static const QStringList commands{"chiperase", "program", "verify"};
     for (const QString &command : operands) {
@@ -343,10 +356,10 @@ const t_tool *listed_tool(const QString &executable)
 class t_reading
 {
 public:
-    t_reading(const t_tool &tool, const QStringList &arguments, const t_upload_bounds &bounds)
+    t_reading(const t_tool &tool, const QStringList &arguments, t_check &check)
         : m_tool(tool)
         , m_arguments(arguments)
-        , m_bounds(bounds)
+        , m_check(check)
     {}
 
     QString refusal()
@@ -371,7 +384,7 @@ public:
             if (!refused.isEmpty())
                 return refused;
         }
-        return m_tool.operands(operands, m_bounds);
+        return m_tool.operands(operands, m_check);
     }
 
 private:
@@ -391,7 +404,7 @@ private:
             return refusal_start + QStringLiteral("gives %1 no value.").arg(quoted(name));
         ++m_at;
         return value_refusal(name, name + QLatin1Char(' ') + m_arguments.at(m_at), option.value, m_arguments.at(m_at),
-                             m_bounds);
+                             m_check);
     }
 
     QString read_word(const QString &argument)
@@ -414,7 +427,7 @@ private:
         if (equals >= 0) {
             if (option->takes == t_takes::nothing)
                 return not_needed(argument);
-            return value_refusal(name, argument, option->value, argument.mid(equals + 1), m_bounds);
+            return value_refusal(name, argument, option->value, argument.mid(equals + 1), m_check);
         }
         return option->takes == t_takes::value ? next_value(*option, name) : QString();
     }
@@ -431,7 +444,7 @@ private:
                 continue;
             const QString rest = argument.mid(letter + 1);
             if (!rest.isEmpty())
-                return value_refusal(name, argument, option->value, rest, m_bounds);
+                return value_refusal(name, argument, option->value, rest, m_check);
             return option->takes == t_takes::value ? next_value(*option, name) : QString();
         }
         return QString();
@@ -439,7 +452,7 @@ private:
 
     const t_tool &m_tool;
     const QStringList &m_arguments;
-    const t_upload_bounds &m_bounds;
+    t_check &m_check;
     qsizetype m_at = 0;
 };
 
@@ -452,6 +465,18 @@ QString upload_arguments_refusal(const QString &executable, const QStringList &a
         if (display_safe_text(argument) != argument)
             return refusal_start + QStringLiteral("holds a control or direction character in %1.").arg(quoted(argument));
     }
-    const t_tool *tool = listed_tool(executable);
-    return tool ? t_reading(*tool, arguments, bounds).refusal() : QString();
+    t_check check{bounds};
+    if (const t_tool *tool = listed_tool(executable)) {
+        if (const QString refused = t_reading(*tool, arguments, check).refusal(); !refused.isEmpty())
+            return refused;
+    } else {
+        // A script is left its arguments; among them it must be handed the upload file.
+        check.names_upload_file = std::any_of(arguments.cbegin(), arguments.cend(), [&bounds](const QString &argument) {
+            return argument.contains(bounds.upload_file);
+        });
+    }
+    if (bounds.upload_file.isEmpty() || check.names_upload_file)
+        return QString();
+    return refusal_start + QStringLiteral("does not name the upload file %1, so the tool would upload nothing.")
+                               .arg(quoted(bounds.upload_file));
 }

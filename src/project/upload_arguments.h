@@ -18,7 +18,9 @@ struct t_upload_bounds
 {
     // The device path of the port the upload checked; empty when the target has none.
     QString port;
-    // The file the IDE wrote the output to.
+    // The file the IDE wrote the output to, which an upload's command line must name where the
+    // tool takes a file (a script: in one of its arguments); empty for a command that uploads
+    // no file (atprogram's chip erase), which may then name none.
     QString upload_file;
     // The programmer's folder: the tool's working folder, where its configuration may lie.
     QString programmer_folder;
@@ -29,6 +31,8 @@ struct t_upload_bounds
 // Empty when the tool may run with them. No argument of any tool may hold a control or
 // direction character; avrdude, bossac, dfu-util, mspdebug and atprogram get only what their
 // allow-lists hold; any other program (a script of the programmer's folder) is left its
-// arguments.
+// arguments. A command line that does not name the upload file (an empty one, for instance)
+// uploads nothing and is refused, so that no upload reports the success of a tool run without it:
+//   The programmer's command line does not name the upload file "...", so the tool would upload nothing.
 QString upload_arguments_refusal(const QString &executable, const QStringList &arguments,
                                  const t_upload_bounds &bounds);

@@ -2,9 +2,9 @@
 
 #include "bootloader_library.h"
 #include "command_template.h"
-#include "port_name.h"
 #include "programmer_folder.h"
 #include "target_output.h"
+#include "tool_port.h"
 #include "upload_host.h"
 
 #include "model/catalogue/architectures.h"
@@ -58,6 +58,7 @@ bool t_upload_class::resolve_bootloader()
     m_environment = m_board->architecture();
     m_template.clear();
     m_programmer_folder.clear();
+    m_port.clear();
     if (m_environment && m_environment->programmers()->count() > 0) {
         m_programmer = m_board->programmer();
         QString error_text;
@@ -65,18 +66,16 @@ bool t_upload_class::resolve_bootloader()
                                                  error_text))
             return refuse(error_text);
     }
-    if (m_programmer) {
-        if (const t_programmer_flags *row = m_programmer->settings()->find_by_memory_type(m_memory_type, m_environment))
-            m_template = row->flags();
-    }
+    const t_programmer_flags *row =
+        m_programmer ? m_programmer->settings()->find_by_memory_type(m_memory_type, m_environment) : nullptr;
+    if (row)
+        m_template = row->flags();
     if (m_template.contains(QLatin1String("COM_PORT")) && m_target->upload_port.isEmpty())
         return refuse(QStringLiteral("Please select a COM port before uploading."));
-    // The library parts the template into arguments again: each board value stays inside the
-    // argument it fills.
+    // The board's field values, then its device's, as on the programmer tool's road. The library
+    // parts the template into arguments again: each value stays inside the argument it fills.
     try {
-        m_template = fill_each_argument(m_template, [this](const QString &argument) {
-            return m_board->field_values()->substitute_fields(argument);
-        });
+        m_template = fill_each_argument(m_template, field_filler(*m_board));
     } catch (const t_error &error) {
         return refuse(error.text());
     }
@@ -84,11 +83,17 @@ bool t_upload_class::resolve_bootloader()
         m_command_line = QDir(m_programmer_folder).filePath(m_programmer->exe_name()) + QLatin1Char(' ') + m_template;
     if (!m_environment || !m_programmer)
         return false;
+    // Without a row for the memory there is no command to run: the tool would run without the
+    // upload's arguments.
+    if (!row)
+        return refuse(QStringLiteral("Programmer settings could not be located"));
     if (!m_output_content)
         return refuse(no_output_text(m_memory_type));
-    const QString port_refused = port_refusal(m_target->upload_port);
-    if (!port_refused.isEmpty())
-        return refuse(port_refused);
+    // The library's tool is given the device the port was checked as.
+    const t_tool_port port = tool_port(m_target->upload_port);
+    if (!port.refusal.isEmpty())
+        return refuse(port.refusal);
+    m_port = port.device;
     return true;
 }
 
@@ -120,7 +125,7 @@ int t_upload_class::call_bootloader_dll()
             QCoreApplication::processEvents();
             return !m_host.do_continue();
         }};
-    const int result = bootloader_library::execute2(m_template, m_programmer_folder, m_target->upload_port,
+    const int result = bootloader_library::execute2(m_template, m_programmer_folder, m_port,
                                                     m_host.upload_file_name(), m_output_content->content,
                                                     m_programmer->key(), watch);
     if (!reported) {

@@ -10,9 +10,10 @@ class t_soap_target_output_content;
 class t_upload_host;
 
 // One upload of a target's memory through the bootloader library: the command template of the
-// board's own programmer for the memory, with the board's field values filled in, goes with
-// the programmer's folder, the port, the upload file, the output and the programmer's key to
-// the library's execute2; the command and the output it reports go to the project window.
+// board's own programmer for the memory, with the board's and then its device's field values
+// filled in, goes with the programmer's folder, the port (the device it was checked as), the
+// upload file, the output and the programmer's key to the library's execute2; the command and
+// the output it reports go to the project window.
 class t_upload_class
 {
 public:
@@ -24,14 +25,18 @@ public:
 
     // The memory by its name ("PROGRAM", "EEPROM", "ELF", exactly) and the target's output of it.
     void select_memory();
-    // Board, architecture, the board's programmer and its template; false when one is missing or
-    // the template needs a port and the target has none (after a message).
+    // Board, architecture, the board's programmer and its template for the memory, the output
+    // and the checked port; false when one is missing, the programmer has no row for the memory,
+    // the template needs a port and the target has none, or the port is no serial port (after a
+    // message, but for a board whose architecture registers no programmer).
     bool resolve_bootloader();
     // Loads the library and calls it; -1 after a message when it cannot be loaded.
     int call_bootloader_dll();
 
     const QString &command_template() const { return m_template; }
     const QString &programmer_folder() const { return m_programmer_folder; }
+    // The device the library's tool is given.
+    const QString &port() const { return m_port; }
     // The command for the eye: the programmer folder's executable and the template.
     const QString &command_line() const { return m_command_line; }
 
@@ -49,6 +54,7 @@ private:
     const t_soap_target_output_content *m_output_content = nullptr;
     QString m_template;
     QString m_programmer_folder;
+    QString m_port;
     QString m_command_line;
 };
 

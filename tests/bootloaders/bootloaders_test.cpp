@@ -13,7 +13,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <stdlib.h>
+#include <unistd.h>
 
 namespace {
 
@@ -127,8 +130,8 @@ TEST_F(BootloadersLibrary, EachToolGetsItsArgumentsFromThePathWhenItsFolderLacks
          {"-d", "1eaf:0003", "-a", "1", "-D", file, "-R"}},
         {"MSPDEBUG_KEY", QStringLiteral("mspdebug"), "$(MSPDEBUG_LIB) --allow-fw-update \"prog $(FILENAME)\"", "",
          {"tilib", "--allow-fw-update", QStringLiteral("prog ") + file}},
-        {"usb_asp_key", QStringLiteral("avrdude"), "-C$(PROGRAMMER_PATH)/avrdude.conf -patmega328p -cusbasp", "",
-         {QStringLiteral("-C%1/avrdude.conf").arg(m_programmer_folder), "-patmega328p", "-cusbasp"}},
+        {"usb_asp_key", QStringLiteral("avrdude"), "-C$(PROGRAMMER_PATH)/avrdude.conf -patmega328p -cusbasp -U$(FILENAME)",
+         "", {QStringLiteral("-C%1/avrdude.conf").arg(m_programmer_folder), "-patmega328p", "-cusbasp", "-U" + file}},
     };
     for (const t_case &c : cases) {
         SCOPED_TRACE(c.key.toStdString());
@@ -138,6 +141,43 @@ TEST_F(BootloadersLibrary, EachToolGetsItsArgumentsFromThePathWhenItsFolderLacks
         EXPECT_EQ(logged_arguments(m_log), c.arguments);
         EXPECT_EQ(output(), QStringLiteral("written\nExit code: 0"));
     }
+}
+
+TEST_F(BootloadersLibrary, EveryToolIsGivenTheDeviceItsPortLeadsTo)
+{
+    // A virtual serial port behind a lasting name, as /dev/serial/by-id names a board: a link
+    // (in /dev/shm, where a test may make one) to a pseudo-terminal.
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_TRUE(::grantpt(master) == 0 && ::unlockpt(master) == 0);
+    const QString pty = QString::fromLocal8Bit(::ptsname(master));
+    QTemporaryDir shm(QStringLiteral("/dev/shm/qbx-library-XXXXXX"));
+    ASSERT_TRUE(shm.isValid()) << "no /dev/shm here";
+    const QString link = shm.filePath(QStringLiteral("usb-Board_0123-if00"));
+    ASSERT_TRUE(QFile::link(pty, link));
+    const struct
+    {
+        QByteArray key;
+        QString executable;
+        QByteArray command_template;
+        QStringList arguments;
+    } cases[] = {
+        {"WIRING_KEY", QStringLiteral("avrdude"), "-patmega328p -carduino -P$(COM_PORT) -Uflash:w:$(FILENAME):i",
+         {"-patmega328p", "-carduino", "-P" + pty, "-Uflash:w:" + m_upload_file + ":i"}},
+        {"BOSSAC_KEY", QStringLiteral("bossac"), "-i -d --port=$(COM_PORT) -Ufalse -e -w -v -b $(FILENAME) -R",
+         {"-i", "-d", "--port=" + pty, "-Ufalse", "-e", "-w", "-v", "-b", m_upload_file, "-R"}},
+        {"MSPDEBUG_KEY", QStringLiteral("mspdebug"), "-d $(COM_PORT) flash-bsl \"prog $(FILENAME)\"",
+         {"-d", pty, "flash-bsl", "prog " + m_upload_file}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.key.toStdString());
+        QFile::remove(m_log);
+        write_logging_tool(m_programmer_folder, c.executable, m_log);
+        EXPECT_EQ(execute2(c.command_template, m_programmer_folder, link.toUtf8(), m_upload_file, "1", c.key), 0)
+            << output().toStdString();
+        EXPECT_EQ(logged_arguments(m_log), c.arguments);
+    }
+    ::close(master);
 }
 
 TEST_F(BootloadersLibrary, TheToolRunsInTheProgrammersFolder)
@@ -186,6 +226,30 @@ TEST_F(BootloadersLibrary, ARefusedUploadWritesNothingAndRunsNothing)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(execute2(avrdude_template, m_programmer_folder, c.port, c.upload_file, c.content, c.key), c.status);
         EXPECT_EQ(output(), c.output);
+        EXPECT_EQ(command(), QString());
+        EXPECT_FALSE(QFile::exists(m_log)) << "the tool did not run";
+        EXPECT_FALSE(QFile::exists(m_upload_file)) << "nothing was written";
+    }
+
+    // A command line that does not name the upload file would run the tool without the upload
+    // (avrdude and mspdebug end with 0 when given nothing): refused, whatever the tool.
+    write_logging_tool(m_programmer_folder, QStringLiteral("mspdebug"), m_log);
+    const struct
+    {
+        QByteArray key;
+        QByteArray command_template;
+    } without_file[] = {
+        {"usb_asp_key", ""},
+        {"WIRING_KEY", "-C$(PROGRAMMER_PATH)/avrdude.conf -patmega328p -carduino -P$(COM_PORT) -e"},
+        {"MSPDEBUG_KEY", ""},
+        {"MSPDEBUG_KEY", "$(MSPDEBUG_LIB) erase"},
+    };
+    for (const auto &c : without_file) {
+        SCOPED_TRACE(c.key.toStdString() + " with \"" + c.command_template.toStdString() + '"');
+        EXPECT_EQ(execute2(c.command_template, m_programmer_folder, "ttyACM0", m_upload_file, "1", c.key), bad_request);
+        EXPECT_EQ(output(), QStringLiteral("The programmer's command line does not name the upload file \"%1\", so the "
+                                           "tool would upload nothing.")
+                                .arg(m_upload_file));
         EXPECT_EQ(command(), QString());
         EXPECT_FALSE(QFile::exists(m_log)) << "the tool did not run";
         EXPECT_FALSE(QFile::exists(m_upload_file)) << "nothing was written";

@@ -1,17 +1,22 @@
 // The upload through the bootloader library (our libbootloaders.so, loaded by absolute path)
 // with the stand-in's catalogue and a fake avrdude, and Save Hex.
 #include "fake_upload_host.h"
+#include "linked_port.h"
 #include "port_cases.h"
 #include "standin_catalogue.h"
+#include "stk500_board.h"
 
 #include "project/bootloader_library.h"
 #include "project/command_template.h"
+#include "project/create_programmer.h"
+#include "project/programmer_software.h"
 #include "project/save_output.h"
 #include "project/upload_class.h"
 
 #include "model/catalogue/architecture_lists.h"
 #include "model/catalogue/architectures.h"
 #include "model/catalogue/hardware.h"
+#include "model/catalogue/hardware_lists.h"
 #include "model/catalogue/installed_data.h"
 #include "model/catalogue/programmer_lists.h"
 #include "model/catalogue/programmers.h"
@@ -25,6 +30,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -49,14 +55,18 @@ protected:
     QString path(const QString &name) const { return QDir(m_dir.path()).filePath(name); }
     QString avrdude_folder() const { return m_host.tools + QStringLiteral("/programmers/avrdude"); }
 
-    std::unique_ptr<t_soap_target> target(const QString &board, const QString &port) const
+    // A target of the board with a program and an EEPROM output, and an ELF image when asked.
+    std::unique_ptr<t_soap_target> target(const QString &board, const QString &port, bool with_elf = false) const
     {
         auto made = std::make_unique<t_soap_target>();
         made->object_field_board->key = board;
         made->object_field_compiler->key = QStringLiteral("AVR_GCC");
         made->upload_port = port;
-        for (const auto &[memory, content] :
-             {std::pair{om_program, QStringLiteral("58,48,48,10")}, std::pair{om_eeprom, QStringLiteral("1,2,3")}}) {
+        std::vector<std::pair<t_soap_output_memory, QString>> outputs{{om_program, QStringLiteral("58,48,48,10")},
+                                                     {om_eeprom, QStringLiteral("1,2,3")}};
+        if (with_elf)
+            outputs.emplace_back(om_elf, QStringLiteral("127,69,76,70"));
+        for (const auto &[memory, content] : outputs) {
             t_soap_target_output_content &output = made->array_target_output_content->append();
             output.output_memory = memory;
             output.content = content;
@@ -106,6 +116,99 @@ TEST_F(BootloaderUpload, AnEepromUploadReachesTheBoardsProgrammerThroughTheLibra
     EXPECT_EQ(upload.command_template(), filled);
     EXPECT_EQ(upload.programmer_folder(), avrdude_folder());
     EXPECT_EQ(upload.command_line(), avrdude_folder() + QStringLiteral("/avrdude ") + filled);
+}
+
+TEST_F(BootloaderUpload, EveryShippedBoardUploadsEveryMemoryItsProgrammerListsAndRefusesTheOthers)
+{
+    // The board's port is the lasting name of a virtual serial port: the library's tool gets
+    // the device it leads to.
+    const t_linked_port port;
+    ASSERT_FALSE(port.device().isEmpty()) << "no pseudo-terminal or no /dev/shm here";
+    int uploads = 0;
+    for (int b = 0; b < m_catalogue->boards()->count(); ++b) {
+        const auto *board = static_cast<const t_board *>(m_catalogue->boards()->item(b));
+        const t_programmer *own = board->programmer();
+        ASSERT_NE(own, nullptr);
+        const QString executable = create_programmer(own->key())->get_exe_name();
+        const QString folder = m_host.tools + QStringLiteral("/programmers/") + own->exe_path();
+        if (!executable.isEmpty())
+            write_logging_tool(folder, executable, m_log);
+        for (const QString &memory : t_programmer_flags::memory_names()) {
+            SCOPED_TRACE((board->key() + " with " + own->key() + ", " + memory).toStdString());
+            m_ui.clear();
+            m_host.events.clear();
+            QFile::remove(m_log);
+            QFile::remove(m_host.upload_file);
+            const t_programmer_flags *row = own->settings()->find_by_memory_type(
+                t_programmer_flags::memory_names().indexOf(memory), board->architecture());
+            std::unique_ptr<t_soap_target> built = target(board->key(), port.link(), true);
+
+            t_upload_class upload(m_host);
+            m_host.continuing = true; // as the upload's task sets it
+            const int result = upload.run(*built, memory);
+
+            if (!row) {
+                // No command for the memory: nothing runs, the upload fails and says why.
+                EXPECT_EQ(result, -1);
+                EXPECT_EQ(m_ui.texts(QStringLiteral("information")),
+                          QStringList{QStringLiteral("Programmer settings could not be located")});
+                EXPECT_EQ(m_host.filtered(QStringLiteral("section: ")),
+                          QStringList{QStringLiteral("Programmer settings could not be located")});
+                EXPECT_FALSE(QFile::exists(m_log));
+                EXPECT_FALSE(QFile::exists(m_host.upload_file));
+                continue;
+            }
+            EXPECT_FALSE(upload.command_template().contains(QLatin1String("$(_")))
+                << "every field value filled: " << upload.command_template().toStdString();
+            if (executable.isEmpty()) {
+                // A program for this PC is no tool the library runs.
+                EXPECT_EQ(result, -4);
+                EXPECT_FALSE(QFile::exists(m_log));
+                continue;
+            }
+            ++uploads;
+            EXPECT_EQ(result, 0) << m_host.events.join('\n').toStdString();
+            const QStringList arguments = logged_arguments(m_log);
+            const QString joined = arguments.join(QLatin1Char(' '));
+            EXPECT_FALSE(arguments.isEmpty());
+            EXPECT_FALSE(joined.contains(QLatin1String("$(")) || joined.contains(QLatin1String("(_")))
+                << "a placeholder is left: " << joined.toStdString();
+            EXPECT_TRUE(joined.contains(m_host.upload_file));
+            EXPECT_EQ(joined.contains(port.device()), row->flags().contains(placeholder::com_port));
+            EXPECT_FALSE(joined.contains(port.link()));
+            EXPECT_EQ(upload.port(), port.device());
+            EXPECT_TRUE(m_ui.calls.empty());
+        }
+    }
+    EXPECT_GE(uploads, 9) << "the AVR boards' program and EEPROM, the Due's, the Maple's, the LaunchPad's two";
+}
+
+TEST_F(BootloaderUpload, TheBreadboardsDevicePartReachesTheRealAvrdudeAndTheBoard)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("avrdude")).isEmpty())
+        GTEST_SKIP() << "avrdude is not installed (scripts/install-deps.sh installs it)";
+    // The breadboard's ATmega328P programmed through an Arduino as ISP, whose templates name the
+    // part by the device's field value, at the other end of a pseudo-terminal.
+    t_stk500_board board;
+    ASSERT_TRUE(board.is_open());
+    auto *breadboard = static_cast<t_board *>(m_catalogue->boards()->find_key(QStringLiteral("BREADBOARD_328P")));
+    breadboard->set_programmer(
+        static_cast<t_programmer *>(m_catalogue->programmers()->find_key(QStringLiteral("arduino_isp_key"))));
+    std::unique_ptr<t_soap_target> built = target(QStringLiteral("BREADBOARD_328P"), board.port_path());
+    // Three bytes at address 0 as Intel hex.
+    QStringList hex;
+    for (const char byte : QByteArray(":03000000010203F7\n:00000001FF\n"))
+        hex.append(QString::number(int(byte)));
+    built->array_target_output_content->get_item(1).content = hex.join(QLatin1Char(','));
+
+    EXPECT_EQ(upload_memory(m_host, *built, QStringLiteral("EEPROM")), 0) << m_host.events.join('\n').toStdString();
+
+    const QStringList sections = m_host.filtered(QStringLiteral("section: "));
+    ASSERT_EQ(sections.size(), 1);
+    EXPECT_TRUE(sections.first().contains(QStringLiteral(" -pm328p -cstk500v1 -P") + board.port_path() + " -b19200 "))
+        << sections.first().toStdString();
+    EXPECT_EQ(board.eeprom().left(3), QByteArray("\x01\x02\x03"));
+    EXPECT_TRUE(m_ui.calls.empty());
 }
 
 TEST_F(BootloaderUpload, NothingIsCalledWithoutAPortAnOutputOrTheLibrary)

@@ -34,6 +34,11 @@ const QString catalogue_template =
     QStringLiteral("-C$(PROGRAMMER_PATH)/avrdude.conf -v -p$(_BOARD_build_mcu) -c$(_BOARD_upload_protocol) "
                    "-P$(COM_PORT) -b$(_BOARD_upload_speed) -D -U{memory}:w:$(FILENAME):i");
 
+// The same with the part named by the device's field value, as the in-system programmers' do.
+const QString device_template =
+    QStringLiteral("-C$(PROGRAMMER_PATH)/avrdude.conf -v -p$(_DEVICE_part) -c$(_BOARD_upload_protocol) "
+                   "-P$(COM_PORT) -b$(_BOARD_upload_speed) -D -U{memory}:w:$(FILENAME):i");
+
 // Four bytes at address 0 as Intel hex, as comma-separated byte values.
 QString hex_content(const QByteArray &hex)
 {
@@ -97,9 +102,12 @@ protected:
         return const_cast<t_programmer_flags &>(
             *uno().programmer()->settings()->find_by_memory_type(memory, uno().architecture()));
     }
-    void set_field(const char *field, const QString &value) const
+    // A field value of the board, or of its device.
+    t_list_able &field(const char *name, bool of_device) const
     {
-        static_cast<t_list_able *>(uno().field_values()->find_key(QString::fromLatin1(field)))->set_name(value);
+        const QString key = QString::fromLatin1(name);
+        return *static_cast<t_list_able *>(of_device ? uno().device()->field_values()->find_key(key)
+                                                     : uno().field_values()->find_key(key));
     }
 
     // The template (with {memory}) in the row the road takes, then the upload of the road.
@@ -157,6 +165,7 @@ TEST_P(HostileTemplate, WritesNothingButTheBoardAndTheOutputSaysWhy)
         const char *field;
         QString value;
         QString refusal;
+        bool of_device = false; // the field is the device's
     };
     const t_case cases[] = {
         {"a log into the home folder with shell lines in it",
@@ -182,19 +191,22 @@ TEST_P(HostileTemplate, WritesNothingButTheBoardAndTheOutputSaysWhy)
              .arg(victim_path())},
         {"a board value with quotes", catalogue_template, "build_mcu", "atmega328p\" -l \"" + victim_path(),
          "The programmer's command line holds a double quote in \"-patmega328p\" -l \"" + victim_path() + "\"."},
+        {"a device value with blanks", device_template, "part", "m328p -l " + victim_path(),
+         "The programmer's command line gives \"-p\" the value \"m328p -l " + victim_path() + "\", which is not a name.",
+         true},
     };
     for (const t_case &c : cases) {
         SCOPED_TRACE(c.name);
         m_ui.clear();
         m_host.events.clear();
-        const QString kept = c.field ? static_cast<t_list_able *>(uno().field_values()->find_key(QString::fromLatin1(c.field)))->name() : QString();
+        const QString kept = c.field ? field(c.field, c.of_device).name() : QString();
         if (c.field)
-            set_field(c.field, c.value);
+            field(c.field, c.of_device).set_name(c.value);
 
         upload(c.flags);
 
         if (c.field)
-            set_field(c.field, kept);
+            field(c.field, c.of_device).set_name(kept);
         EXPECT_EQ(file_bytes(victim_path()), QByteArray(victim_text));
         EXPECT_EQ(QDir(home()).entryList(QDir::Files), QStringList{"victim.rc"}) << "no file made in the home folder";
         EXPECT_EQ(pages_written(), 0);
@@ -206,15 +218,19 @@ TEST_P(HostileTemplate, WritesNothingButTheBoardAndTheOutputSaysWhy)
         EXPECT_TRUE(m_host.events.contains(QStringLiteral("failed")));
     }
 
-    // The catalogue's own template: the real avrdude writes the board and nothing else.
-    m_ui.clear();
-    m_host.events.clear();
-    upload(catalogue_template);
-    EXPECT_TRUE(m_host.events.contains(QStringLiteral("line: Exit code: 0"))) << m_host.events.join('\n').toStdString();
-    EXPECT_EQ(through_library() ? m_board.eeprom().left(1) : m_board.flash().left(4),
-              through_library() ? QByteArray("\x03") : QByteArray("\x01\x02\x03\x04"));
-    EXPECT_EQ(file_bytes(victim_path()), QByteArray(victim_text));
-    EXPECT_TRUE(m_ui.calls.empty());
+    // The catalogue's own template, and one that names the part by the device's value: the real
+    // avrdude writes the board and nothing else.
+    for (const QString &flags : {catalogue_template, device_template}) {
+        SCOPED_TRACE(flags.toStdString());
+        m_ui.clear();
+        m_host.events.clear();
+        upload(flags);
+        EXPECT_TRUE(m_host.events.contains(QStringLiteral("line: Exit code: 0"))) << m_host.events.join('\n').toStdString();
+        EXPECT_EQ(through_library() ? m_board.eeprom().left(1) : m_board.flash().left(4),
+                  through_library() ? QByteArray("\x03") : QByteArray("\x01\x02\x03\x04"));
+        EXPECT_EQ(file_bytes(victim_path()), QByteArray(victim_text));
+        EXPECT_TRUE(m_ui.calls.empty());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(BothRoads, HostileTemplate,

@@ -2,6 +2,7 @@
 // real catalogue (boards, field values, programmers and their templates), fake tools that log
 // their arguments in a tools folder with a blank in its name, and the serial touches watched.
 #include "fake_upload_host.h"
+#include "linked_port.h"
 #include "port_cases.h"
 #include "standin_catalogue.h"
 
@@ -12,6 +13,7 @@
 #include "project/settings_tools.h"
 #include "project/template_tools.h"
 
+#include "model/catalogue/architectures.h"
 #include "model/catalogue/hardware.h"
 #include "model/catalogue/hardware_lists.h"
 #include "model/catalogue/installed_data.h"
@@ -32,11 +34,9 @@
 
 #include <gtest/gtest.h>
 
-#include <pty.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <array>
 #include <functional>
 #include <typeinfo>
 
@@ -295,28 +295,107 @@ TEST_F(ProgrammerUpload, EachToolRunsWithExactlyItsArgumentsAndTouches)
     }
 }
 
+TEST_F(ProgrammerUpload, EveryShippedBoardUploadsEveryMemoryOfEachProgrammerItsArchitectureLists)
+{
+    // The board's port is the lasting name of a virtual serial port; every tool, and every
+    // serial touch, gets the device it leads to.
+    const t_linked_port port;
+    ASSERT_FALSE(port.device().isEmpty()) << "no pseudo-terminal or no /dev/shm here";
+    const QString done = path(QStringLiteral("done"));
+    int uploads = 0;
+    for (int b = 0; b < m_catalogue->boards()->count(); ++b) {
+        const auto *board = static_cast<const t_board *>(m_catalogue->boards()->item(b));
+        ASSERT_NE(board->architecture(), nullptr) << board->key().toStdString();
+        const t_list_programmer *programmers = board->architecture()->programmers();
+        for (int p = 0; p < programmers->count(); ++p) {
+            const auto *shipped = static_cast<const t_programmer *>(programmers->item(p));
+            const std::unique_ptr<t_programmer_software> tool = create_programmer(shipped->key());
+            ASSERT_NE(tool, nullptr) << shipped->key().toStdString();
+            // A program for this PC runs itself, with no arguments of a template.
+            if (tool->get_exe_name().isEmpty())
+                continue;
+            for (int r = 0; r < shipped->settings()->count(); ++r) {
+                const auto *listed = static_cast<const t_programmer_flags *>(shipped->settings()->item(r));
+                if (listed->environment() != board->architecture())
+                    continue;
+                const t_programmer_flags &settings_row =
+                    *shipped->settings()->find_by_memory_type(listed->memory_type(), board->architecture());
+                SCOPED_TRACE((board->key() + " with " + shipped->key() + ", " + settings_row.name()).toStdString());
+                const QString folder = m_host.tools + QStringLiteral("/programmers/") + shipped->exe_path();
+                write_logging_tool(folder, tool->get_exe_name(), m_log, then_make(done));
+                write_tool_script(folder, QStringLiteral("upload.sh"), QByteArray());
+                QFile::remove(m_log);
+                QFile::remove(done);
+                m_touches.clear();
+                m_host.events.clear();
+                m_ui.clear();
+
+                std::unique_ptr<t_soap_target> built = target(board->key().toLatin1().constData(), port.link());
+                m_upload.upload_with_programmer(*built, *shipped, settings_row);
+                ++uploads;
+
+                ASSERT_TRUE(wait_for_file(done)) << "the tool ran: " << m_host.events.join('\n').toStdString();
+                const QStringList arguments = logged_arguments(m_log);
+                const QString joined = arguments.join(QLatin1Char(' '));
+                EXPECT_FALSE(arguments.isEmpty());
+                EXPECT_FALSE(joined.contains(QLatin1String("$(")) || joined.contains(QLatin1String("(_")))
+                    << "a placeholder is left: " << joined.toStdString();
+                EXPECT_EQ(joined.contains(port.device()), settings_row.flags().contains(placeholder::com_port));
+                EXPECT_FALSE(joined.contains(port.link()));
+                for (const QString &touch : std::as_const(m_touches))
+                    EXPECT_TRUE(touch.contains(QLatin1Char(' ') + port.device() + QLatin1Char(' '))) << touch.toStdString();
+                EXPECT_TRUE(m_host.events.contains(QStringLiteral("ok")));
+                EXPECT_TRUE(m_ui.texts(QStringLiteral("information")).isEmpty())
+                    << m_ui.texts(QStringLiteral("information")).join('\n').toStdString();
+            }
+        }
+    }
+    EXPECT_GE(uploads, 40) << "every board of the catalogue, with every programmer of its architecture";
+}
+
+TEST_F(ProgrammerUpload, ACommandLineWithoutTheUploadFileRunsNoToolAndFails)
+{
+    // A row the server left empty, or one that writes nothing: the tool would end with 0.
+    for (const char *flags : {"", "-C$(PROGRAMMER_PATH)/avrdude.conf -p$(_DEVICE_part) -cusbasp -e"}) {
+        SCOPED_TRACE(flags);
+        m_ui.clear();
+        m_host.events.clear();
+        write_logging_tool(folder_of("usb_asp_key"), QStringLiteral("avrdude"), m_log);
+        const_cast<t_programmer_flags &>(row("usb_asp_key", om_eeprom, "BREADBOARD_328P")).set_flags(QString::fromLatin1(flags));
+        std::unique_ptr<t_soap_target> built = target("BREADBOARD_328P");
+        upload(*built, "usb_asp_key", om_eeprom);
+
+        const QString refusal =
+            "The programmer's command line does not name the upload file \"" + upload_hex() + "\", so the tool would upload nothing.";
+        EXPECT_EQ(m_ui.texts(QStringLiteral("information")), QStringList{refusal});
+        EXPECT_TRUE(m_host.events.contains(QStringLiteral("section: ") + refusal));
+        EXPECT_FALSE(QFile::exists(m_log)) << "the tool did not run";
+        ASSERT_GE(m_host.events.size(), 3);
+        EXPECT_EQ(m_host.events.at(m_host.events.size() - 3), QStringLiteral("failed"));
+    }
+}
+
 TEST_F(ProgrammerUpload, DebiansBossacTakesTheDuesCommandLineAndLooksForTheBoardOnItsPort)
 {
     if (QStandardPaths::findExecutable(QStringLiteral("bossac")).isEmpty())
         GTEST_SKIP() << "bossac is not installed (scripts/install-deps.sh ide installs bossa-cli)";
-    // A port where no board answers: a pseudo-terminal whose other side stays silent.
-    int master = -1;
-    int slave = -1;
-    std::array<char, 128> name{};
-    ASSERT_EQ(::openpty(&master, &slave, name.data(), nullptr, nullptr), 0);
-    const QString port = QString::fromLocal8Bit(name.data());
+    // A port where no board answers: a pseudo-terminal whose other side stays silent, named as
+    // it is and by a lasting link to it. bossac looks for the board on the device either way.
+    const t_linked_port port;
+    ASSERT_FALSE(port.device().isEmpty()) << "no pseudo-terminal or no /dev/shm here";
     m_upload.set_serial_touches(real_serial_touches());
+    for (const QString &named : {port.device(), port.link()}) {
+        SCOPED_TRACE(named.toStdString());
+        m_host.events.clear();
+        std::unique_ptr<t_soap_target> due = target("DUE_LIKE", named);
+        upload(*due, "BOSSAC_KEY", om_program);
 
-    std::unique_ptr<t_soap_target> due = target("DUE_LIKE", port);
-    upload(*due, "BOSSAC_KEY", om_program);
-    ::close(slave);
-    ::close(master);
-
-    const QStringList lines = m_host.filtered(QStringLiteral("line: "));
-    EXPECT_TRUE(lines.contains("No device found on " + port)) << lines.join('\n').toStdString();
-    EXPECT_EQ(lines.last(), QStringLiteral("Exit code: 1"));
-    ASSERT_GE(m_host.events.size(), 3);
-    EXPECT_EQ(m_host.events.at(m_host.events.size() - 3), QStringLiteral("failed"));
+        const QStringList lines = m_host.filtered(QStringLiteral("line: "));
+        EXPECT_TRUE(lines.contains("No device found on " + port.device())) << lines.join('\n').toStdString();
+        EXPECT_EQ(lines.last(), QStringLiteral("Exit code: 1"));
+        ASSERT_GE(m_host.events.size(), 3);
+        EXPECT_EQ(m_host.events.at(m_host.events.size() - 3), QStringLiteral("failed"));
+    }
 }
 
 TEST_F(ProgrammerUpload, TheBoardValueFillsTheTextThePortAndFileFillTheirArguments)

@@ -62,7 +62,6 @@ TEST(UploadArguments, WhatABoardUploadNeedsPassesAndNothingElse)
         {"dfu-util", {"--device", "0483:df11", "--alt=0", "-s", "0x08000000:leave", "--download={file}"}, {}},
         {"mspdebug", {"tilib", "--allow-fw-update", "prog {file}"}, {}},
         {"mspdebug", {"-q", "-d", "{port}", "flash-bsl", "--force-reset", "erase", "load  {file} ", "verify {file}"}, {}},
-        {"atprogram", {"-t", "avrispmk2", "-d", "atmega328p", "-i", "isp", "chiperase"}, {}},
         {"atprogram", {"-t", "avrispmk2", "-d", "atmega328p", "-i", "isp", "program", "--eeprom", "-f", "{file}", "--verify"}, {}},
         {"bash", {"{folder}/upload.sh", "-c", "{file}"}, {}},
 
@@ -124,6 +123,48 @@ TEST(UploadArguments, WhatABoardUploadNeedsPassesAndNothingElse)
         EXPECT_EQ(upload_arguments_refusal(QString::fromLatin1(c.tool), arguments, bounds).toStdString(),
                   c.refusal.toStdString());
     }
+}
+
+TEST(UploadArguments, ACommandLineThatDoesNotNameTheUploadFileUploadsNothing)
+{
+    // Given nothing, avrdude and mspdebug end with 0: an upload would report a success.
+    const QString names_no_file =
+        QStringLiteral("The programmer's command line does not name the upload file \"%1\", so the tool would upload "
+                       "nothing.")
+            .arg(file);
+    const t_case cases[] = {
+        {"avrdude", {}, names_no_file},
+        {"avrdude", {"-C{folder}/avrdude.conf", "-pm328p", "-cusbasp", "-e"}, names_no_file},
+        {"avrdude", {"-pm328p", "-cusbasp", "-Uflash:w:{file}:i"}, {}},
+        {"bossac", {}, names_no_file},
+        {"bossac", {"-i", "-d", "--port={port}", "-e", "-R"}, names_no_file},
+        {"dfu-util", {"-d", "1eaf:0003", "-a", "1", "-R"}, names_no_file},
+        {"mspdebug", {}, names_no_file},
+        {"mspdebug", {"tilib", "erase"}, names_no_file},
+        {"atprogram", {"-t", "avrispmk2", "-d", "atmega328p", "-i", "isp", "chiperase"}, names_no_file},
+        {"bash", {}, names_no_file},
+        {"bash", {"{folder}/upload.sh", "{port}"}, names_no_file},
+        {"winbatch.sh", {"{port}"}, names_no_file},
+        {"winbatch.sh", {"--file={file}"}, {}},
+    };
+    const t_upload_bounds bounds{port, file, folder};
+    for (const t_case &c : cases) {
+        QStringList arguments;
+        for (const QString &argument : c.arguments)
+            arguments.append(filled(argument));
+        SCOPED_TRACE(c.tool + (' ' + arguments.join(QLatin1Char(' ')).toStdString()));
+        EXPECT_EQ(upload_arguments_refusal(QString::fromLatin1(c.tool), arguments, bounds), c.refusal);
+    }
+
+    // A command that uploads no file (atprogram's chip erase before its upload) may name none,
+    // and then no file at all.
+    const t_upload_bounds no_file{QString(), QString(), folder};
+    EXPECT_EQ(upload_arguments_refusal(QStringLiteral("atprogram"),
+                                       {"-t", "avrispmk2", "-d", "atmega328p", "-i", "isp", "chiperase"}, no_file),
+              QString());
+    EXPECT_EQ(upload_arguments_refusal(QStringLiteral("atprogram"), {"program", "-f", file}, no_file),
+              QStringLiteral("The programmer's command line names the file \"%1\", which is not the upload file \"\".")
+                  .arg(file));
 }
 
 TEST(UploadArguments, AnUploadWithoutAPortNamesNone)

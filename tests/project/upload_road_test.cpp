@@ -25,6 +25,8 @@
 #include <QDir>
 #include <QFile>
 
+#include <tuple>
+
 namespace {
 
 const QString password = QStringLiteral("Secret_pw_1");
@@ -173,5 +175,27 @@ TEST_F(UploadRoad, AnAvrProgramReachesAvrdudeAndItsEepromTheBootloaderLibrary)
                            "-D", "-Ueeprom:w:" + m_host.upload_file + ":i"}));
     EXPECT_EQ(file_bytes(m_host.upload_file), output_bytes(*blink, om_eeprom));
     EXPECT_FALSE(output_bytes(*blink, om_eeprom).isEmpty());
+    EXPECT_TRUE(m_ui.calls.empty());
+}
+
+TEST_F(UploadRoad, TheBreadboardsMemoriesReachItsUsbaspThroughTheLibraryWithTheDevicesPart)
+{
+    // The board's own programmer names the part by its device's field value.
+    std::unique_ptr<t_soap_target> blink = build(QStringLiteral("blink"), QStringLiteral("C_AVR_BLINK"),
+                                                 QStringLiteral("BREADBOARD_328P"), QStringLiteral("AVR_GCC"));
+    ASSERT_TRUE(blink->is_built_ok);
+    bootloader_library::set_file(QStringLiteral(BOOTLOADERS_LIBRARY_FILE));
+    const QString folder = m_host.tools + QStringLiteral("/programmers/avrdude");
+    const QString log = m_scratch.filePath(QStringLiteral("arguments.log"));
+    write_logging_tool(folder, QStringLiteral("avrdude"), log);
+
+    for (const auto &[memory, name, written] : {std::tuple{om_program, "PROGRAM", "flash"}, std::tuple{om_eeprom, "EEPROM", "eeprom"}}) {
+        SCOPED_TRACE(name);
+        QFile::remove(log);
+        EXPECT_EQ(upload_memory(m_host, *blink, QString::fromLatin1(name)), 0) << m_host.events.join('\n').toStdString();
+        EXPECT_EQ(logged_arguments(log), (QStringList{"-C" + folder + "/avrdude.conf", "-pm328p", "-cusbasp",
+                                                      QStringLiteral("-U%1:w:%2:i").arg(QLatin1String(written), m_host.upload_file)}));
+        EXPECT_EQ(file_bytes(m_host.upload_file), output_bytes(*blink, memory));
+    }
     EXPECT_TRUE(m_ui.calls.empty());
 }

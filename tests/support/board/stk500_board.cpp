@@ -29,6 +29,10 @@ constexpr uint8_t cmnd_prog_page = 0x64;
 constexpr uint8_t cmnd_read_page = 0x74;
 constexpr uint8_t cmnd_read_sign = 0x75;
 
+// The in-system programming instructions a universal command carries that the board answers.
+constexpr uint8_t isp_read_signature = 0x30;
+constexpr uint8_t isp_chip_erase[] = {0xac, 0x80};
+
 constexpr uint8_t parm_hw_ver = 0x80;
 constexpr uint8_t parm_sw_major = 0x81;
 constexpr uint8_t parm_sw_minor = 0x82;
@@ -212,10 +216,23 @@ void t_stk500_board::run_command(uint8_t command)
         answer();
         return;
     }
-    case cmnd_universal:
-        if (next_bytes(bytes, 4) && end_of_command())
-            answer({0x00});
+    case cmnd_universal: {
+        // An in-system programming instruction, as a programmer of the "stk500v1" kind (an
+        // Arduino as ISP) sends them: the signature byte it names, the chip erase; any other
+        // instruction answers 0.
+        if (!next_bytes(bytes, 4) || !end_of_command())
+            return;
+        if (bytes[0] == isp_read_signature) {
+            answer({signature[bytes[2] % signature.size()]});
+            return;
+        }
+        if (bytes[0] == isp_chip_erase[0] && bytes[1] == isp_chip_erase[1]) {
+            const std::lock_guard lock(m_mutex);
+            m_flash.assign(flash_size, 0xff);
+        }
+        answer({0x00});
         return;
+    }
     case cmnd_prog_page: {
         if (!next_bytes(bytes, 3))
             return;

@@ -12,7 +12,8 @@
 // A board with a serial bootloader at the other end of a pseudo-terminal: our own small
 // STK500 version 1 bootloader for an ATmega328P, the subset a programmer of the "arduino" kind
 // speaks (sync, parameters, device settings, signature, load address, program page, read page,
-// leave programming mode). What it is sent goes into a flash image and an EEPROM image, both
+// leave programming mode), and the signature and chip erase instructions a programmer of the
+// "stk500v1" kind (an Arduino as ISP) sends as universal commands. What it is sent goes into a flash image and an EEPROM image, both
 // erased (0xFF) at the start, so a program written through it can be run afterwards.
 //
 // The tool opens port_path() as it opens a real board's port. The bootloader answers on a
