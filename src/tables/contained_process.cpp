@@ -50,8 +50,8 @@ QString group_name(gid_t id)
                : QString::number(id);
 }
 
-// Who else than the user and root can change the file or folder `what` names, as the end of a
-// sentence that starts with it; empty when nobody else can. Nobody else can when it is theirs
+// Who else than the user and root can change the file or folder, as the end of a sentence that
+// starts with its name; empty when nobody else can. Nobody else can when it is theirs
 // and writable by no group but theirs (a user's own group, where each user has one) and by
 // nobody else; a folder that others may write still qualifies when it is sticky (as /tmp):
 // there only the owner of an entry may rename or remove it.
@@ -96,14 +96,17 @@ QString untrusted_program(const QString &path)
     }
 }
 
+QString executable_folder()
+{
+    return QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).absolutePath();
+}
+
 // The reaper beside the running executable, as it is installed; in a build tree also where
 // the build put it, for the tests and benchmarks that run from their own folders. The first
 // that only the user or root can change, else the first that is there, else none.
 QString find_reaper()
 {
-    QStringList candidates{
-        QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).dir().filePath(
-            QString::fromLatin1(reaper_name))};
+    QStringList candidates{QDir(executable_folder()).filePath(QString::fromLatin1(reaper_name))};
 #ifdef QUORBIX_REAPER_BUILD_FILE
     candidates.append(QStringLiteral(QUORBIX_REAPER_BUILD_FILE));
 #endif
@@ -135,8 +138,7 @@ t_reaper_check check_reaper(const QString &file)
     };
     if (file.isEmpty()) {
         return refused(QStringLiteral("%1 is not beside the executable in %2")
-                           .arg(QString::fromLatin1(reaper_name),
-                                QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).absolutePath()));
+                           .arg(QString::fromLatin1(reaper_name), executable_folder()));
     }
     const QString refusal = untrusted_program(file);
     if (!refusal.isEmpty())
