@@ -4,20 +4,24 @@
 //   quorbix_reaper --check                       whether it can contain a run here; prints why not
 //
 // The IDE and the stand-in start it in place of a tool, with the death signal SIGTERM, in a
-// session of its own. It becomes the child subreaper of everything the program starts and,
-// where the system lets it, forks the first process of a new PID namespace to run the program
-// (a user namespace makes that possible without privileges). At the program's end, at SIGTERM
+// session of its own. It becomes the child subreaper of everything the program starts and forks
+// the process that runs and supervises the program: where the system lets it, the first process
+// of a new PID namespace (a user namespace makes that possible without privileges), otherwise a
+// child subreaper of its own, so that a program that kills or stops that process still leaves
+// nothing: what it started reaches the reaper, which ends it. At the program's end, at SIGTERM
 // (the run's Stop or time-out, or the death of whoever started it) and at SIGINT, SIGHUP or
 // SIGQUIT, every descendant ends -- also one that called setsid, forked twice or moved to
 // another process group -- before the reaper ends itself. The program keeps the reaper's
 // standard streams, folder, environment (less QUORBIX_REAPER_NO_NAMESPACE, which keeps the run
 // out of a PID namespace) and session, in which it cannot take a controlling terminal.
+#include "keeper.h"
 #include "pid_namespace.h"
 #include "reaper_report.h"
 #include "reaper_signals.h"
 #include "supervisor.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -47,20 +51,20 @@ void keep_inherited_descriptors_from_the_program()
     ::syscall(SYS_close_range, unsigned(reaper::report_descriptor + 1), ~0U, unsigned(CLOSE_RANGE_CLOEXEC));
 }
 
-// Follows the first process of the namespace to its end, passing a request to end the run on.
-int relay(pid_t first)
+// Forks the child subreaper that supervises the program below this process, which stays its
+// keeper: whatever the program does to the supervisor (it may kill or stop its parent), what it
+// started reaches the keeper. The child ends the run when the keeper dies. In the keeper: the
+// child's process id, or -1 (errno set). In the child: 0.
+pid_t fork_supervisor()
 {
-    for (;;) {
-        const int received = reaper::wait_for_signal(-1);
-        if (reaper::is_end_request(received))
-            ::kill(first, SIGTERM);
-        int status = 0;
-        pid_t ended = 0;
-        while ((ended = ::waitpid(-1, &status, WNOHANG)) > 0) {
-            if (ended == first)
-                return 0;
-        }
-    }
+    const pid_t keeper = ::getpid();
+    const pid_t child = ::fork();
+    if (child != 0)
+        return child;
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (::getppid() != keeper || ::prctl(PR_SET_CHILD_SUBREAPER, 1) != 0)
+        ::_exit(1);
+    return 0;
 }
 
 // A run needs the reaper to be the child subreaper of the program; a PID namespace it tries at
@@ -88,11 +92,18 @@ int run(char **arguments)
             ::_exit(reaper::supervise(arguments, reaper::t_scope::pid_namespace));
         if (first > 0) {
             reaper::report_mode("pid-namespace");
-            return relay(first);
+            return reaper::keep(first);
         }
     }
     reaper::report_mode("subreaper");
-    return reaper::supervise(arguments, reaper::t_scope::children);
+    const pid_t first = fork_supervisor();
+    if (first == 0)
+        ::_exit(reaper::supervise(arguments, reaper::t_scope::children));
+    if (first < 0) {
+        reaper::report("error", errno);
+        return 1;
+    }
+    return reaper::keep(first);
 }
 
 // Ends without running exit handlers: nothing of the reaper is left to close, and the ones a

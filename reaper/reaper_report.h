@@ -6,8 +6,8 @@
 //   "error N"                                the program could not be started (errno N)
 //   "exit N"                                 the program exited with status N
 //   "signal N"                               the program was ended by signal N
-// One of the last three ends every run the reaper saw through; a reaper that was killed
-// itself reports none.
+// The reaper reports the mode, the process that supervises the program one of the last three at
+// the end of every run it saw through; a run whose supervising process was killed reports none.
 namespace reaper {
 
 // The process that starts the reaper places the report here (reaper_report_descriptor in

@@ -4,12 +4,15 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <mutex>
 #include <optional>
 
+#include <grp.h>
+#include <pwd.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,52 +29,94 @@ constexpr int reaper_end_ms = 5000;
 // How long a check of the reaper may take.
 constexpr int check_limit_ms = 10000;
 
-// Whether only the user or root can change the file or folder: it is theirs, and writable by no
-// group but theirs (a user's own group, where each user has one) and by nobody else. A folder
-// that others may write still qualifies when it is sticky (as /tmp): there only the owner of an
-// entry may rename or remove it.
-bool only_ours_can_change(const QString &path)
+// The name of a user or group for a log line: its name and number, or the number alone.
+QString user_name(uid_t id)
+{
+    passwd entry = {};
+    passwd *found = nullptr;
+    std::array<char, 4096> strings{};
+    return ::getpwuid_r(id, &entry, strings.data(), strings.size(), &found) == 0 && found
+               ? QStringLiteral("%1 (%2)").arg(QString::fromLocal8Bit(found->pw_name)).arg(id)
+               : QString::number(id);
+}
+
+QString group_name(gid_t id)
+{
+    group entry = {};
+    group *found = nullptr;
+    std::array<char, 4096> strings{};
+    return ::getgrgid_r(id, &entry, strings.data(), strings.size(), &found) == 0 && found
+               ? QStringLiteral("%1 (%2)").arg(QString::fromLocal8Bit(found->gr_name)).arg(id)
+               : QString::number(id);
+}
+
+// Who else than the user and root can change the file or folder, as the end of a sentence that
+// starts with its name; empty when nobody else can. Nobody else can when it is theirs
+// and writable by no group but theirs (a user's own group, where each user has one) and by
+// nobody else; a folder that others may write still qualifies when it is sticky (as /tmp):
+// there only the owner of an entry may rename or remove it.
+QString others_who_change(const QString &path)
 {
     struct stat entry = {};
     if (::stat(QFile::encodeName(path).constData(), &entry) != 0)
-        return false;
+        return QStringLiteral("cannot be checked: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
     const auto ours = [](uint id, uint own) { return id == own || id == 0; };
-    const bool others_write =
-        (entry.st_mode & S_IWOTH) != 0 || ((entry.st_mode & S_IWGRP) != 0 && !ours(entry.st_gid, ::getegid()));
-    const bool sticky_folder = S_ISDIR(entry.st_mode) && (entry.st_mode & S_ISVTX) != 0;
-    return ours(entry.st_uid, ::geteuid()) && (!others_write || sticky_folder);
+    if (!ours(entry.st_uid, ::geteuid()))
+        return QStringLiteral("belongs to the user %1, not to you or root").arg(user_name(entry.st_uid));
+    if (S_ISDIR(entry.st_mode) && (entry.st_mode & S_ISVTX) != 0)
+        return QString();
+    if ((entry.st_mode & S_IWOTH) != 0)
+        return QStringLiteral("may be changed by everybody: mode %1").arg(entry.st_mode & 07777, 4, 8, QLatin1Char('0'));
+    if ((entry.st_mode & S_IWGRP) != 0 && !ours(entry.st_gid, ::getegid()))
+        return QStringLiteral("may be changed by the group %1: mode %2")
+            .arg(group_name(entry.st_gid))
+            .arg(entry.st_mode & 07777, 4, 8, QLatin1Char('0'));
+    return QString();
 }
 
-// The program file, with every link in its path resolved, when only the user or root can change
-// it: the file itself and every folder above it up to the root, so that nobody else can put
-// another program in its place. Empty when it is no such program.
-QString trusted_program(const QString &path)
+// Why the file at `path` is no program that only the user or root can change -- the file
+// itself or a folder above it up to the root, so that nobody else can put another program in
+// its place --; empty when it is one.
+QString untrusted_program(const QString &path)
 {
     const QFileInfo file(QFileInfo(path).canonicalFilePath());
-    if (!file.exists() || !file.isFile() || !file.isExecutable() || !only_ours_can_change(file.filePath()))
-        return QString();
+    if (!file.exists())
+        return QStringLiteral("%1 does not exist").arg(path);
+    if (!file.isFile() || !file.isExecutable())
+        return QStringLiteral("%1 is no executable file").arg(file.filePath());
+    const QString file_refusal = others_who_change(file.filePath());
+    if (!file_refusal.isEmpty())
+        return QStringLiteral("%1 %2").arg(file.filePath(), file_refusal);
     for (QString folder = file.absolutePath();; folder = QFileInfo(folder).absolutePath()) {
-        if (!only_ours_can_change(folder))
-            return QString();
+        const QString folder_refusal = others_who_change(folder);
+        if (!folder_refusal.isEmpty())
+            return QStringLiteral("the folder %1 above %2 %3").arg(folder, file.filePath(), folder_refusal);
         if (folder == QLatin1String("/"))
-            return file.filePath();
+            return QString();
     }
 }
 
+QString executable_folder()
+{
+    return QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).absolutePath();
+}
+
 // The reaper beside the running executable, as it is installed; in a build tree also where
-// the build put it, for the tests and benchmarks that run from their own folders.
+// the build put it, for the tests and benchmarks that run from their own folders. The first
+// that only the user or root can change, else the first that is there, else none.
 QString find_reaper()
 {
-    QStringList candidates{
-        QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).dir().filePath(
-            QString::fromLatin1(reaper_name))};
+    QStringList candidates{QDir(executable_folder()).filePath(QString::fromLatin1(reaper_name))};
 #ifdef QUORBIX_REAPER_BUILD_FILE
     candidates.append(QStringLiteral(QUORBIX_REAPER_BUILD_FILE));
 #endif
     for (const QString &candidate : candidates) {
-        const QString program = trusted_program(candidate);
-        if (!program.isEmpty())
-            return program;
+        if (untrusted_program(candidate).isEmpty())
+            return candidate;
+    }
+    for (const QString &candidate : candidates) {
+        if (QFileInfo::exists(candidate))
+            return candidate;
     }
     return QString();
 }
@@ -91,11 +136,14 @@ t_reaper_check check_reaper(const QString &file)
                                              "outside its process group may outlive its run.")
                                   .arg(why)};
     };
-    if (file.isEmpty())
-        return refused(QStringLiteral("%1 is not beside the executable").arg(QString::fromLatin1(reaper_name)));
-    const QString program = trusted_program(file);
-    if (program.isEmpty())
-        return refused(QStringLiteral("%1 is no program that only its owner can change").arg(file));
+    if (file.isEmpty()) {
+        return refused(QStringLiteral("%1 is not beside the executable in %2")
+                           .arg(QString::fromLatin1(reaper_name), executable_folder()));
+    }
+    const QString refusal = untrusted_program(file);
+    if (!refusal.isEmpty())
+        return refused(refusal);
+    const QString program = QFileInfo(file).canonicalFilePath();
     QProcess check;
     check.setStandardInputFile(QProcess::nullDevice());
     check.start(program, {QStringLiteral("--check")}, QIODevice::ReadOnly);
@@ -242,9 +290,12 @@ void t_contained_process::terminate()
     // Signals go only to a child not yet reaped, whose process id cannot be another's.
     const auto child_runs = [this] { return m_process.state() != QProcess::NotRunning; };
     if (m_contained) {
-        // The reaper passes SIGTERM on and ends the rest itself after the grace time.
-        if (child_runs())
+        // The reaper passes SIGTERM on and ends the rest itself after the grace time; one that
+        // something stopped is continued to do so.
+        if (child_runs()) {
             ::kill(pid_t(m_pid), SIGTERM);
+            ::kill(pid_t(m_pid), SIGCONT);
+        }
         if (child_runs() && !m_process.waitForFinished(terminate_grace_ms + reaper_end_ms) && child_runs())
             ::kill(pid_t(m_pid), SIGKILL);
     } else {

@@ -9,19 +9,23 @@
 // A child process that takes everything it starts along with it. The program runs under our
 // reaper (quorbix_reaper, installed beside the executable): the reaper is the child of this
 // process, in a session of its own, and gets SIGTERM when the thread that started it ends; it
-// makes itself the child subreaper of whatever the program starts and, where the system lets
-// it, runs the program in a PID namespace of its own. At the program's end, at terminate() and
-// at the death of the starting thread, every descendant ends -- also one that called setsid,
-// forked twice or moved to another process group -- before the reaper itself ends. So once the
-// run has ended, nothing the program started runs any more and nothing holds its output pipes.
+// makes itself the child subreaper of whatever the program starts and runs the program below a
+// process of its own that supervises it: where the system lets it, the first process of a PID
+// namespace of its own, otherwise a child subreaper, so that a program that kills or stops the
+// process above it still leaves nothing behind. At the program's end, at terminate() and at the
+// death of the starting thread, every descendant ends -- also one that called setsid, forked
+// twice or moved to another process group -- before the reaper itself ends. So once the run has
+// ended, nothing the program started runs any more and nothing holds its output pipes.
 //
 // The program keeps the process's channels, environment and working folder, standard input
 // and output as set on process(), and cannot take a controlling terminal. A run must start on a
 // thread that lives as long as the run (the GUI thread, or a thread that waits for the run).
 //
-// Where the reaper cannot run here (take_containment_notice() says why), the program starts as the
-// direct child in a session of its own and dies with the starting thread: its process group is
-// ended at the end of the run, and what left the group survives.
+// Where the reaper cannot run here (take_containment_notice() says why: it is missing, someone
+// other than the user or root owns it or may change it or a folder above it, or it does not
+// work here), the program starts as the direct child in a session of its own and dies with the
+// starting thread: its process group is ended at the end of the run, and what left the group
+// survives.
 class t_contained_process
 {
 public:

@@ -59,7 +59,7 @@ void wait_for_own_children_to_end()
     ASSERT_TRUE(children.open(QIODevice::ReadOnly));
     for (const QByteArray &child : children.readAll().split(' ')) {
         if (!child.trimmed().isEmpty())
-            EXPECT_FALSE(still_alive(child.toInt(), 60000)) << "child " << child.toInt();
+            EXPECT_FALSE(still_alive(seen_process(child.toInt()), 60000)) << "child " << child.toInt();
     }
 }
 
@@ -228,35 +228,39 @@ TEST_F(PipedProcess, TheTimeLimitEndsTheChildUnlessSwitchedOff)
 TEST_F(PipedProcess, EndingTheChildEndsEverythingItStarted)
 {
     enum class t_end { cancel_from_idle, time_limit };
-    for (const t_end end : {t_end::cancel_from_idle, t_end::time_limit}) {
-        SCOPED_TRACE(end == t_end::cancel_from_idle ? "cancel from the idle callback" : "time limit");
-        int group = 0;
-        int members_while_running = 0;
-        QStringList lines;
-        m_process.set_on_line([&](const QString &line) {
-            lines.append(line);
-            if (line.startsWith(QStringLiteral("group ")))
-                group = line.mid(6).toInt();
-        });
-        m_process.set_on_idle([&] {
-            if (group == 0 || members_while_running != 0)
-                return;
-            members_while_running = int(live_members(group).size());
-            EXPECT_NE(::getpgrp(), group) << "the tool runs in a group of its own";
-            if (end == t_end::cancel_from_idle)
-                m_process.terminate();
-        });
-        m_process.set_time_limit_seconds(end == t_end::time_limit ? 0 : 30);
-        m_process.execute_piped(
-            tool(QStringLiteral("leaves_a_child"), "sleep 300 &\n" + read_own_pid + "\necho group $pid\nsleep 30"),
-            QStringList());
+    for (const t_mode_case &mode : mode_cases) {
+        SCOPED_TRACE(mode.name);
+        const t_mode_guard guard(mode);
+        for (const t_end end : {t_end::cancel_from_idle, t_end::time_limit}) {
+            SCOPED_TRACE(end == t_end::cancel_from_idle ? "cancel from the idle callback" : "time limit");
+            int group = 0;
+            int members_while_running = 0;
+            QStringList lines;
+            m_process.set_on_line([&](const QString &line) {
+                lines.append(line);
+                if (line.startsWith(QStringLiteral("group ")))
+                    group = line.mid(6).toInt();
+            });
+            m_process.set_on_idle([&] {
+                if (group == 0 || members_while_running != 0)
+                    return;
+                members_while_running = int(live_members(group).size());
+                EXPECT_NE(::getpgrp(), group) << "the tool runs in a group of its own";
+                if (end == t_end::cancel_from_idle)
+                    m_process.terminate();
+            });
+            m_process.set_time_limit_seconds(end == t_end::time_limit ? 0 : 30);
+            m_process.execute_piped(
+                tool(QStringLiteral("leaves_a_child"), "sleep 300 &\n" + read_own_pid + "\necho group $pid\nsleep 30"),
+                QStringList());
 
-        ASSERT_NE(group, 0);
-        EXPECT_GE(members_while_running, 2) << "the shell and what it started";
-        EXPECT_TRUE(live_members(group).isEmpty()) << "nothing of the group survives";
-        EXPECT_EQ(m_process.exit_code(), -1);
-        EXPECT_EQ(lines.last(), exit_failed);
-        EXPECT_FALSE(m_process.is_running());
+            ASSERT_NE(group, 0);
+            EXPECT_GE(members_while_running, 2) << "the shell and what it started";
+            EXPECT_TRUE(live_members(group).isEmpty()) << "nothing of the group survives";
+            EXPECT_EQ(m_process.exit_code(), -1);
+            EXPECT_EQ(lines.last(), exit_failed);
+            EXPECT_FALSE(m_process.is_running());
+        }
     }
 }
 
@@ -273,15 +277,19 @@ TEST_F(PipedProcess, WhatAChildLeftBehindEndsWithItsRunWhateverTheEnd)
         {"a failure", "exit 5", 5},
         {"a crash", "kill -KILL $$", -1},
     };
-    for (const t_case &c : cases) {
-        SCOPED_TRACE(c.name);
-        const QString pid_file = path(QStringLiteral("left_behind.pid"));
-        QFile::remove(pid_file);
-        run_lines(tool(QStringLiteral("ends"), start_left_behind(t_escape::in_the_group, pid_file) + c.end));
-        const int left_behind = written_pid(pid_file);
-        ASSERT_GT(left_behind, 0);
-        EXPECT_EQ(m_process.exit_code(), c.exit_code);
-        EXPECT_FALSE(still_alive(left_behind)) << "the background child outlived the run";
+    for (const t_mode_case &mode : mode_cases) {
+        SCOPED_TRACE(mode.name);
+        const t_mode_guard guard(mode);
+        for (const t_case &c : cases) {
+            SCOPED_TRACE(c.name);
+            const QString pid_file = path(QStringLiteral("left_behind.pid"));
+            QFile::remove(pid_file);
+            run_lines(tool(QStringLiteral("ends"), start_left_behind(t_escape::in_the_group, pid_file) + c.end));
+            const t_seen_process left_behind = written_pid(pid_file);
+            ASSERT_GT(left_behind.pid, 0);
+            EXPECT_EQ(m_process.exit_code(), c.exit_code);
+            EXPECT_FALSE(still_alive(left_behind)) << "the background child outlived the run";
+        }
     }
 }
 
@@ -318,8 +326,8 @@ TEST_F(PipedProcess, WhatAProgramStartedToLeaveTheRunEndsWithItWhateverTheEnd)
                                                                             "echo ready\n" +
                                                                             (end.end == t_end::own ? "exit 0" : "sleep 60")),
                                         QStringList());
-                const int escaped = written_pid(pid_file);
-                ASSERT_GT(escaped, 0);
+                const t_seen_process escaped = written_pid(pid_file);
+                ASSERT_GT(escaped.pid, 0);
                 EXPECT_TRUE(ready);
                 EXPECT_EQ(m_process.exit_code(), end.end == t_end::own ? 0 : -1);
                 EXPECT_FALSE(still_alive(escaped)) << "it outlived the run";
@@ -357,7 +365,7 @@ TEST_F(PipedProcess, AKilledParentTakesItsChildAndEverythingItStartedAlong)
             while (!output.contains("ready\n") && runner.waitForReadyRead(10000))
                 output += runner.readAllStandardOutput();
             ASSERT_TRUE(output.contains("ready\n")) << output.toStdString();
-            QList<int> pids;
+            QList<t_seen_process> pids;
             for (const QString &file : pid_files) {
                 pids.append(written_pid(file));
                 ASSERT_TRUE(still_alive(pids.last(), 0)) << file.toStdString();
@@ -369,8 +377,55 @@ TEST_F(PipedProcess, AKilledParentTakesItsChildAndEverythingItStartedAlong)
                 EXPECT_FALSE(still_alive(pids.at(i)))
                     << (i < escape_case_count ? escape_cases[i].name : "the tool") << " outlived its killed runner";
             }
-            for (const int pid : pids)
+            for (const t_seen_process &pid : pids)
                 kill_if_alive(pid);
+        }
+    }
+}
+
+class PipedProcessInMode : public PipedProcess, public ::testing::WithParamInterface<t_mode_case>
+{};
+
+INSTANTIATE_TEST_SUITE_P(Modes, PipedProcessInMode, ::testing::ValuesIn(mode_cases), mode_test_name);
+
+TEST_P(PipedProcessInMode, AProgramThatKillsOrStopsItsReaperLeavesNothingBehind)
+{
+    // The program leaves one program behind after a setsid and one after a double fork, tells
+    // its own id, and then kills or stops its parent -- the reaper's process that supervises it,
+    // unless that is the first of a PID namespace, which no signal from inside reaches -- and
+    // says it is ready; then the run is stopped, unless it has ended by then.
+    const QString unavailable = mode_unavailable(GetParam());
+    if (!unavailable.isEmpty())
+        GTEST_SKIP() << unavailable.toStdString();
+    const t_mode_guard guard(GetParam());
+    for (const char *signal_name : {"KILL", "STOP"}) {
+        SCOPED_TRACE(signal_name);
+        QStringList pid_files;
+        QByteArray script;
+        for (const t_escape escape : {t_escape::setsid, t_escape::double_fork}) {
+            pid_files.append(path(QStringLiteral("left_behind_%1.pid").arg(pid_files.size())));
+            script += start_left_behind(escape, pid_files.last());
+        }
+        pid_files.append(path(QStringLiteral("program.pid")));
+        script += read_own_pid + "\necho $pid > " + pid_files.last().toUtf8() + "\nkill -" + signal_name +
+                  " $PPID\necho ready\nexec sleep 300";
+        for (const QString &file : pid_files)
+            QFile::remove(file);
+
+        bool ready = false;
+        m_process.set_on_line([&ready](const QString &line) { ready = ready || line == QStringLiteral("ready"); });
+        m_process.set_on_idle([&] {
+            if (ready)
+                m_process.terminate();
+        });
+        m_process.set_no_timeout(true);
+        m_process.execute_piped(tool(QStringLiteral("kills_its_reaper"), script), QStringList());
+        EXPECT_EQ(m_process.exit_code(), -1);
+        for (const QString &file : pid_files) {
+            const t_seen_process left = written_pid(file);
+            ASSERT_GT(left.pid, 0) << file.toStdString();
+            EXPECT_FALSE(still_alive(left)) << file.toStdString() << " outlived the run";
+            kill_if_alive(left);
         }
     }
 }
@@ -388,8 +443,8 @@ TEST_F(PipedProcess, WithoutItsReaperARunEndsItsProcessGroupAndTheLogIsToldOnce)
         run_lines(tool(QStringLiteral("uncontained"), start_left_behind(t_escape::in_the_group, pid_file) +
                                                            "echo done\nexit 3"));
     EXPECT_EQ(lines, (QStringList{"done", QStringLiteral("Exit code: 3")}));
-    const int left_behind = written_pid(pid_file);
-    ASSERT_GT(left_behind, 0);
+    const t_seen_process left_behind = written_pid(pid_file);
+    ASSERT_GT(left_behind.pid, 0);
     EXPECT_FALSE(still_alive(left_behind)) << "the tool's process group ends with the run";
     kill_if_alive(left_behind);
 }
@@ -425,7 +480,7 @@ TEST_F(PipedProcess, AToolThatWritesALotAndEndsAtOnceLosesNoLine)
             m_process.set_on_line([&](const QString &line) {
                 if (tool_pid == 0) {
                     tool_pid = line.toInt();
-                    EXPECT_FALSE(still_alive(tool_pid, 60000));
+                    EXPECT_FALSE(still_alive(seen_process(tool_pid), 60000));
                     wait_for_own_children_to_end();
                 } else if (c.slowly) {
                     QThread::msleep(1);

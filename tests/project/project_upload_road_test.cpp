@@ -392,8 +392,8 @@ TEST_F(UploadRoad, WhatAProgramForThisPcLeftBehindEndsWithItsRun)
     upload(*daemon_leaver, QStringLiteral("IDE_CONSOLE_KEY"));
 
     EXPECT_EQ(window->texts("add_output_line"), (QStringList{"left a daemon behind", "Exit code: 0"}));
-    const int daemon = written_pid(pid_file);
-    ASSERT_GT(daemon, 0);
+    const t_seen_process daemon = written_pid(pid_file);
+    ASSERT_GT(daemon.pid, 0);
     EXPECT_FALSE(still_alive(daemon)) << "the program's daemon outlived its run";
     kill_if_alive(daemon);
 }

@@ -12,11 +12,13 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFrame>
+#include <QHelpEvent>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QTime>
+#include <QToolTip>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -87,6 +89,7 @@ Tfrm_log::Tfrm_log(QWidget *owner)
     TreeView1->setSelectionBehavior(QAbstractItemView::SelectRows);
     TreeView1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     TreeView1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    TreeView1->viewport()->installEventFilter(this);
     layout->addWidget(TreeView1, 1);
 
     apply_form_style(this, 0);
@@ -124,6 +127,22 @@ void Tfrm_log::add_line(const QString &text)
     }
     if (!m_batch_timer->isActive())
         m_batch_timer->start();
+}
+
+bool Tfrm_log::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != TreeView1->viewport() || event->type() != QEvent::ToolTip)
+        return QWidget::eventFilter(watched, event);
+    // The whole line as a paragraph, which a tool tip wraps; built only when asked for.
+    const auto *help = static_cast<QHelpEvent *>(event);
+    const QTreeWidgetItem *item = TreeView1->itemAt(help->pos());
+    if (item) {
+        QToolTip::showText(help->globalPos(), QStringLiteral("<p>%1</p>").arg(item->text(0).toHtmlEscaped()),
+                           TreeView1->viewport(), TreeView1->visualItemRect(item));
+    } else {
+        QToolTip::hideText();
+    }
+    return true;
 }
 
 void Tfrm_log::append_waiting() const

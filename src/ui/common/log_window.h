@@ -16,7 +16,8 @@ class QTreeWidget;
 // It keeps the newest max_lines lines, each of at most max_line_chars characters. Lines come
 // into the window in batches: a line added while the last batch is younger than
 // batch_interval_ms waits for the next one (at most that long, or until the log is read
-// back), so a flood of lines costs one repaint per batch, not one per line.
+// back), so a flood of lines costs one repaint per batch, not one per line. A line the window
+// is too narrow for is read whole in its tool tip, wrapped.
 class Tfrm_log : public QWidget
 {
     Q_OBJECT
@@ -37,6 +38,7 @@ public:
     QString line(int i) const;
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 

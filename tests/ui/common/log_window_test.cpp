@@ -8,6 +8,10 @@
 #include <QTime>
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QHelpEvent>
+#include <QTest>
+#include <QTextDocument>
+#include <QToolTip>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -93,6 +97,27 @@ TEST(LogWindow, HeaderAndStayOnTopLastOnlyUntilFirstHidden)
     log.show();
     EXPECT_TRUE(log.isVisible());
     EXPECT_TRUE(child<QFrame>(log, "Panel1")->isHidden());
+}
+
+TEST(LogWindow, ALineTooLongForTheWindowIsReadWholeInItsToolTip)
+{
+    Tfrm_log log;
+    const QString text = QStringLiteral("Runs are not contained here (<a long reason> & more): ") +
+                         QString(300, QLatin1Char('x'));
+    log.add_line(text);
+    log.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&log));
+    auto *tree = child<QTreeWidget>(log, "TreeView1");
+    ASSERT_GT(tree->fontMetrics().horizontalAdvance(log.line(0)), tree->viewport()->width())
+        << "the window shows only the line's beginning";
+    const QPoint at = tree->visualItemRect(tree->topLevelItem(0)).center();
+    QHelpEvent help(QEvent::ToolTip, at, tree->viewport()->mapToGlobal(at));
+    QCoreApplication::sendEvent(tree->viewport(), &help);
+    ASSERT_TRUE(QToolTip::isVisible());
+    QTextDocument shown;
+    shown.setHtml(QToolTip::text());
+    EXPECT_EQ(shown.toPlainText(), log.line(0));
+    QToolTip::hideText();
 }
 
 TEST(LogWindow, ClosingOnlyHides)
