@@ -552,6 +552,19 @@ bool Tfrm_project_window::save_window_files()
     return true;
 }
 
+t_soap_project_base *Tfrm_project_window::shown_project()
+{
+    return m_project.get();
+}
+
+void Tfrm_project_window::bring_to_front()
+{
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    show();
+    raise();
+    activateWindow();
+}
+
 void install_project_window_factory()
 {
     set_project_window_factory([](std::unique_ptr<t_project_client> project) -> t_base_app * {
