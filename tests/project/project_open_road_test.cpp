@@ -7,6 +7,8 @@
 #include "server/klient_class.h"
 #include "server/root_account_class.h"
 
+#include <atomic>
+
 namespace {
 
 class OpenRoad : public ProjectRoad
@@ -60,21 +62,26 @@ TEST_F(OpenRoad, AProjectOpenAlreadyComesToTheFrontAndOpensInOneWindowOnly)
 {
     t_document *document = make_project("blink");
     ASSERT_NE(document, nullptr);
-    std::vector<std::string> opens;
+    std::atomic<int> opens{0}; // counted on the server's thread
     const standin::t_operation_handler original = dispatcher().handler("exec_open_project");
     dispatcher().set_handler("exec_open_project", [original, &opens](const standin::t_call &call) {
-        opens.push_back("open");
+        ++opens;
         return original(call);
     });
     QString error;
     // The user opens it again while the first open is under way.
-    t_soap_project_base *opened_meanwhile = document; // anything but none
+    bool opened_again = false;
+    t_soap_project_base *opened_meanwhile = nullptr;
     ui.while_busy = [&] {
-        ui.while_busy = nullptr;
+        if (opened_again)
+            return;
+        opened_again = true;
         opened_meanwhile = server->open_project(error, document);
     };
     auto *project = dynamic_cast<t_project_client *>(server->open_project(error, document));
+    ui.while_busy = nullptr;
     ASSERT_NE(project, nullptr) << error.toStdString();
+    ASSERT_TRUE(opened_again);
     EXPECT_EQ(opened_meanwhile, nullptr) << "the open under way shows the window";
     ASSERT_EQ(windows.size(), 1u);
     EXPECT_EQ(windows[0]->count("bring_to_front"), 0);
@@ -89,7 +96,7 @@ TEST_F(OpenRoad, AProjectOpenAlreadyComesToTheFrontAndOpensInOneWindowOnly)
     EXPECT_EQ(server->open_project(error, same), project) << "the member's other login";
     EXPECT_EQ(windows.size(), 1u);
     EXPECT_EQ(windows[0]->count("bring_to_front"), 2);
-    EXPECT_EQ(opens.size(), 1u) << "read from the server once";
+    EXPECT_EQ(opens, 1) << "read from the server once";
     EXPECT_EQ(alice->opened().count(), 1);
     EXPECT_EQ(again->opened().count(), 0);
     EXPECT_EQ(ui.busy_count, 0);
@@ -100,7 +107,7 @@ TEST_F(OpenRoad, AProjectOpenAlreadyComesToTheFrontAndOpensInOneWindowOnly)
     ASSERT_NE(reopened, nullptr) << error.toStdString();
     ASSERT_EQ(windows.size(), 1u);
     EXPECT_EQ(windows[0]->count("bring_to_front"), 0) << "a window of its own";
-    EXPECT_EQ(opens.size(), 2u);
+    EXPECT_EQ(opens, 2);
     windows.clear();
     QString reason;
     EXPECT_TRUE(again->logout(reason)) << reason.toStdString();

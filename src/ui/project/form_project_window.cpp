@@ -436,6 +436,7 @@ void Tfrm_project_window::closeEvent(QCloseEvent *event)
 {
     bool agreed = false;
     run_guarded([this, &agreed] { agreed = may_close(); });
+    m_closed = agreed; // it goes once the events are through: opened again, the project gets a new window
     if (agreed)
         event->accept();
     else
@@ -554,7 +555,7 @@ bool Tfrm_project_window::save_window_files()
 
 t_soap_project_base *Tfrm_project_window::shown_project()
 {
-    return m_project.get();
+    return m_closed ? nullptr : m_project.get();
 }
 
 void Tfrm_project_window::bring_to_front()
