@@ -6,7 +6,8 @@
 #   New Project, add a target, edit main.c, Build All, Run, the server's Properties > Edit >
 #   Save && Close, a board's Properties > Edit > Cancel Changes, Esc during a build from the
 #   editor, the Uno's COM Port (a terminal refused, a free pseudo-terminal taken), close the
-#   project, Logout, Quit; then start again, log in, open the project and find the edit kept.
+#   project, Logout, Quit; then start again, log in, open the project and find the edit kept,
+#   and open it again, which brings its window to the front.
 #   On the way: Ctrl+V, Shift+Insert and the popup menu's Paste in a New Item window's
 #   Description while the clipboard holds nothing, a second server whose Properties open beside
 #   the first server's, the account's Properties > Edit > Change E-Mail Address typed with Tab
@@ -465,6 +466,13 @@ alive "opening the project"
 shot project_opened_again
 text="$(find "$XDG_DATA_HOME/quorbix_ide/nuvel_server" -path '*hello*' -name main.c -exec cat {} +)"
 grep -q 'Walked by xdotool' <<<"$text" || fail "the edit of main.c was not kept"
+# Opened again from the explorer while it is open, the project's window comes to the front: no
+# second window.
+raise "$explorer"
+list_click 0 1 2
+await 'hello : '
+[ "$(xdotool search --name '^hello : ' | wc -l)" -eq 1 ] || fail "the open project opened in a second window"
+shot project_brought_forward
 last_file_entry "$project"
 sleep 2
 raise "$explorer"

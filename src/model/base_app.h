@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class t_soap_project_base;
 class t_soap_record;
 class t_soap_source;
 class t_soap_target;
@@ -32,4 +33,9 @@ public:
     virtual void add_target_node(t_soap_target *target) = 0;
     virtual t_soap_target *get_selected_target() = 0;
     virtual bool save_window_files() = 0;
+    // The project the window shows. Opening that project again brings the window to the front
+    // (shown, raised, activated) instead of opening it twice: two windows would each save the
+    // same server files, the later save throwing away what the other saved.
+    virtual t_soap_project_base *shown_project() = 0;
+    virtual void bring_to_front() = 0;
 };

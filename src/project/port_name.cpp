@@ -71,6 +71,40 @@ bool is_a_sessions_terminal(dev_t device)
     return false;
 }
 
+// Whether the character device is a terminal, known without opening it (an open raises DTR,
+// which resets many boards): a pseudo-terminal's slave side by its major numbers, any other
+// terminal by its device in /sys, which the kernel files under the tty class.
+bool is_a_terminal_device(dev_t device)
+{
+    // The pseudo-terminal slaves, /dev/pts/N (the kernel's 136 to 143).
+    constexpr unsigned int first_pty_slave_major = 136;
+    constexpr unsigned int last_pty_slave_major = 143;
+    const unsigned int major = ::major(device);
+    if (major >= first_pty_slave_major && major <= last_pty_slave_major)
+        return true;
+    const QString subsystem = QStringLiteral("/sys/dev/char/%1:%2/subsystem").arg(major).arg(::minor(device));
+    std::array<char, PATH_MAX> resolved{};
+    return ::realpath(QFile::encodeName(subsystem).constData(), resolved.data())
+        && QFile::decodeName(resolved.data()) == QLatin1String("/sys/class/tty");
+}
+
+// The rule of a serial port, decided on the device file and the system's tables alone: the
+// resolved path and the device's status.
+t_port_state port_state_of(const QString &path, const struct stat &device)
+{
+    if (!path.startsWith(device_folder) || !S_ISCHR(device.st_mode) || !is_a_terminal_device(device.st_rdev)
+        || is_system_terminal(path, device.st_rdev) || is_a_sessions_terminal(device.st_rdev))
+        return t_port_state::not_a_serial_port;
+    return t_port_state::serial_port;
+}
+
+// Follows the port's links; false when nothing is there.
+bool resolve_port(const QString &name, std::array<char, PATH_MAX> &resolved, struct stat &device)
+{
+    return ::realpath(QFile::encodeName(port_device_path(name)).constData(), resolved.data())
+        && ::stat(resolved.data(), &device) == 0;
+}
+
 } // namespace
 
 bool is_valid_port_name(const QString &name)
@@ -112,18 +146,25 @@ QString not_a_serial_port_text(const QString &port)
     return QStringLiteral("Not a serial port name : ") + port;
 }
 
+t_port_state serial_port_state(const QString &name)
+{
+    std::array<char, PATH_MAX> resolved{};
+    struct stat device{};
+    if (!resolve_port(name, resolved, device))
+        return t_port_state::not_opened;
+    return port_state_of(QFile::decodeName(resolved.data()), device);
+}
+
 t_port_state open_serial_port(const QString &name, int access, int &fd)
 {
     fd = -1;
     std::array<char, PATH_MAX> resolved{};
     struct stat named{};
-    if (!::realpath(QFile::encodeName(port_device_path(name)).constData(), resolved.data())
-        || ::stat(resolved.data(), &named) != 0)
+    if (!resolve_port(name, resolved, named))
         return t_port_state::not_opened;
-    const QString path = QFile::decodeName(resolved.data());
-    if (!path.startsWith(device_folder) || !S_ISCHR(named.st_mode) || is_system_terminal(path, named.st_rdev)
-        || is_a_sessions_terminal(named.st_rdev))
-        return t_port_state::not_a_serial_port;
+    const t_port_state state = port_state_of(QFile::decodeName(resolved.data()), named);
+    if (state != t_port_state::serial_port)
+        return state;
     const int opened = ::open(resolved.data(), access | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     if (opened < 0)
         return t_port_state::not_opened;
@@ -142,11 +183,7 @@ QString port_refusal(const QString &port)
 {
     if (!is_valid_port_name(port))
         return QString();
-    int fd = -1;
-    const t_port_state state = open_serial_port(port, O_RDONLY, fd);
-    if (fd >= 0)
-        ::close(fd);
-    return state == t_port_state::not_a_serial_port ? not_a_serial_port_text(port) : QString();
+    return serial_port_state(port) == t_port_state::not_a_serial_port ? not_a_serial_port_text(port) : QString();
 }
 
 QString port_choice_refusal(const QString &port)

@@ -120,7 +120,14 @@ void t_project_client::create_new_project(t_root_account &account)
         return;
     }
     auto *parent = qobject_cast<t_directory *>(request.folder);
-    t_directory *folder = parent ? parent->create_sub_directory(request.title) : nullptr;
+    if (!parent)
+        return;
+    // A project of that name open there already comes to the front; nothing is made over it.
+    const QString document_name = request.title + QStringLiteral(".project");
+    if (server->bring_open_project_forward(
+            account, t_directory::join_path(parent->sub_folder_location(request.title), document_name)))
+        return;
+    t_directory *folder = parent->create_sub_directory(request.title);
     if (!folder)
         return;
 
@@ -132,7 +139,7 @@ void t_project_client::create_new_project(t_root_account &account)
     });
     if (!created)
         return;
-    t_document *document = folder->list()->add_document(request.title + QStringLiteral(".project"), folder);
+    t_document *document = folder->list()->add_document(document_name, folder);
     if (!document)
         return;
     QString error;

@@ -95,6 +95,11 @@ QString t_directory::join_path(const QString &location, const QString &name)
     return location + QLatin1Char('\\') + name;
 }
 
+QString t_directory::sub_folder_location(const QString &name) const
+{
+    return is_root ? name : join_path(location(), name);
+}
+
 t_list_directory *t_directory::list() const
 {
     return static_cast<t_list_directory *>(sub_list());

@@ -32,6 +32,9 @@ public:
     // A path as the server takes it: the location, one "\" and the name ("\blink.c" in the top
     // folder).
     static QString join_path(const QString &location, const QString &name);
+    // The location of a folder of that name right below this one: "projects\demo\new", and
+    // "new" below the top folder.
+    QString sub_folder_location(const QString &name) const;
 
     t_list_directory *list() const;
     t_root_account *root_account() const;

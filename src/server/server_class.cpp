@@ -11,6 +11,7 @@
 #include "root_account_class.h"
 
 #include "model/app_settings.h"
+#include "model/base_app.h"
 #include "model/base_installed_data.h"
 #include "model/list_of_nodes.h"
 #include "model/typed_password_masks.h"
@@ -22,6 +23,7 @@
 #include "protocol/soap_records.h"
 
 #include <QDir>
+#include <QScopeGuard>
 
 #include <exception>
 
@@ -407,12 +409,20 @@ bool t_server::recover_password()
 
 t_soap_project_base *t_server::open_project(QString &error, t_base_document *base_document)
 {
-    const t_busy_guard hourglass;
     auto *document = qobject_cast<t_document *>(base_document);
     t_directory *folder = document ? document->get_directory() : nullptr;
     t_root_account *account = folder ? folder->root_account() : nullptr;
     if (!account)
         return nullptr; // a document outside any account's tree
+    // Before anything that processes events: a second open of the project meanwhile opens nothing.
+    const QString identity = project_identity(*account, document->server_path());
+    if (bring_open_project_forward(*account, document->server_path())) {
+        t_base_app *window = project_window(identity);
+        return window ? window->shown_project() : nullptr; // none: the open under way shows it
+    }
+    m_projects_opening.append(identity);
+    const auto opening = qScopeGuard([this, identity] { m_projects_opening.removeOne(identity); });
+    const t_busy_guard hourglass;
     log(QStringLiteral("opening project : ") + document->server_path());
     t_project_roads *roads = project_roads();
     if (!roads) {
@@ -441,6 +451,37 @@ t_soap_project_base *t_server::open_project(QString &error, t_base_document *bas
     }
     document->is_open = true;
     return roads->open_window(std::move(project));
+}
+
+bool t_server::bring_open_project_forward(const t_root_account &account, const QString &path)
+{
+    const QString identity = project_identity(account, path);
+    if (t_base_app *window = project_window(identity)) {
+        window->bring_to_front();
+        return true;
+    }
+    return m_projects_opening.contains(identity);
+}
+
+QString t_server::project_identity(const t_root_account &account, const QString &path)
+{
+    const t_soap_login *reply = account.login_reply();
+    const QString member = reply && !reply->member->key.isEmpty() ? reply->member->key : account.name();
+    return member.toCaseFolded() + QLatin1Char('\n') + path.toCaseFolded();
+}
+
+t_base_app *t_server::project_window(const QString &identity) const
+{
+    for (int i = 0; i < logins()->count(); ++i) {
+        const auto *login = qobject_cast<const t_root_account *>(logins()->item(i));
+        for (int j = 0; login && j < login->opened().count(); ++j) {
+            t_base_app *window = login->opened().at(j);
+            const t_soap_project_base *project = window->shown_project();
+            if (project && project_identity(*login, project->project_header->name) == identity)
+                return window;
+        }
+    }
+    return nullptr;
 }
 
 bool t_server::create_group_member(QString &, t_base_account *, std::unique_ptr<t_soap_member> &, const QString &)

@@ -530,7 +530,19 @@ protected:
         EXPECT_TRUE(current_editor(*hello)->text().contains(QStringLiteral("printf(\"") + printed_line))
             << current_editor(*hello)->text().toStdString();
 
+        // Opened again from the explorer, the project's window comes to the front: a second
+        // window would save the same server files over what the first one saved.
+        explorer->activateWindow();
+        ASSERT_TRUE(wait_until([explorer] { return QApplication::activeWindow() == explorer; }));
+        ASSERT_TRUE(click_row(*explorer->browser(), QStringLiteral("hello.project"), true));
+        EXPECT_EQ(project_windows(), windows);
+        EXPECT_TRUE(wait_until([hello] { return QApplication::activeWindow() == hello; }));
+
         save_and_close(*hello);
+        // Once closed, it opens in a window of its own again.
+        ASSERT_TRUE(click_row(*explorer->browser(), QStringLiteral("hello.project"), true));
+        ASSERT_EQ(project_windows().size(), 1u);
+        save_and_close(*project_windows().front());
         log_out_and_quit(main, *explorer);
     }
 };

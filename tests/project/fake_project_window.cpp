@@ -144,6 +144,16 @@ bool FakeProjectWindow::save_window_files()
     return window_files_saved;
 }
 
+t_soap_project_base *FakeProjectWindow::shown_project()
+{
+    return m_project.get();
+}
+
+void FakeProjectWindow::bring_to_front()
+{
+    record(QStringLiteral("bring_to_front"));
+}
+
 QStringList execution_lines(const t_soap_target &target)
 {
     QStringList lines;

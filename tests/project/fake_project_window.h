@@ -61,6 +61,8 @@ public:
     void add_target_node(t_soap_target *target) override;
     t_soap_target *get_selected_target() override;
     bool save_window_files() override;
+    t_soap_project_base *shown_project() override;
+    void bring_to_front() override;
 
 private:
     void record(const QString &kind, const QString &text = {});

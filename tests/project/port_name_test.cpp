@@ -61,26 +61,63 @@ TEST(PortName, ANameLivesUnderDevAPathStaysAsItIs)
     EXPECT_EQ(port_device_path(QStringLiteral("/dev/ttyUSB0")), QStringLiteral("/dev/ttyUSB0"));
 }
 
-TEST(PortName, OnlyATerminalThatIsNoneOfTheSystemsOwnOpensAsASerialPort)
+// What a port's device is, and the refusals of the upload roads and of the COM port window's OK
+// (an empty port and a name that is no port name are the window's alone).
+TEST(PortName, OnlyATerminalThatIsNoneOfTheSystemsOwnIsASerialPort)
 {
     const t_port_cases ports;
-    ASSERT_FALSE(ports.cases().empty());
+    if (ports.cases().empty())
+        GTEST_SKIP() << ports.missing();
     for (const t_port_cases::t_case &port : ports.cases()) {
         SCOPED_TRACE(port.name.toStdString());
+        EXPECT_EQ(serial_port_state(port.name), port.state);
         int fd = -1;
         EXPECT_EQ(open_serial_port(port.name, O_RDWR, fd), port.state);
         EXPECT_EQ(fd >= 0, port.state == t_port_state::serial_port);
         if (fd >= 0)
             ::close(fd);
-        const bool refused = port.state == t_port_state::not_a_serial_port;
-        EXPECT_EQ(port_refusal(port.name), refused ? not_a_serial_port_text(port.name) : QString());
-        EXPECT_EQ(port_choice_refusal(port.name), port_refusal(port.name)) << "the COM port window refuses the same";
+        const QString refusal = port.state == t_port_state::not_a_serial_port ? not_a_serial_port_text(port.name)
+                                                                              : QString();
+        EXPECT_EQ(port_refusal(port.name), refusal);
+        EXPECT_EQ(port_choice_refusal(port.name), refusal) << "the COM port window refuses the same";
         if (port.state == t_port_state::serial_port)
             EXPECT_EQ(command_port(port.name), QFileInfo(port.name).canonicalFilePath()) << "the device that was checked";
     }
     EXPECT_EQ(command_port(QStringLiteral("ttyQBXABSENT7")), QStringLiteral("/dev/ttyQBXABSENT7"));
     EXPECT_EQ(port_choice_refusal(QStringLiteral("-x")), not_a_serial_port_text(QStringLiteral("-x")));
+    EXPECT_EQ(port_choice_refusal(QStringLiteral("/tmp/ttyS0")), not_a_serial_port_text(QStringLiteral("/tmp/ttyS0")));
     EXPECT_EQ(port_choice_refusal(QString()), QString());
     EXPECT_EQ(port_refusal(QStringLiteral("-x")), QString()) << "no port name: left to the command";
     EXPECT_EQ(port_refusal(QString()), QString()) << "no port: left to the road";
+}
+
+// Opening a board's port raises DTR, which resets many boards: deciding whether a port may be
+// chosen or given to a tool opens no device, the free pseudo-terminal (a serial port), the
+// session's terminal and the plain file (refused) alike. Only the touch opens one.
+TEST(PortName, DecidingOpensNoDevice)
+{
+    const t_port_cases ports;
+    if (ports.cases().empty())
+        GTEST_SKIP() << ports.missing();
+    int watched = 0;
+    for (const t_port_cases::t_case &port : ports.cases()) {
+        // The test's own files only: anyone may open /dev/null or /dev/tty meanwhile.
+        if (!port.name.startsWith(QLatin1String("/dev/pts/")) && !port.name.startsWith(QLatin1String("/dev/shm/")))
+            continue;
+        SCOPED_TRACE(port.name.toStdString());
+        t_open_watch watch(port.name);
+        ASSERT_TRUE(watch.watching());
+        ++watched;
+        EXPECT_EQ(serial_port_state(port.name), port.state);
+        EXPECT_EQ(port_refusal(port.name).isEmpty(), port.state != t_port_state::not_a_serial_port);
+        EXPECT_EQ(port_choice_refusal(port.name).isEmpty(), port.state != t_port_state::not_a_serial_port);
+        EXPECT_FALSE(watch.opened());
+        if (port.state == t_port_state::serial_port) {
+            int fd = -1;
+            ASSERT_EQ(open_serial_port(port.name, O_RDWR, fd), t_port_state::serial_port);
+            ::close(fd);
+            EXPECT_TRUE(watch.opened()) << "the watch sees an open";
+        }
+    }
+    EXPECT_EQ(watched, 4) << "the pseudo-terminal, its link, the session's terminal and the plain file";
 }

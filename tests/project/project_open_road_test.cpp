@@ -7,6 +7,8 @@
 #include "server/klient_class.h"
 #include "server/root_account_class.h"
 
+#include <atomic>
+
 namespace {
 
 class OpenRoad : public ProjectRoad
@@ -50,6 +52,89 @@ TEST_F(OpenRoad, AProjectDocumentOpensInItsWindowAndClosesWithIt)
     EXPECT_FALSE(document->is_open);
     QString reason;
     EXPECT_TRUE(alice->logout(reason)) << reason.toStdString();
+}
+
+// Two windows of one project would each save the same server files, the later save throwing
+// away what the other saved: a project open already (from this document, from the same document
+// read by another login of the member, or being opened while events are processed) comes to the
+// front instead. Once its window closed, it opens in a new one.
+TEST_F(OpenRoad, AProjectOpenAlreadyComesToTheFrontAndOpensInOneWindowOnly)
+{
+    t_document *document = make_project("blink");
+    ASSERT_NE(document, nullptr);
+    std::atomic<int> opens{0}; // counted on the server's thread
+    const standin::t_operation_handler original = dispatcher().handler("exec_open_project");
+    dispatcher().set_handler("exec_open_project", [original, &opens](const standin::t_call &call) {
+        ++opens;
+        return original(call);
+    });
+    QString error;
+    // The user opens it again while the first open is under way.
+    bool opened_again = false;
+    t_soap_project_base *opened_meanwhile = nullptr;
+    ui.while_busy = [&] {
+        if (opened_again)
+            return;
+        opened_again = true;
+        opened_meanwhile = server->open_project(error, document);
+    };
+    auto *project = dynamic_cast<t_project_client *>(server->open_project(error, document));
+    ui.while_busy = nullptr;
+    ASSERT_NE(project, nullptr) << error.toStdString();
+    ASSERT_TRUE(opened_again);
+    EXPECT_EQ(opened_meanwhile, nullptr) << "the open under way shows the window";
+    ASSERT_EQ(windows.size(), 1u);
+    EXPECT_EQ(windows[0]->count("bring_to_front"), 0);
+
+    EXPECT_EQ(server->open_project(error, document), project);
+    t_root_account *again = log_in("alice");
+    ASSERT_NE(again, nullptr);
+    again->my_folders()->reset_and_refresh();
+    auto *same = qobject_cast<t_document *>(again->my_folders()->list()->find_by_name("blink.project"));
+    ASSERT_NE(same, nullptr);
+    ASSERT_NE(same, document);
+    EXPECT_EQ(server->open_project(error, same), project) << "the member's other login";
+    EXPECT_EQ(windows.size(), 1u);
+    EXPECT_EQ(windows[0]->count("bring_to_front"), 2);
+    EXPECT_EQ(opens, 1) << "read from the server once";
+    EXPECT_EQ(alice->opened().count(), 1);
+    EXPECT_EQ(again->opened().count(), 0);
+    EXPECT_EQ(ui.busy_count, 0);
+
+    windows.clear(); // the user closes the window
+    EXPECT_FALSE(document->is_open);
+    auto *reopened = dynamic_cast<t_project_client *>(server->open_project(error, same));
+    ASSERT_NE(reopened, nullptr) << error.toStdString();
+    ASSERT_EQ(windows.size(), 1u);
+    EXPECT_EQ(windows[0]->count("bring_to_front"), 0) << "a window of its own";
+    EXPECT_EQ(opens, 2);
+    windows.clear();
+    QString reason;
+    EXPECT_TRUE(again->logout(reason)) << reason.toStdString();
+}
+
+// A new project made from a template with the name of an open one brings the open one to the
+// front: nothing is made over it and no second window opens.
+TEST_F(OpenRoad, ANewProjectNamedAsAnOpenOneBringsTheOpenOneForward)
+{
+    FakeProjectWindow *hello = new_project("C_PC_HELLO", "hello");
+    ASSERT_NE(hello, nullptr);
+    EXPECT_EQ(hello->project().project_header->name, "hello\\hello.project");
+    QStringList made;
+    const standin::t_operation_handler original = dispatcher().handler("exec_create_nuvel_folder");
+    dispatcher().set_handler("exec_create_nuvel_folder", [original, &made](const standin::t_call &call) {
+        made.append(standin::text_param(call, "a_pathname"));
+        return original(call);
+    });
+    EXPECT_EQ(new_project("C_PC_HELLO", "HELLO"), nullptr);
+    EXPECT_EQ(windows.size(), 1u);
+    EXPECT_EQ(hello->count("bring_to_front"), 1);
+    EXPECT_TRUE(made.isEmpty()) << made.join(',').toStdString();
+    EXPECT_EQ(ui.texts("information"), QStringList());
+
+    windows.clear();
+    ASSERT_NE(new_project("C_PC_HELLO", "second"), nullptr) << "another title makes its project";
+    EXPECT_EQ(made, QStringList{"\\second"});
 }
 
 TEST_F(OpenRoad, WithoutAProjectWindowOpeningSaysSoAndLeavesTheDocumentClosed)

@@ -2,7 +2,7 @@
 
 #include "model/base_app.h"
 
-// A project window as far as an account sees one: it is only counted.
+// A project window as far as an account sees one: it is only counted, and shows no project.
 class OpenProjectWindow : public t_base_app
 {
 public:
@@ -23,4 +23,6 @@ public:
     void add_target_node(t_soap_target *) override {}
     t_soap_target *get_selected_target() override { return nullptr; }
     bool save_window_files() override { return true; }
+    t_soap_project_base *shown_project() override { return nullptr; }
+    void bring_to_front() override {}
 };

@@ -147,6 +147,8 @@ void FakeUiServices::begin_busy()
 {
     ++busy_count;
     record(QStringLiteral("begin_busy"));
+    if (while_busy)
+        while_busy();
 }
 
 void FakeUiServices::end_busy()

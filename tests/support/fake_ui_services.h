@@ -70,6 +70,9 @@ public:
     std::function<bool(t_project_title_request &)> title_answer;
     std::function<bool(QString &)> com_port_answer;
     std::function<void(const t_build_options_request &)> build_options_answer;
+    // Runs at each begin_busy, where the real services process the events waiting (a second
+    // click the user made meanwhile).
+    std::function<void()> while_busy;
 
     // What happened.
     std::vector<Call> calls;

@@ -436,6 +436,7 @@ void Tfrm_project_window::closeEvent(QCloseEvent *event)
 {
     bool agreed = false;
     run_guarded([this, &agreed] { agreed = may_close(); });
+    m_closed = agreed; // it goes once the events are through: opened again, the project gets a new window
     if (agreed)
         event->accept();
     else
@@ -550,6 +551,19 @@ bool Tfrm_project_window::save_window_files()
             return false;
     }
     return true;
+}
+
+t_soap_project_base *Tfrm_project_window::shown_project()
+{
+    return m_closed ? nullptr : m_project.get();
+}
+
+void Tfrm_project_window::bring_to_front()
+{
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+    show();
+    raise();
+    activateWindow();
 }
 
 void install_project_window_factory()

@@ -89,6 +89,9 @@ public:
     void add_target_node(t_soap_target *target) override;
     t_soap_target *get_selected_target() override;
     bool save_window_files() override;
+    // None once the window agreed to close.
+    t_soap_project_base *shown_project() override;
+    void bring_to_front() override;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -127,6 +130,7 @@ private:
     QTimer *m_blink_timer = nullptr;
     QColor m_bottom_colour;
     bool m_first_shown = false;
+    bool m_closed = false;
 };
 
 // Installs the factory by which the server opens projects into project windows.

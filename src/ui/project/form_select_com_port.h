@@ -18,7 +18,8 @@ QString find_new_port(const QStringList &unplugged, const QStringList &replugged
 // The modal "Select Com Port" dialog: the user types a port, picks one the system lists, or
 // lets the wizard find the board's port (unplug, replug, the port that appeared is taken). OK
 // takes only a port the uploads would take: a port name whose device, when it is there, is a
-// serial port (port_choice_refusal). One instance serves every run.
+// serial port (port_choice_refusal, which opens no device: an open resets many boards). One
+// instance serves every run.
 class Tfrm_select_com_port : public QDialog
 {
     Q_OBJECT

@@ -411,17 +411,22 @@ TEST(ComPort, TheWizardWaitsForTheRepluggedBoardAndOkTakesOnlyPortNames)
 
 // OK takes only a port the uploads would take. Typed and confirmed with Enter as a user does:
 // the terminal of whoever opens it and a shell's terminal are refused in the uploads' words, and
-// a pseudo-terminal a simulator holds open is taken.
+// a pseudo-terminal a simulator holds open is taken. Neither is opened to decide (an open raises
+// DTR, which resets a board).
 TEST(ComPort, OkRefusesTheSystemsAndASessionsTerminalAndTakesAFreePseudoTerminal)
 {
     FakeUiServices ui;
-    const t_session_terminal shell;
     const t_port_cases ports;
-    ASSERT_FALSE(shell.path().isEmpty());
-    ASSERT_FALSE(ports.cases().empty());
+    if (ports.cases().empty())
+        GTEST_SKIP() << ports.missing();
+    const t_session_terminal shell;
+    ASSERT_FALSE(shell.path().isEmpty()) << "the cases made one";
     const QString free_terminal = ports.cases().front().name;
     ASSERT_EQ(ports.cases().front().state, t_port_state::serial_port);
     const QStringList refused{QStringLiteral("/dev/tty"), shell.path()};
+    t_open_watch free_opened(free_terminal);
+    t_open_watch shell_opened(shell.path());
+    ASSERT_TRUE(free_opened.watching() && shell_opened.watching());
 
     Tfrm_select_com_port dialog([] { return QStringList{"ttyS0"}; }, [](int) {});
     WindowScript windows;
@@ -440,6 +445,8 @@ TEST(ComPort, OkRefusesTheSystemsAndASessionsTerminalAndTakesAFreePseudoTerminal
     EXPECT_EQ(port, free_terminal);
     EXPECT_EQ(ui.texts("information"),
               (QStringList{not_a_serial_port_text(refused.at(0)), not_a_serial_port_text(refused.at(1))}));
+    EXPECT_FALSE(free_opened.opened()) << "the chosen port was not opened";
+    EXPECT_FALSE(shell_opened.opened()) << "the refused terminal was not opened";
 }
 
 TEST(ProjectTitle, OnlyIdentifiersAreTitles)
