@@ -1,5 +1,7 @@
 #include "data_folder_lock.h"
 
+#include "private_files.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -60,8 +62,7 @@ bool write_holder(int descriptor)
 // would have the server truncate and write whatever file it leads to, or make one elsewhere.
 int open_lock_file(int folder, const QString &path, QString &error)
 {
-    const int descriptor =
-        ::openat(folder, lock_file_name, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    const int descriptor = open_private_file(folder, lock_file_name, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK);
     if (descriptor < 0) {
         error = errno == ELOOP ? QStringLiteral("The lock file %1 of the data folder is a symbolic link; the server does "
                                                 "not follow it. Remove the link to start the server.")
