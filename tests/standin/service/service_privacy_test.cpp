@@ -25,6 +25,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -181,7 +182,13 @@ TEST(StandinPrivateData, EverythingItWritesIsItsUsersAloneWhateverTheUmask)
     t_shared_log log;
     StandinServiceFixture server(false, log.collect());
     const QString data = server.data_folder();
-    ASSERT_TRUE(server.register_member(QStringLiteral("alice"), password)) << "its mail goes to the outbox";
+    ASSERT_TRUE(server.register_member(QStringLiteral("alice"), password));
+    t_soap_member mailed;
+    mailed.name = QStringLiteral("carol");
+    mailed.email_address = QStringLiteral("carol@example.org");
+    mailed.email_address_confirm = mailed.email_address;
+    QString message;
+    ASSERT_TRUE(server.proxy()->exec_register_member(mailed, message)) << "her password is mailed to the outbox";
     t_soap_session session;
     session.name = server.login(QStringLiteral("alice"), password);
     ASSERT_FALSE(server.proxy()
@@ -199,7 +206,6 @@ TEST(StandinPrivateData, EverythingItWritesIsItsUsersAloneWhateverTheUmask)
     ASSERT_TRUE(QFile::remove(database));
     t_soap_member member;
     fill_member_registration(member, QStringLiteral("bob"), password);
-    QString message;
     EXPECT_FALSE(server.proxy()->exec_register_member(member, message)) << "no change is taken";
     ASSERT_TRUE(log.wait_for(QStringLiteral("Wrote back what the server holds of the database to ") + database))
         << log.text().toStdString();
@@ -232,7 +238,7 @@ TEST(StandinPrivateData, AFolderFromBeforeIsTightenedAtStartAndSaysWhat)
         return text.find("was open to other users") != std::string::npos;
     });
     ASSERT_NE(line, server.log.end());
-    for (const char *named : {"the data folder", "the folder itself was 0755", "standin.sqlite was 0644"})
+    for (const char *named : {"The data folder", "the folder itself was 0755", "standin.sqlite was 0644"})
         EXPECT_NE(line->find(named), std::string::npos) << named << " in: " << *line;
     EXPECT_NE(line->find(data.toStdString()), std::string::npos) << *line;
     EXPECT_EQ(entries_not_private(data), QStringList());
@@ -252,6 +258,7 @@ TEST(StandinPrivateData, AFolderFromBeforeIsTightenedAtStartAndSaysWhat)
     EXPECT_NE(second->find("0 folders and 1 files"), std::string::npos) << *second;
     EXPECT_EQ(second->find("the folder itself"), std::string::npos) << *second;
 
+    server.log.clear();
     server.restart();
     EXPECT_TRUE(std::none_of(server.log.begin(), server.log.end(), [](const std::string &text) {
         return text.find("was open to other users") != std::string::npos;
@@ -363,4 +370,60 @@ TEST(StandinPrivateData, ADeepFolderAndASocketAKilledServerLeftStopNoBackup)
     EXPECT_FALSE(QFileInfo::exists(standin::backup_socket_path(deep))) << "a server that stops takes its socket along";
     EXPECT_EQ(entries_not_private(folder.filePath(QString(40, QLatin1Char('d')))), QStringList())
         << "the folders made above it are private too";
+}
+
+TEST(StandinPrivateData, AProcessOfAnotherUserHoldingAFolderFromBeforeIsNamedInTheRefusal)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root runs a process as another user";
+    QTemporaryDir folder;
+    ASSERT_EQ(::chmod(QFile::encodeName(folder.path()).constData(), 0755), 0);
+    const QString data = folder.filePath(QStringLiteral("data"));
+    standin::t_standin_options options;
+    options.port = 0;
+    options.data_folder = data.toStdString();
+    options.log = [](const std::string &) {};
+    std::string error;
+    {
+        standin::t_standin_service earlier(options);
+        ASSERT_TRUE(earlier.start(error)) << error;
+    }
+    open_to_others(data);
+
+    // Another user opens the folder while it is open and keeps a lock on it.
+    const QByteArray folder_name = QFile::encodeName(data);
+    int ready[2] = {-1, -1};
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t holder = ::fork();
+    if (holder == 0) {
+        const int descriptor = ::setgid(nobody) == 0 && ::setuid(nobody) == 0
+                                   ? ::open(folder_name.constData(), O_RDONLY | O_DIRECTORY)
+                                   : -1;
+        const char held = descriptor >= 0 && ::flock(descriptor, LOCK_SH | LOCK_NB) == 0 ? '1' : '0';
+        if (::write(ready[1], &held, 1) == 1)
+            ::pause();
+        ::_exit(0);
+    }
+    char held = 0;
+    ASSERT_EQ(::read(ready[0], &held, 1), 1);
+    ::close(ready[0]);
+    ::close(ready[1]);
+    const auto end_holder = [holder] {
+        ::kill(holder, SIGKILL);
+        ::waitpid(holder, nullptr, 0);
+    };
+    if (held != '1') {
+        end_holder();
+        FAIL() << "the user nobody could not lock the open folder";
+    }
+
+    standin::t_standin_service refused(options);
+    EXPECT_FALSE(refused.start(error));
+    const std::string named = "process " + std::to_string(holder) + " of user " + std::to_string(nobody);
+    EXPECT_NE(error.find(named), std::string::npos) << error;
+    EXPECT_NE(error.find("End that process"), std::string::npos) << error;
+    EXPECT_EQ(mode_of(data), 0700u) << "the folder is closed to others all the same";
+    end_holder();
+    standin::t_standin_service after(options);
+    EXPECT_TRUE(after.start(error)) << error;
 }
