@@ -88,20 +88,25 @@ bool make_private_folder(const QString &path)
 bool make_private_folders(const QString &path, QString &error)
 {
     const QString folder = QDir::cleanPath(QDir().absoluteFilePath(path));
-    QStringList missing;
-    QString existing = folder;
-    for (struct stat status{}; ::stat(QFile::encodeName(existing).constData(), &status) != 0 && errno == ENOENT;) {
-        missing.prepend(existing);
-        existing = QDir::cleanPath(existing + QStringLiteral("/.."));
-    }
-    for (const QString &next : std::as_const(missing)) {
-        if (!make_private_folder(next) && errno != EEXIST)
-            break;
-    }
     struct stat status{};
-    if (::stat(QFile::encodeName(folder).constData(), &status) == 0 && S_ISDIR(status.st_mode))
+    QStringList missing;
+    for (QString above = folder; ::stat(QFile::encodeName(above).constData(), &status) != 0 && errno == ENOENT;
+         above = QDir::cleanPath(above + QStringLiteral("/..")))
+        missing.prepend(above);
+    int failure = 0;
+    for (const QString &next : std::as_const(missing)) {
+        if (!make_private_folder(next) && errno != EEXIST) {
+            failure = errno;
+            break;
+        }
+    }
+    const bool found = ::stat(QFile::encodeName(folder).constData(), &status) == 0;
+    if (found && S_ISDIR(status.st_mode))
         return true;
-    error = QStringLiteral("Cannot make the folder \"%1\": %2").arg(path, system_reason());
+    if (failure != 0)
+        errno = failure;
+    error = QStringLiteral("Cannot make the folder \"%1\": %2")
+                .arg(path, found ? QStringLiteral("a file of that name is in the way") : system_reason());
     return false;
 }
 
