@@ -4,6 +4,8 @@
 
 #include <cerrno>
 
+#include <sys/stat.h>
+
 namespace {
 
 QString failure(const QString &path, const QSaveFile &file, int error_number)
@@ -14,11 +16,12 @@ QString failure(const QString &path, const QSaveFile &file, int error_number)
 
 } // namespace
 
-bool write_file_atomically(const QString &path, const QByteArray &bytes, QString &error_text)
+bool write_file_atomically(const QString &path, const QByteArray &bytes, QString &error_text,
+                           std::optional<mode_t> mode)
 {
     QSaveFile file(path);
     errno = 0;
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (!file.open(QIODevice::WriteOnly) || (mode && ::fchmod(file.handle(), *mode) != 0)) {
         error_text = failure(path, file, errno);
         return false;
     }

@@ -4,6 +4,7 @@
 #include "member_input.h"
 #include "project_index.h"
 
+#include "standin/common/private_files.h"
 #include "standin/common/standin_database.h"
 #include "tables/utility_routines.h"
 
@@ -117,7 +118,8 @@ bool t_account_store::open(QString &error)
 {
     std::unique_lock lock(m_mutex);
     const QDir data(m_options.data_folder);
-    if (m_options.data_folder.isEmpty() || !QDir().mkpath(data.filePath(members_folder_name))) {
+    QString ignored;
+    if (m_options.data_folder.isEmpty() || !make_private_folders(data.filePath(members_folder_name), ignored)) {
         error = QStringLiteral("Cannot make the data folder \"%1\".").arg(m_options.data_folder);
         return false;
     }
@@ -140,7 +142,7 @@ bool t_account_store::open(QString &error)
         // named member is the only one, whatever an earlier run of the store recorded.
         if (is_administrator_name(member.name) || !m_options.first_member_is_administrator)
             member.is_admin = is_administrator_name(member.name);
-        if (!QDir().mkpath(files_of(member).top())) {
+        if (!make_private_folders(files_of(member).top(), ignored)) {
             error = QStringLiteral("Cannot make the folder of member %1.").arg(member.name);
             return false;
         }
@@ -212,7 +214,7 @@ bool t_account_store::import_state_file(QString &error)
         const QString folder = files_of(member).top();
         if (QFileInfo(folder).isDir())
             continue;
-        if (!QDir().mkdir(folder)) {
+        if (!make_private_folder(folder)) {
             remove_made();
             error = QStringLiteral("Cannot take over %1: the folder of member \"%2\" cannot be made.")
                         .arg(file.fileName(), member.name);
@@ -421,7 +423,8 @@ bool t_account_store::add_member(const t_member_fields &fields, const QString &p
         return false;
     // Made once the member is stored: a folder of no member would stop the next start. A
     // member whose folder cannot be made now gets it at the next start.
-    if (!QDir().mkpath(files_of(member).top()) && m_options.log)
+    QString ignored;
+    if (!make_private_folders(files_of(member).top(), ignored) && m_options.log)
         m_options.log(QStringLiteral("Cannot make the folder of member %1 now; it is made at the next start.")
                           .arg(member.name));
     return true;

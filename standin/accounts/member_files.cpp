@@ -1,5 +1,6 @@
 #include "member_files.h"
 
+#include "standin/common/private_files.h"
 #include "tables/atomic_file.h"
 
 #include <QDir>
@@ -183,7 +184,7 @@ bool t_member_files::create_folder(const t_member_path &path, QString &error)
     }
     if (!has_room_for_folders(1, error))
         return false;
-    if (!QDir().mkdir(disk_path(path))) {
+    if (!make_private_folder(disk_path(path))) {
         error = QStringLiteral("The folder \"%1\" could not be made.").arg(shown_path(path));
         return false;
     }
@@ -202,7 +203,8 @@ bool t_member_files::make_folders(const t_member_path &path, QString &error)
         ++missing;
     if (!info.exists() && !has_room_for_folders(missing, error))
         return false;
-    if (info.exists() || !QDir().mkpath(disk_path(path))) {
+    QString ignored;
+    if (info.exists() || !make_private_folders(disk_path(path), ignored)) {
         error = QStringLiteral("The folder \"%1\" could not be made.").arg(shown_path(path));
         return false;
     }
@@ -279,7 +281,7 @@ bool t_member_files::write(const t_member_path &path, const QByteArray &bytes, Q
     if (!make_folders(path.parent(), error))
         return false;
     QString write_error;
-    if (!write_file_atomically(disk_path(path), bytes, write_error)) {
+    if (!write_file_atomically(disk_path(path), bytes, write_error, private_file_mode)) {
         error = QStringLiteral("The document \"%1\" could not be saved.").arg(shown_path(path));
         return false;
     }

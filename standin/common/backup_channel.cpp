@@ -1,10 +1,13 @@
 #include "backup_channel.h"
 
+#include "private_files.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <optional>
 
@@ -18,9 +21,14 @@
 namespace standin {
 namespace {
 
+const char socket_file_name[] = "standin.backup";
 constexpr char copy_request[] = "copy\n";
-// How long either side waits for the other's next bytes.
+// How long either side waits for the other to take or send the copy's next bytes.
 constexpr int patience_seconds = 120;
+// How long the server waits for a request once a process connected.
+constexpr int request_patience_ms = 5000;
+// How many requests the server answers at once; more are refused until one is done.
+constexpr std::size_t most_answers_at_once = 4;
 constexpr qsizetype longest_answer_line = 4096;
 
 QString system_reason()
@@ -36,14 +44,51 @@ bool folder_status(const QString &data_folder, struct stat &status, QString &err
     return false;
 }
 
-sockaddr_un socket_address(const QByteArray &name, socklen_t &length)
+// The address of the backup socket of a data folder: the socket file's path or, when that is
+// longer than an address holds, the same file reached through the folder's descriptor (held
+// open as long as this object).
+class t_socket_address
 {
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
-    length = socklen_t(offsetof(sockaddr_un, sun_path) + size_t(name.size()));
-    return address;
-}
+public:
+    t_socket_address() = default;
+    ~t_socket_address()
+    {
+        if (m_folder >= 0)
+            ::close(m_folder);
+    }
+    t_socket_address(const t_socket_address &) = delete;
+    t_socket_address &operator=(const t_socket_address &) = delete;
+
+    bool make(const QString &data_folder, QString &error)
+    {
+        QByteArray path = QFile::encodeName(backup_socket_path(data_folder));
+        if (std::size_t(path.size()) >= sizeof m_address.sun_path) {
+            m_folder = ::open(QFile::encodeName(data_folder).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+            const QByteArray through = "/proc/self/fd/" + QByteArray::number(m_folder);
+            struct stat status{};
+            if (m_folder < 0 || ::stat(through.constData(), &status) != 0) {
+                error = QStringLiteral("The path of the backup socket %1 is too long for a socket address (%2 bytes, "
+                                       "at most %3), and it cannot be reached through /proc either: %4")
+                            .arg(backup_socket_path(data_folder))
+                            .arg(path.size())
+                            .arg(sizeof m_address.sun_path - 1)
+                            .arg(system_reason());
+                return false;
+            }
+            path = through + '/' + socket_file_name;
+        }
+        m_address.sun_family = AF_UNIX;
+        std::memcpy(m_address.sun_path, path.constData(), std::size_t(path.size()) + 1);
+        return true;
+    }
+
+    const sockaddr *address() const { return reinterpret_cast<const sockaddr *>(&m_address); }
+    socklen_t length() const { return sizeof m_address; }
+
+private:
+    int m_folder = -1;
+    sockaddr_un m_address{};
+};
 
 void set_patience(int descriptor)
 {
@@ -84,6 +129,33 @@ QByteArray read_line(int descriptor, qsizetype longest)
     return {};
 }
 
+// The request line a connected process sends within the request's patience, up to `longest`
+// bytes; none when it sends no whole line in time, or when `stop` becomes readable.
+std::optional<QByteArray> read_request(int connection, int stop, qsizetype longest)
+{
+    QByteArray line;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(request_patience_ms);
+    while (line.size() < longest) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        pollfd watched[2] = {{connection, POLLIN, 0}, {stop, POLLIN, 0}};
+        const int ready = left.count() > 0 ? ::poll(watched, 2, int(left.count())) : 0;
+        if (ready < 0 && errno == EINTR)
+            continue;
+        if (ready <= 0 || watched[1].revents != 0)
+            return std::nullopt;
+        char next = 0;
+        const ssize_t got = ::recv(connection, &next, 1, MSG_DONTWAIT);
+        if (got < 0 && (errno == EINTR || errno == EAGAIN))
+            continue;
+        if (got <= 0)
+            return std::nullopt;
+        if (next == '\n')
+            return line;
+        line.append(next);
+    }
+    return std::nullopt;
+}
+
 std::optional<ucred> peer_of(int descriptor)
 {
     ucred peer{};
@@ -99,7 +171,7 @@ bool receive_copy(int connection, qint64 size, const QString &file, QString &err
 {
     const QString partial = file + QStringLiteral(".partial-") + QString::number(::getpid());
     const QByteArray partial_name = QFile::encodeName(partial);
-    const int target = ::open(partial_name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    const int target = open_private_file(AT_FDCWD, partial_name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW);
     if (target < 0) {
         error = QStringLiteral("Cannot make %1: %2").arg(partial, system_reason());
         return false;
@@ -133,49 +205,53 @@ bool receive_copy(int connection, qint64 size, const QString &file, QString &err
 
 } // namespace
 
-QByteArray backup_socket_name(const QString &data_folder, QString &error)
+QString backup_socket_path(const QString &data_folder)
 {
-    struct stat status{};
-    if (!folder_status(data_folder, status, error))
-        return {};
-    return QByteArray(1, '\0')
-           + QStringLiteral("nuvel_standin-backup-%1-%2")
-                 .arg(qulonglong(status.st_dev), 0, 16)
-                 .arg(qulonglong(status.st_ino), 0, 16)
-                 .toLatin1();
+    return data_folder + QLatin1Char('/') + QLatin1String(socket_file_name);
 }
 
 std::unique_ptr<t_backup_listener> t_backup_listener::start(const QString &data_folder, t_copy copy, t_log log,
                                                             QString &error)
 {
-    struct stat status{};
-    const QByteArray name = backup_socket_name(data_folder, error);
-    if (name.isEmpty() || !folder_status(data_folder, status, error))
+    const QString path = backup_socket_path(data_folder);
+    const QByteArray name = QFile::encodeName(path);
+    t_socket_address address;
+    if (!address.make(data_folder, error))
         return nullptr;
-    socklen_t length = 0;
-    const sockaddr_un address = socket_address(name, length);
+    struct stat found{};
+    if (::lstat(name.constData(), &found) == 0) {
+        if (!S_ISSOCK(found.st_mode)) {
+            error = QStringLiteral("%1 is in the way of the server's backup socket: it is no socket. Remove it.").arg(path);
+            return nullptr;
+        }
+        // A socket a killed server left: the folder's lock says no server listens on it.
+        ::unlink(name.constData());
+    }
     const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     int stop[2] = {-1, -1};
-    if (listener < 0 || ::bind(listener, reinterpret_cast<const sockaddr *>(&address), length) != 0
-        || ::listen(listener, 4) != 0 || ::pipe2(stop, O_CLOEXEC) != 0) {
-        error = QStringLiteral("Cannot listen for backup requests for the data folder \"%1\": %2")
-                    .arg(data_folder, system_reason());
+    if (listener < 0 || ::bind(listener, address.address(), address.length()) != 0 || !make_private(path)
+        || ::listen(listener, 16) != 0 || ::lstat(name.constData(), &found) != 0 || ::pipe2(stop, O_CLOEXEC) != 0) {
+        error = QStringLiteral("Cannot listen for backup requests on %1: %2").arg(path, system_reason());
         if (listener >= 0)
             ::close(listener);
         return nullptr;
     }
-    return std::unique_ptr<t_backup_listener>(
-        new t_backup_listener(listener, stop[0], stop[1], status.st_uid, std::move(copy), std::move(log)));
+    auto listening = std::unique_ptr<t_backup_listener>(
+        new t_backup_listener(path, listener, stop[0], stop[1], std::move(copy), std::move(log)));
+    listening->m_socket_device = found.st_dev;
+    listening->m_socket_inode = found.st_ino;
+    listening->m_thread = std::thread([listener = listening.get()] { listener->serve(); });
+    return listening;
 }
 
-t_backup_listener::t_backup_listener(int listener, int stop_read, int stop_write, uid_t owner, t_copy copy, t_log log)
-    : m_listener(listener)
+t_backup_listener::t_backup_listener(QString socket_path, int listener, int stop_read, int stop_write, t_copy copy,
+                                     t_log log)
+    : m_socket_path(std::move(socket_path))
+    , m_listener(listener)
     , m_stop_read(stop_read)
     , m_stop_write(stop_write)
-    , m_owner(owner)
     , m_copy(std::move(copy))
     , m_log(std::move(log))
-    , m_thread([this] { serve(); })
 {}
 
 t_backup_listener::~t_backup_listener()
@@ -184,6 +260,13 @@ t_backup_listener::~t_backup_listener()
     while (::write(m_stop_write, &stop, 1) < 0 && errno == EINTR) {
     }
     m_thread.join();
+    for (t_answer &answer : m_answers)
+        answer.thread.join();
+    // The socket goes with the server, unless another file took its name meanwhile.
+    const QByteArray name = QFile::encodeName(m_socket_path);
+    struct stat status{};
+    if (::lstat(name.constData(), &status) == 0 && status.st_dev == m_socket_device && status.st_ino == m_socket_inode)
+        ::unlink(name.constData());
     ::close(m_listener);
     ::close(m_stop_read);
     ::close(m_stop_write);
@@ -201,41 +284,78 @@ void t_backup_listener::serve()
         if (watched[1].revents != 0)
             return;
         const int connection = ::accept4(m_listener, nullptr, nullptr, SOCK_CLOEXEC);
-        if (connection >= 0) {
-            answer(connection);
-            ::close(connection);
-        }
+        forget_answered();
+        if (connection >= 0)
+            take(connection);
     }
 }
 
-void t_backup_listener::answer(int connection)
+void t_backup_listener::forget_answered()
 {
+    for (auto answer = m_answers.begin(); answer != m_answers.end();) {
+        if (!*answer->done) {
+            ++answer;
+            continue;
+        }
+        answer->thread.join();
+        answer = m_answers.erase(answer);
+    }
+}
+
+void t_backup_listener::take(int connection)
+{
+    // The asking process is looked at before anything it sent is read.
     const std::optional<ucred> peer = peer_of(connection);
-    if (!peer)
-        return;
-    set_patience(connection);
-    const QString who = QStringLiteral("process %1 of user %2").arg(peer->pid).arg(peer->uid);
-    const auto refuse = [&](const QString &reason) {
-        const QByteArray line = "error " + reason.toUtf8() + '\n';
-        send_all(connection, line.constData(), line.size());
-        if (m_log)
-            m_log(QStringLiteral("Refused %1 a copy of the database: %2").arg(who, reason));
-    };
-    // The request is read before any answer, so that the asking program has sent it whole when
-    // a refusal comes and reads the refusal rather than failing to send.
-    const QByteArray request = read_line(connection, sizeof copy_request);
-    if (peer->uid != ::geteuid() && peer->uid != m_owner) {
-        refuse(QStringLiteral("only the owner of the data folder may ask its server for a copy."));
+    if (!peer) {
+        ::close(connection);
         return;
     }
-    if (request + '\n' != QByteArray(copy_request)) {
-        refuse(QStringLiteral("the request is not one this server knows."));
+    set_patience(connection);
+    const QString who = QStringLiteral("process %1 of user %2").arg(peer->pid).arg(peer->uid);
+    if (peer->uid != ::geteuid() && peer->uid != 0)
+        refuse(connection, who, QStringLiteral("only the user the server runs as, and root, may ask it for a copy."));
+    else if (m_answers.size() >= most_answers_at_once)
+        refuse(connection, who,
+               QStringLiteral("the server is making %1 copies already; ask again when one is done.").arg(m_answers.size()));
+    else {
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        m_answers.push_back({std::thread([this, connection, who, done] {
+                                 answer(connection, who);
+                                 ::close(connection);
+                                 *done = true;
+                             }),
+                             done});
+        return;
+    }
+    ::close(connection);
+}
+
+void t_backup_listener::refuse(int connection, const QString &who, const QString &reason) const
+{
+    const QByteArray line = "error " + reason.toUtf8() + '\n';
+    send_all(connection, line.constData(), line.size());
+    if (m_log)
+        m_log(QStringLiteral("Refused %1 a copy of the database: %2").arg(who, reason));
+}
+
+void t_backup_listener::answer(int connection, const QString &who)
+{
+    const std::optional<QByteArray> request = read_request(connection, m_stop_read, sizeof copy_request);
+    if (!request) {
+        if (m_log)
+            m_log(QStringLiteral("No request for a copy came whole from %1 within %2 seconds; its connection is closed.")
+                      .arg(who)
+                      .arg(request_patience_ms / 1000));
+        return;
+    }
+    if (*request + '\n' != QByteArray(copy_request)) {
+        refuse(connection, who, QStringLiteral("the request is not one this server knows."));
         return;
     }
     QByteArray bytes;
     QString error;
     if (!m_copy(bytes, error)) {
-        refuse(error);
+        refuse(connection, who, error);
         return;
     }
     const QByteArray head = "ok " + QByteArray::number(bytes.size()) + '\n';
@@ -249,28 +369,35 @@ void t_backup_listener::answer(int connection)
 bool request_backup(const QString &data_folder, const QString &file, QString &message)
 {
     struct stat folder{};
-    const QByteArray name = backup_socket_name(data_folder, message);
-    if (name.isEmpty() || !folder_status(data_folder, folder, message))
+    if (!folder_status(data_folder, folder, message))
         return false;
     if (QFileInfo::exists(file) || QFileInfo(file).isSymLink()) {
         message = QStringLiteral("%1 exists already; a backup does not replace a file.").arg(file);
         return false;
     }
-    socklen_t length = 0;
-    const sockaddr_un address = socket_address(name, length);
+    t_socket_address address;
+    if (!address.make(data_folder, message))
+        return false;
     const int connection = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (connection < 0 || ::connect(connection, reinterpret_cast<const sockaddr *>(&address), length) != 0) {
-        message = QStringLiteral("No server runs on the data folder \"%1\" (%2); while none runs, copy its files "
-                                 "instead.")
-                      .arg(data_folder, system_reason());
+    if (connection < 0 || ::connect(connection, address.address(), address.length()) != 0) {
+        if (errno == EACCES || errno == EPERM)
+            message = QStringLiteral("This user (id %1) cannot reach the server of the data folder \"%2\": only the "
+                                     "user the server runs as, and root, may ask it for a copy.")
+                          .arg(::getuid())
+                          .arg(data_folder);
+        else
+            message = QStringLiteral("No server runs on the data folder \"%1\" (%2); while none runs, copy its files "
+                                     "instead.")
+                          .arg(data_folder, system_reason());
         if (connection >= 0)
             ::close(connection);
         return false;
     }
     set_patience(connection);
     bool done = false;
+    // Only the folder's owner, besides root, can have made the socket in the folder.
     const std::optional<ucred> server = peer_of(connection);
-    if (!server || (server->uid != ::getuid() && server->uid != folder.st_uid)) {
+    if (!server || (server->uid != ::getuid() && server->uid != 0 && server->uid != folder.st_uid)) {
         message = QStringLiteral("The process that answers for the data folder \"%1\" is not its server: it runs for "
                                  "another user.")
                       .arg(data_folder);

@@ -3,9 +3,11 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include <sys/types.h>
 
@@ -13,43 +15,58 @@ namespace standin {
 
 // How a second run of the program asks the server running on a data folder for a copy of its
 // database (nuvel_standin --backup FILE), which no other program can read while the server
-// holds it. The server listens on a local socket named after the data folder's identity (in
-// the abstract namespace: no file in the folder to remove or replace), answers only processes
-// of its own user or of the folder's owner, and sends the database in one consistent piece;
-// the asking run checks the server's user the same way and writes the copy to its file.
+// holds it. The server listens on a socket file in its data folder: the folder is its user's
+// alone, so no other user can reach the socket or put one there first, and one a killed server
+// left is replaced at the next start (the folder's lock says no server holds it). A path too
+// long for a socket address is reached through the folder's open descriptor (/proc/self/fd).
+// The server answers only processes of its own user or of root, looks at the asking process
+// before it reads a byte, waits a few seconds at most for a request, and answers several at
+// once; the asking run accepts only a server of its own user, of root or of the folder's owner.
 class t_backup_listener
 {
 public:
     using t_copy = std::function<bool(QByteArray &, QString &)>;
     using t_log = std::function<void(const QString &)>;
 
-    // Listens for the server of `data_folder`; `copy` makes the copy, `log` hears of every
-    // request. None, with the reason, when the socket cannot be made.
+    // Listens for the server of `data_folder`; `copy` makes the copy (from several threads at
+    // once), `log` hears of every request. None, with the reason, when the socket cannot be made.
     static std::unique_ptr<t_backup_listener> start(const QString &data_folder, t_copy copy, t_log log,
                                                     QString &error);
 
-    // Stops listening; a request being answered is answered first.
+    // Stops listening and removes the socket; requests being answered are answered first.
     ~t_backup_listener();
     t_backup_listener(const t_backup_listener &) = delete;
     t_backup_listener &operator=(const t_backup_listener &) = delete;
 
 private:
-    t_backup_listener(int listener, int stop_read, int stop_write, uid_t owner, t_copy copy, t_log log);
-    void serve();
-    void answer(int connection);
+    struct t_answer
+    {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
 
+    t_backup_listener(QString socket_path, int listener, int stop_read, int stop_write, t_copy copy, t_log log);
+    void serve();
+    // Takes one waiting connection: refused at once, or answered on a thread of its own.
+    void take(int connection);
+    void answer(int connection, const QString &who);
+    void refuse(int connection, const QString &who, const QString &reason) const;
+    void forget_answered();
+
+    QString m_socket_path;
+    dev_t m_socket_device = 0;
+    ino_t m_socket_inode = 0;
     int m_listener = -1;
     int m_stop_read = -1;
     int m_stop_write = -1;
-    uid_t m_owner = 0;
     t_copy m_copy;
     t_log m_log;
+    std::vector<t_answer> m_answers; // the serving thread's alone until it ends
     std::thread m_thread;
 };
 
-// The address a data folder's server listens on for requests; empty (with the reason) when
-// the folder cannot be found.
-QByteArray backup_socket_name(const QString &data_folder, QString &error);
+// The socket file the server of a data folder listens on for backup requests.
+QString backup_socket_path(const QString &data_folder);
 
 // Asks the server running on `data_folder` for a copy of its database and writes it to
 // `file`, which must not exist yet (made for the user alone). `message` says what was done,

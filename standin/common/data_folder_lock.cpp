@@ -1,12 +1,17 @@
 #include "data_folder_lock.h"
 
+#include "private_files.h"
+
 #include <QFile>
+#include <QList>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace standin {
@@ -42,8 +47,63 @@ QString holder_of(int descriptor)
     return number ? holder : QString();
 }
 
-QString refusal(const QString &data_folder, const QString &holder)
+// A process that holds a BSD lock on a file, as the system lists it, and its user.
+struct t_lock_holder
 {
+    qint64 pid = 0;
+    uid_t user = 0;
+};
+
+// The processes the system lists as holding BSD locks on the file open as `descriptor` (a
+// process that took the lock, whichever it handed the descriptor to since; open-file-
+// description locks name none).
+QList<t_lock_holder> lock_holders(int descriptor)
+{
+    struct stat status{};
+    QFile locks(QStringLiteral("/proc/locks"));
+    if (::fstat(descriptor, &status) != 0 || !locks.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray file = QStringLiteral("%1:%2:%3")
+                                .arg(major(status.st_dev), 2, 16, QLatin1Char('0'))
+                                .arg(minor(status.st_dev), 2, 16, QLatin1Char('0'))
+                                .arg(qulonglong(status.st_ino))
+                                .toLatin1();
+    QList<t_lock_holder> holders;
+    for (const QByteArray &line : locks.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.simplified().split(' ');
+        // "1: FLOCK ADVISORY WRITE <pid> <major>:<minor>:<inode> 0 EOF"; a waiter's has "->".
+        struct stat process{};
+        if (fields.size() < 6 || fields.at(1) != "FLOCK" || fields.at(5) != file
+            || ::stat(("/proc/" + fields.at(4)).constData(), &process) != 0)
+            continue;
+        holders.append({fields.at(4).toLongLong(), process.st_uid});
+    }
+    return holders;
+}
+
+// Whether the process the lock file names still runs.
+bool is_running(const QString &pid)
+{
+    return !pid.isEmpty() && (::kill(pid_t(pid.toLongLong()), 0) == 0 || errno == EPERM);
+}
+
+QString refusal(const QString &data_folder, int folder, int file)
+{
+    // No other user can open the folder or its lock file once it is private: a process of
+    // another user that holds a lock opened them before, and is no server of this folder.
+    const QList<t_lock_holder> holders = lock_holders(folder) + lock_holders(file);
+    for (const t_lock_holder &holder : holders) {
+        if (holder.user != ::geteuid() && holder.user != 0)
+            return QStringLiteral("The data folder \"%1\" is locked by process %2 of user %3, which is no server of "
+                                  "this folder: it opened the folder before the folder was made private. End that "
+                                  "process to start the server.")
+                .arg(data_folder)
+                .arg(holder.pid)
+                .arg(holder.user);
+    }
+    const QString named = holder_of(file);
+    const QString holder = !holders.isEmpty() ? QString::number(holders.first().pid)
+                                              : (is_running(named) ? named : QString());
     const QString by = holder.isEmpty() ? QStringLiteral("another server")
                                         : QStringLiteral("another server (process %1)").arg(holder);
     return QStringLiteral("The data folder \"%1\" is in use by %2; only one server runs on a data folder at a time.")
@@ -60,8 +120,7 @@ bool write_holder(int descriptor)
 // would have the server truncate and write whatever file it leads to, or make one elsewhere.
 int open_lock_file(int folder, const QString &path, QString &error)
 {
-    const int descriptor =
-        ::openat(folder, lock_file_name, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0644);
+    const int descriptor = open_private_file(folder, lock_file_name, O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK);
     if (descriptor < 0) {
         error = errno == ELOOP ? QStringLiteral("The lock file %1 of the data folder is a symbolic link; the server does "
                                                 "not follow it. Remove the link to start the server.")
@@ -96,7 +155,7 @@ bool lock_all(int folder, int file, const QString &data_folder, QString &error)
         return true;
     const int reason = errno;
     error = reason == EWOULDBLOCK || reason == EAGAIN || reason == EACCES
-                ? refusal(data_folder, holder_of(file))
+                ? refusal(data_folder, folder, file)
                 : QStringLiteral("Cannot lock the data folder \"%1\": %2").arg(data_folder, system_reason(reason));
     return false;
 }

@@ -14,7 +14,9 @@ namespace standin {
 // a program that locks that file by hand is seen as well. The system drops them when the
 // process ends, however it ends; the lock file keeps the holder's process id for the refusal.
 // The lock file is never followed through a link: a lock file that is not a plain file of
-// its own is refused rather than written.
+// its own is refused rather than written. The folder and the lock file are the server's
+// user's alone, so no other user can open them to hold a lock; one that opened them before
+// the folder was made private is named in the refusal, with its user.
 class t_data_folder_lock
 {
 public:

@@ -1,5 +1,7 @@
 #include "database_files.h"
 
+#include "private_files.h"
+
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -161,16 +163,17 @@ bool check_database_file(const QString &path, QString &error)
         error = QStringLiteral("The database %1 is not a plain file.").arg(path);
         return false;
     }
+    if (!check_writable(path, error))
+        return false;
     if (status.st_size > 0) {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) {
             error = QStringLiteral("Cannot read the database %1: %2").arg(path, file.errorString());
             return false;
         }
-        if (!check_header(path, status.st_size, file.read(database_header_size), error))
-            return false;
+        return check_header(path, status.st_size, file.read(database_header_size), error);
     }
-    return check_writable(path, error);
+    return true;
 }
 
 bool scan_write_ahead_log(const QString &path, t_log_scan &scan, QString &error)
@@ -239,10 +242,11 @@ bool keep_damaged_log_aside(const QString &path, const std::function<void(const 
     if (!scan.drops_frames())
         return true;
     const QString aside = damaged_file_name(log_path);
-    if (!QFile::copy(log_path, aside)) {
+    QString reason;
+    if (!copy_to_private_file(log_path, aside, reason)) {
         error = QStringLiteral("The write-ahead log %1 is damaged, and it cannot be kept as %2; the server does not "
-                               "start without keeping it.")
-                    .arg(log_path, aside);
+                               "start without keeping it. %3")
+                    .arg(log_path, aside, reason);
         return false;
     }
     const QString found =

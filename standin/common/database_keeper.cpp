@@ -1,5 +1,7 @@
 #include "database_keeper.h"
 
+#include "private_files.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDriver>
@@ -53,6 +55,8 @@ bool sync_folder(const QString &folder)
 bool copy_into_file(sqlite3 *source, const QString &target_path, QString &error)
 {
     sqlite3 *target = nullptr;
+    if (!make_private_file(target_path, error))
+        return false;
     int result = sqlite3_open_v2(QFile::encodeName(target_path).constData(), &target,
                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, nullptr);
     if (result == SQLITE_OK) {
@@ -97,6 +101,7 @@ bool write_back_database(sqlite3 *source, const QString &path, QStringList &kept
             error = QStringLiteral("cannot set %1 aside as %2").arg(found, aside);
             return false;
         }
+        make_private(aside);
         kept.append(aside);
     }
     if (::rename(QFile::encodeName(writing).constData(), QFile::encodeName(path).constData()) != 0

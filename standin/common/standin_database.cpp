@@ -2,6 +2,7 @@
 
 #include "database_files.h"
 #include "database_keeper.h"
+#include "private_files.h"
 
 #include <QSqlError>
 #include <QThread>
@@ -285,7 +286,9 @@ bool t_write_transaction::commit(const t_standin_database::t_work &work, QString
 
 bool t_standin_database::open(QString &error)
 {
-    if (!check_database_file(m_file_path, error) || !keep_damaged_log_aside(m_file_path, m_log, error))
+    // A new database is made for the server's user alone; its log and journal take its mode.
+    if (!check_database_file(m_file_path, error) || !keep_damaged_log_aside(m_file_path, m_log, error)
+        || !make_private_file(m_file_path, error))
         return false;
     // This thread's connection (which reads what the caller loads next) opens first, so that
     // Qt loads its SQLite driver here and not on the keeper's thread: a driver first loaded by

@@ -2,10 +2,10 @@
 
 #include "standin/catalogue/fixture_catalogue.h"
 #include "standin/common/data_folder_lock.h"
+#include "standin/common/private_files.h"
 #include "standin/service/catalogue_store.h"
 #include "standin/service/standin_service.h"
 
-#include <QDir>
 #include <QString>
 
 #include <algorithm>
@@ -152,8 +152,9 @@ __attribute__((visibility("default"))) void set_data_counter(int counter)
         return;
     }
     // Another server may run on the folder: its database is its own to write then.
-    QDir().mkpath(data_folder());
-    const auto folder_lock = standin::t_data_folder_lock::take(data_folder(), error);
+    const auto folder_lock = standin::make_private_folders(data_folder(), error)
+                                 ? standin::t_data_folder_lock::take(data_folder(), error)
+                                 : nullptr;
     if (!folder_lock || !standin::raise_kept_data_counter(data_folder(), counter, error))
         s.text = error.toStdString();
 }

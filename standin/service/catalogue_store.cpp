@@ -2,10 +2,10 @@
 
 #include "standin/catalogue/fixture_catalogue.h"
 #include "standin/common/data_folder_lock.h"
+#include "standin/common/private_files.h"
 #include "standin/common/standin_database.h"
 
 #include <QCryptographicHash>
-#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -234,10 +234,8 @@ bool kept_data_counter(const QString &data_folder, int &counter, QString &error)
 
 bool raise_kept_data_counter(const QString &data_folder, int at_least, QString &error)
 {
-    if (!QDir().mkpath(data_folder)) {
-        error = QStringLiteral("Cannot make the data folder \"%1\".").arg(data_folder);
+    if (!make_private_folders(data_folder, error))
         return false;
-    }
     t_standin_database database(standin_database_path(data_folder));
     return database.open(error)
         && database.write([&](QSqlDatabase &db, QString &write_error) { return raise_counter(db, at_least, write_error); },

@@ -8,12 +8,12 @@
 #include "standin/catalogue/fixture_catalogue.h"
 #include "standin/common/backup_channel.h"
 #include "standin/common/data_folder_lock.h"
+#include "standin/common/private_files.h"
 #include "standin/common/standin_database.h"
 #include "standin/handlers/build_handlers.h"
 #include "standin/handlers/catalogue_handlers.h"
 #include "tables/contained_process.h"
 
-#include <QDir>
 #include <QStandardPaths>
 
 #include <cstdio>
@@ -76,11 +76,15 @@ bool t_standin_service::start(std::string &error)
         error = "no data folder given";
         return false;
     }
-    if (!QDir().mkpath(data_folder)) {
-        error = "cannot make the data folder " + m_options.data_folder;
+    QString refusal;
+    if (!make_private_folders(data_folder, refusal)) {
+        error = refusal.toStdString();
         return false;
     }
-    QString refusal;
+    // A folder of an earlier server is closed to other users before its lock is taken, so
+    // that none of them can take it after.
+    if (const QString tightened = tighten_data_folder(data_folder); !tightened.isEmpty())
+        log_line(m_options, tightened);
     m_lock = t_data_folder_lock::take(data_folder, refusal);
     if (!m_lock) {
         error = refusal.toStdString();

@@ -3,7 +3,10 @@
 // over under it (it writes back what it holds, and a restart after SIGKILL serves it all), a
 // damaged log at start is kept whole and named, a damaged shared-memory file never stops it,
 // and a backup asked of the running server holds every acknowledged change.
+#include "standin/common/backup_channel.h"
 #include "standin/common/standin_database.h"
+
+#include "private_modes.h"
 
 #include "member_registration.h"
 #include "protocol/nuvel_proxy.h"
@@ -233,6 +236,7 @@ TEST(StandinFilesLost, WhatWasAcknowledgedSurvivesTheLossOfItsFiles)
         // Whatever was found at the database's path is kept beside it; the restart serves
         // every change acknowledged and none refused, and takes changes again.
         EXPECT_FALSE(kept_aside(data).isEmpty());
+        EXPECT_EQ(entries_not_private(data), QStringList()) << "what was written back and set aside as well";
         ASSERT_TRUE(program.start()) << program.output().toStdString();
         const QString again = program.login(QStringLiteral("alice"));
         ASSERT_FALSE(again.isEmpty());
@@ -274,6 +278,7 @@ TEST(StandinFilesLost, ADamagedWriteAheadLogIsKeptWholeAndTheStartSaysSo)
     ASSERT_EQ(kept.size(), 1);
     EXPECT_TRUE(program.output().contains(QDir(data).filePath(kept.first()))) << program.output().toStdString();
     EXPECT_EQ(read_file(QDir(data).filePath(kept.first())), log) << "the whole log, as it was found";
+    EXPECT_EQ(entries_not_private(data), QStringList()) << "the copy kept aside as well";
     session = program.login(QStringLiteral("alice"));
     ASSERT_FALSE(session.isEmpty()) << "the changes before the damage are served";
     const QStringList served = program.libraries(session);
@@ -336,15 +341,27 @@ TEST(StandinFilesLost, ABackupOfTheRunningServerHoldsEveryAcknowledgedChange)
     EXPECT_EQ(again.exit_code, 1);
     EXPECT_TRUE(again.output.contains(QStringLiteral("exists already"))) << again.output.toStdString();
     if (::geteuid() == 0 && nobody_can_run_the_standin_program()) {
-        // Only the folder's owner may ask: another user is refused by the server.
+        // Another user cannot reach the socket in the server's private folder; where the
+        // folder and the socket were opened to others by hand, the server refuses that user
+        // before it reads what it sent.
         ASSERT_EQ(::chmod(QFile::encodeName(folder.path()).constData(), 0755), 0);
-        const t_run stranger = backup(QStringLiteral("/tmp/standin-stranger-%1.sqlite").arg(::getpid()), [] {
-            if (::setgid(nobody) != 0 || ::setuid(nobody) != 0)
-                ::_exit(99);
-        });
-        EXPECT_EQ(stranger.exit_code, 1);
-        EXPECT_TRUE(stranger.output.contains(QStringLiteral("only the owner of the data folder")))
-            << stranger.output.toStdString();
+        const auto stranger = [&] {
+            return backup(QStringLiteral("/tmp/standin-stranger-%1.sqlite").arg(::getpid()), [] {
+                if (::setgid(nobody) != 0 || ::setuid(nobody) != 0)
+                    ::_exit(99);
+            });
+        };
+        const t_run unreached = stranger();
+        EXPECT_EQ(unreached.exit_code, 1);
+        EXPECT_TRUE(unreached.output.contains(QStringLiteral("cannot reach the server of the data folder")))
+            << unreached.output.toStdString();
+        ASSERT_EQ(::chmod(QFile::encodeName(data).constData(), 0755), 0);
+        ASSERT_EQ(::chmod(QFile::encodeName(standin::backup_socket_path(data)).constData(), 0666), 0);
+        const t_run refused = stranger();
+        EXPECT_EQ(refused.exit_code, 1);
+        EXPECT_TRUE(refused.output.contains(QStringLiteral("only the user the server runs as, and root")))
+            << refused.output.toStdString();
+        ASSERT_EQ(::chmod(QFile::encodeName(data).constData(), 0700), 0);
     }
     program.end(SIGKILL);
     const t_run stopped = backup(folder.path() + QStringLiteral("/none.sqlite"));
