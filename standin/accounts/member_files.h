@@ -10,6 +10,8 @@
 
 namespace standin {
 
+class t_folder_count;
+
 struct t_document_entry
 {
     QString name;
@@ -28,8 +30,9 @@ struct t_member_file_counts
 // is a t_member_path, which cannot name anything above that folder; links on disk that lead
 // out of it are refused as well. Writes are atomic. A new document or folder over the counts is
 // refused, and so is a listing of a folder that holds more than they allow (made before they
-// held). Errors come back as texts for the user. Not thread-safe: the account store serialises
-// the calls for each member.
+// held). A folder is made only while the member's folder count is given (folder_count.h): the
+// count says whether there is room, and every folder made is added to it. Errors come back as
+// texts for the user. Not thread-safe: the account store serialises the calls for each member.
 class t_member_files
 {
 public:
@@ -48,6 +51,13 @@ public:
     // ignored; an empty mask lists every document.
     bool list_documents(const t_member_path &folder, const QString &mask, QList<t_document_entry> &documents,
                         QString &error) const;
+
+    // Where the folders made from now on are counted (none: no folder is made); the count
+    // outlives the calls that make folders.
+    void count_folders_in(t_folder_count *count) { m_folder_count = count; }
+    // The member's folders at any depth as they are on disk, the server's build folders (and
+    // what they hold) left out.
+    qsizetype folders_on_disk() const;
 
     // A new folder inside an existing one; refused when an entry of that name exists.
     bool create_folder(const t_member_path &path, QString &error);
@@ -77,6 +87,7 @@ private:
 
     QString m_top;
     t_member_file_counts m_counts;
+    t_folder_count *m_folder_count = nullptr;
 };
 
 // "\projects\demo" for messages.

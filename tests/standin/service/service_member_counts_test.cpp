@@ -2,12 +2,15 @@
 // loopback: every road that adds an entry stops at the count with its reason before anything is
 // stored, and a folder filled past the counts before they held is refused with a reason instead
 // of being listed whole. The counts are lowered for the test; the server's own are far larger.
+#include "earlier_schema.h"
 #include "service_fixture.h"
 
 #include "standin/accounts/member_limits.h"
+#include "standin/common/standin_database.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSqlQuery>
 
 #include <functional>
 
@@ -168,6 +171,63 @@ TEST_F(StandinMemberCounts, EveryRoadThatAddsAnEntryStopsAtItsCountWithItsReason
     const auto listed = server.proxy()->exec_get_array_nuvel_document(session, QStringLiteral("\\a"), QString(), no_group);
     ASSERT_NE(listed, nullptr) << session.error_message.toStdString();
     EXPECT_EQ(listed->length(), documents_per_folder);
+}
+
+TEST_F(StandinMemberCounts, TheFoldersAMemberHasAreCountedAsTheyAreMadeAndOnDiskOnceForADatabaseOfTheReleaseBefore)
+{
+    // Two folders made through the server (one by a saved source), one made by hand meanwhile
+    // and the server's build folders, which never count.
+    ASSERT_TRUE(server.proxy()->exec_create_nuvel_folder(session, QStringLiteral("\\a"), no_group))
+        << session.error_message.toStdString();
+    QString refusal;
+    ASSERT_TRUE(save(QStringLiteral("\\a\\p.project"), QStringLiteral("sub\\x.c"), refusal)) << refusal.toStdString();
+    const auto prepare = [this](bool earlier_release) {
+        server.service.reset();
+        ASSERT_TRUE(QDir().mkpath(top + QStringLiteral("/by_hand")));
+        ASSERT_TRUE(QDir().mkpath(top + QStringLiteral("/a/.build/uno/obj")));
+        if (earlier_release) {
+            standin::t_standin_database database(standin::standin_database_path(server.data_folder()));
+            QString error;
+            QSqlDatabase db = database.connection(error);
+            ASSERT_TRUE(db.isOpen()) << error.toStdString();
+            make_schema_version_3(db);
+        }
+        server.start();
+        session.name = server.login(QStringLiteral("bob"), password);
+        ASSERT_FALSE(session.name.isEmpty());
+    };
+    // The count the server kept knows the two; the one made by hand is not walked for.
+    prepare(false);
+    for (const char *folder : {"\\b", "\\c"})
+        EXPECT_TRUE(server.proxy()->exec_create_nuvel_folder(session, QLatin1String(folder), no_group))
+            << folder << ": " << session.error_message.toStdString();
+    EXPECT_FALSE(server.proxy()->exec_create_nuvel_folder(session, QStringLiteral("\\d"), no_group));
+    EXPECT_EQ(session.error_message, too_many_folders);
+
+    // A database of the release before the count gets every folder on disk counted, once.
+    ASSERT_TRUE(QDir(top + QStringLiteral("/c")).removeRecursively());
+    ASSERT_TRUE(QDir(top + QStringLiteral("/b")).removeRecursively());
+    prepare(true);
+    EXPECT_TRUE(server.proxy()->exec_create_nuvel_folder(session, QStringLiteral("\\b"), no_group))
+        << session.error_message.toStdString();
+    EXPECT_FALSE(server.proxy()->exec_create_nuvel_folder(session, QStringLiteral("\\c"), no_group));
+    EXPECT_EQ(session.error_message, too_many_folders);
+    const auto folders = server.proxy()->exec_get_array_nuvel_folder(session, QString(), no_group);
+    ASSERT_NE(folders, nullptr) << session.error_message.toStdString();
+    EXPECT_EQ(folders->length(), 3);
+
+    server.service.reset();
+    standin::t_standin_database database(standin::standin_database_path(server.data_folder()));
+    QString error;
+    QSqlDatabase db = database.connection(error);
+    QSqlQuery query(db);
+    ASSERT_TRUE(query.exec(QStringLiteral("PRAGMA user_version")) && query.next());
+    EXPECT_EQ(query.value(0).toInt(), standin::t_standin_database::schema_version);
+    ASSERT_TRUE(query.exec(QStringLiteral("SELECT (SELECT COUNT(*) FROM setting WHERE name = 'folder_count_pending'), "
+                                          "(SELECT folders FROM member_folder_count)"))
+                && query.next());
+    EXPECT_EQ(query.value(0).toInt(), 0) << "the folders on disk are counted once";
+    EXPECT_EQ(query.value(1).toInt(), folders_per_member);
 }
 
 TEST_F(StandinMemberCounts, AFolderFilledPastTheCountsBeforeIsRefusedWithItsReasonInsteadOfListedWhole)
