@@ -1,6 +1,5 @@
 // The account store's member folders, documents and projects.
 #include "account_store.h"
-#include "member_limits.h"
 #include "project_document.h"
 #include "project_index.h"
 #include "record_json.h"
@@ -393,19 +392,18 @@ bool t_account_store::write_project(t_member_access &access, const t_member_path
     const bool readable = existed && read_project_document(existing_bytes, existing, reason);
     // A project that listed more files before the server held projects to the bound keeps them,
     // but lists no more.
+    const qsizetype bound = m_options.file_counts.sources_per_project;
     const qsizetype listed = document.sources.children.size();
     const qsizetype listed_before = readable ? qsizetype(existing.sources.children.size()) : 0;
-    if (listed > std::max(member_limits::sources_per_project, listed_before)) {
+    if (listed > std::max(bound, listed_before)) {
         error.set(store_error::invalid_input,
-                  listed_before > member_limits::sources_per_project
+                  listed_before > bound
                       ? QStringLiteral("A project lists at most %1 files; this one listed %2 before that held, and "
                                        "may keep them but not list more: it lists %3.")
-                            .arg(member_limits::sources_per_project)
+                            .arg(bound)
                             .arg(listed_before)
                             .arg(listed)
-                      : QStringLiteral("A project lists at most %1 files; this one lists %2.")
-                            .arg(member_limits::sources_per_project)
-                            .arg(listed));
+                      : QStringLiteral("A project lists at most %1 files; this one lists %2.").arg(bound).arg(listed));
         return false;
     }
     // The server keeps a project's key for its whole life; a new one gets the client's key

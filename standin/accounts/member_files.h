@@ -18,12 +18,13 @@ struct t_document_entry
     qint64 size_bytes = 0;
 };
 
-// How many entries a member's folders may hold; the server's own bounds unless a test lowers
-// them.
+// How many entries a member's folders may hold, and how many files a project lists; the server's
+// own bounds unless a test lowers them.
 struct t_member_file_counts
 {
     qsizetype documents_per_folder = member_limits::documents_per_folder;
     qsizetype folders_per_member = member_limits::folders_per_member;
+    qsizetype sources_per_project = member_limits::sources_per_project;
 };
 
 // One member's folders and documents on disk, below the member's own folder. Every place

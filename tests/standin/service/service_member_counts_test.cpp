@@ -269,17 +269,71 @@ TEST_F(StandinMemberCounts, AProjectListsAtMostAsManyFilesAsAFolderHolds)
             project.array_source->append().name = QStringLiteral("missing%1.c").arg(i);
     };
     const qsizetype bound = standin::member_limits::sources_per_project;
+    // A call of 5,000 files takes seconds under the sanitizers; on a loaded machine more than the
+    // usual time-out, so the client waits longer for these two.
+    const std::unique_ptr<INuvel> proxy =
+        create_nuvel_service(QStringLiteral("127.0.0.1"), server.service->port(), true, 180000, server.feedback);
     t_soap_project_message message;
     message.name = session.name;
     t_soap_project_base over;
     list_files(over, bound + 1);
-    EXPECT_FALSE(server.proxy()->exec_save_project(message, over, no_group));
+    EXPECT_FALSE(proxy->exec_save_project(message, over, no_group));
     EXPECT_EQ(message.error_message,
               QStringLiteral("A project lists at most %1 files; this one lists %2.").arg(bound).arg(bound + 1));
     EXPECT_EQ(on_disk(QString(), QDir::Files), QStringList());
 
     t_soap_project_base at_bound;
     list_files(at_bound, bound);
-    EXPECT_TRUE(server.proxy()->exec_save_project(message, at_bound, no_group)) << message.error_message.toStdString();
+    EXPECT_TRUE(proxy->exec_save_project(message, at_bound, no_group)) << message.error_message.toStdString();
     EXPECT_EQ(on_disk(QString(), QDir::Files), QStringList({QStringLiteral("big.project")}));
+}
+
+TEST(StandinProjectBound, AProjectThatListedMoreFilesBeforeTheBoundIsSavedAsLongAsItDoesNotGrow)
+{
+    int bound = 0; // the server's own at first: a server before a lower bound held
+    StandinServiceFixture server(false, [&bound](standin::t_standin_options &options) {
+        options.sources_per_project = bound;
+    });
+    ASSERT_TRUE(server.register_member(QStringLiteral("bob"), password));
+    // Saves the project listing that many files; the session's error text when refused.
+    const auto save = [&](const QString &project, int files, QString &refusal) {
+        t_soap_project_message message;
+        message.name = server.login(QStringLiteral("bob"), password);
+        t_soap_project_base base;
+        base.project_header->name = project;
+        for (int i = 0; i < files; ++i)
+            base.array_source->append().name = QStringLiteral("f%1.c").arg(i);
+        const bool saved = server.proxy()->exec_save_project(message, base, no_group);
+        refusal = message.error_message;
+        return saved;
+    };
+    QString refusal;
+    ASSERT_TRUE(save(QStringLiteral("\\old.project"), 5, refusal)) << refusal.toStdString();
+    bound = 3;
+    server.restart();
+
+    struct t_case
+    {
+        const char *project;
+        int files;
+        QString refusal; // empty: saved
+    };
+    const t_case cases[] = {
+        {"\\old.project", 5, {}},
+        {"\\old.project", 6,
+         QStringLiteral("A project lists at most 3 files; this one listed 5 before that held, and may keep them but "
+                        "not list more: it lists 6.")},
+        {"\\old.project", 4, {}},
+        {"\\old.project", 5,
+         QStringLiteral("A project lists at most 3 files; this one listed 4 before that held, and may keep them but "
+                        "not list more: it lists 5.")},
+        {"\\old.project", 3, {}},
+        {"\\old.project", 4, QStringLiteral("A project lists at most 3 files; this one lists 4.")},
+        {"\\new.project", 4, QStringLiteral("A project lists at most 3 files; this one lists 4.")},
+    };
+    for (const t_case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.project << " with " << c.files << " files");
+        EXPECT_EQ(save(QLatin1String(c.project), c.files, refusal), c.refusal.isEmpty());
+        EXPECT_EQ(refusal, c.refusal);
+    }
 }
