@@ -6,6 +6,7 @@
 #include "standin/accounts/account_store.h"
 #include "standin/service/standin_service.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -56,13 +57,14 @@ struct t_member_folder
         if (!store.add_member(member, member_password, error))
             std::abort();
         const QString session = session_of(store);
+        const QString top = QDir(data() + QStringLiteral("/members")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).value(0);
         for (int i = 0; i < folders; ++i) {
-            const QString folder = QStringLiteral("\\f%1").arg(i);
-            if (!store.create_folder(session, folder, error))
+            if (!store.create_folder(session, QStringLiteral("\\f%1").arg(i), error))
                 std::abort();
+            // The documents count for nothing here: written straight to disk.
             for (int d = 0; d < documents_per_folder; ++d) {
-                if (!store.save_source(session, folder + QStringLiteral("\\p.project"), QStringLiteral("d%1.c").arg(d),
-                                       "int x;\n", error))
+                QFile document(data() + QStringLiteral("/members/%1/f%2/d%3.c").arg(top).arg(i).arg(d));
+                if (!document.open(QIODevice::WriteOnly))
                     std::abort();
             }
         }
@@ -95,6 +97,6 @@ void BM_CreateFolder(benchmark::State &state)
             state.SkipWithError(error.message.toStdString().c_str());
     }
 }
-BENCHMARK(BM_CreateFolder)->ArgName("folders")->Arg(10)->Arg(4990)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CreateFolder)->ArgName("folders")->Arg(10)->Arg(4990)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 } // namespace

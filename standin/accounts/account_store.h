@@ -229,9 +229,9 @@ private:
     // How a request names its place, read once its session is known: a path of the member's
     // folders, a project document's path, or a source named relative to its project document.
     using t_place_reader = std::function<bool(t_member_path &place, t_store_error &error)>;
-    static t_place_reader folder_place(const QString &text);
-    static t_place_reader project_place(const QString &text);
-    static t_place_reader source_place(const QString &project_path, const QString &source_name);
+    static t_place_reader place_at(const QString &text);
+    static t_place_reader project_at(const QString &text);
+    static t_place_reader source_at(const QString &project_path, const QString &source_name);
     // Every operation on a member's files starts here: the session's member, the place the
     // request names (when `read_place` is given), and that member's files locked. None, with the
     // client's error, when the session is not live or the place is refused.

@@ -72,17 +72,17 @@ bool project_path(const QString &text, t_member_path &path, t_store_error &error
 
 } // namespace
 
-t_account_store::t_place_reader t_account_store::folder_place(const QString &text)
+t_account_store::t_place_reader t_account_store::place_at(const QString &text)
 {
     return [text](t_member_path &place, t_store_error &error) { return parse_path(text, place, error); };
 }
 
-t_account_store::t_place_reader t_account_store::project_place(const QString &text)
+t_account_store::t_place_reader t_account_store::project_at(const QString &text)
 {
     return [text](t_member_path &place, t_store_error &error) { return project_path(text, place, error); };
 }
 
-t_account_store::t_place_reader t_account_store::source_place(const QString &project_path_text,
+t_account_store::t_place_reader t_account_store::source_at(const QString &project_path_text,
                                                               const QString &source_name)
 {
     return [project_path_text, source_name](t_member_path &place, t_store_error &error) {
@@ -142,10 +142,10 @@ bool t_account_store::write_document(t_member_access &access, const t_member_pat
 bool t_account_store::list_folders(const QString &session_id, const QString &path_text, QStringList &names,
                                    t_store_error &error) const
 {
-    const auto access = member_access(session_id, error, folder_place(path_text));
-    QString reason;
+    const auto access = member_access(session_id, error, place_at(path_text));
     if (!access)
         return false;
+    QString reason;
     if (access->files.list_folders(access->place, names, reason))
         return true;
     error.set(store_error::file_refused, reason);
@@ -155,10 +155,10 @@ bool t_account_store::list_folders(const QString &session_id, const QString &pat
 bool t_account_store::list_documents(const QString &session_id, const QString &path_text, const QString &mask,
                                      QList<t_document_entry> &documents, t_store_error &error) const
 {
-    const auto access = member_access(session_id, error, folder_place(path_text));
-    QString reason;
+    const auto access = member_access(session_id, error, place_at(path_text));
     if (!access)
         return false;
+    QString reason;
     if (access->files.list_documents(access->place, mask, documents, reason))
         return true;
     error.set(store_error::file_refused, reason);
@@ -167,7 +167,7 @@ bool t_account_store::list_documents(const QString &session_id, const QString &p
 
 bool t_account_store::create_folder(const QString &session_id, const QString &path_text, t_store_error &error)
 {
-    auto access = member_access(session_id, error, folder_place(path_text));
+    auto access = member_access(session_id, error, place_at(path_text));
     return access && change_member_files(*access, error, [&](QSqlDatabase &, QString &, std::function<void()> &) {
         QString reason;
         if (!access->files.create_folder(access->place, reason))
@@ -191,7 +191,7 @@ bool t_account_store::rename_document(const QString &session_id, const QString &
 bool t_account_store::rename_entry(const QString &session_id, const QString &old_path, const QString &new_name,
                                    bool is_folder, t_store_error &error)
 {
-    auto access = member_access(session_id, error, folder_place(old_path));
+    auto access = member_access(session_id, error, place_at(old_path));
     if (!access)
         return false;
     const t_member_record *member = &access->member;
@@ -255,10 +255,10 @@ bool t_account_store::rename_entry(const QString &session_id, const QString &old
 bool t_account_store::read_source(const QString &session_id, const QString &project_path_text,
                                   const QString &source_name, QByteArray &text, t_store_error &error) const
 {
-    const auto access = member_access(session_id, error, source_place(project_path_text, source_name));
-    QString reason;
+    const auto access = member_access(session_id, error, source_at(project_path_text, source_name));
     if (!access)
         return false;
+    QString reason;
     if (access->files.read(access->place, text, reason))
         return true;
     error.set(store_error::not_found, reason);
@@ -268,7 +268,7 @@ bool t_account_store::read_source(const QString &session_id, const QString &proj
 bool t_account_store::save_source(const QString &session_id, const QString &project_path_text,
                                   const QString &source_name, const QByteArray &text, t_store_error &error)
 {
-    auto access = member_access(session_id, error, source_place(project_path_text, source_name));
+    auto access = member_access(session_id, error, source_at(project_path_text, source_name));
     if (!access)
         return false;
     // A project document is one by its name, or by the index whatever it is named now.
@@ -305,7 +305,7 @@ bool t_account_store::create_project_from_template(const QString &session_id, co
                                                    const QString &title, const QString &template_key,
                                                    QString &document_path, t_store_error &error)
 {
-    auto access = member_access(session_id, error, folder_place(folder_path));
+    auto access = member_access(session_id, error, place_at(folder_path));
     if (!access)
         return false;
     const t_member_path &folder = access->place;
@@ -441,7 +441,7 @@ bool t_account_store::write_project(t_member_access &access, const t_member_path
 bool t_account_store::open_project(const QString &session_id, t_wire_node &project_base, t_store_error &error)
 {
     const QString requested = header_name(project_base);
-    auto access = member_access(session_id, error, project_place(requested));
+    auto access = member_access(session_id, error, project_at(requested));
     if (!access)
         return false;
     const t_member_record *member = &access->member;
@@ -503,14 +503,14 @@ bool t_account_store::open_project(const QString &session_id, t_wire_node &proje
 
 bool t_account_store::save_project(const QString &session_id, t_wire_node &project_base, t_store_error &error)
 {
-    auto access = member_access(session_id, error, project_place(header_name(project_base)));
+    auto access = member_access(session_id, error, project_at(header_name(project_base)));
     return access && write_project(*access, access->place, project_base, false, error);
 }
 
 bool t_account_store::save_project_as(const QString &session_id, const QString &new_path, t_wire_node &project_base,
                                       t_store_error &error)
 {
-    auto access = member_access(session_id, error, project_place(new_path));
+    auto access = member_access(session_id, error, project_at(new_path));
     if (!access)
         return false;
     const t_member_path &target = access->place;
