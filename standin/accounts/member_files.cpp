@@ -182,8 +182,12 @@ bool t_member_files::has_room_for_documents(const t_member_path &folder, qsizety
 
 QString t_member_files::entry_named(const t_member_path &folder, const QString &name) const
 {
-    const QStringList entries = QDir(disk_path(folder)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
-    for (const QString &entry : entries) {
+    // Read as the folder holds them, unsorted: a folder of thousands of entries costs a pass over
+    // their names.
+    QDirIterator it(disk_path(folder), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    while (it.hasNext()) {
+        it.next();
+        const QString entry = it.fileName();
         if (entry.compare(name, Qt::CaseInsensitive) == 0)
             return entry;
     }
