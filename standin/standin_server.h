@@ -31,10 +31,11 @@ struct t_standin_options
     std::string administrator;
     // Registrations one client address may make per minute.
     int registrations_per_minute = 5;
-    // How many documents one folder and folders one member may hold; 0: the server's own
-    // bounds (see accounts/member_limits.h). Tests lower them.
+    // How many documents one folder and folders one member may hold, and files one project
+    // lists; 0: the server's own bounds (see accounts/member_limits.h). Tests lower them.
     int documents_per_folder = 0;
     int folders_per_member = 0;
+    int sources_per_project = 0;
     // The sandbox program that builds run in; when it cannot start, only a server on loopback
     // builds without it, unless the risk is accepted here.
     std::string sandbox_program = "bwrap";

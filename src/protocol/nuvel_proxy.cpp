@@ -798,24 +798,20 @@ bool TNuvel_Proxy::exec_preprocess_file(const t_soap_compile_base_data &a_compil
                                         t_soap_target &a_target, QString &a_text,
                                         const QString &a_filename)
 {
-    t_operation call(*this, "exec_preprocess_file");
-    call.send("a_compile_base_data", a_compile_base_data);
-    call.send("a_target", a_target);
-    call.send("a_text", a_text);
-    call.send("a_filename", a_filename);
-    call.exchange();
-    const bool result = call.result_bool();
-    call.receive("a_target", a_target);
-    call.receive("a_text", a_text);
-    call.commit();
-    return result;
+    return exec_file_text_step("exec_preprocess_file", a_compile_base_data, a_target, a_text, a_filename);
 }
 
 bool TNuvel_Proxy::exec_syntax_check_file(const t_soap_compile_base_data &a_compile_base_data,
                                           t_soap_target &a_target, QString &a_text,
                                           const QString &a_filename)
 {
-    t_operation call(*this, "exec_syntax_check_file");
+    return exec_file_text_step("exec_syntax_check_file", a_compile_base_data, a_target, a_text, a_filename);
+}
+
+bool TNuvel_Proxy::exec_file_text_step(const char *operation, const t_soap_compile_base_data &a_compile_base_data,
+                                       t_soap_target &a_target, QString &a_text, const QString &a_filename)
+{
+    t_operation call(*this, operation);
     call.send("a_compile_base_data", a_compile_base_data);
     call.send("a_target", a_target);
     call.send("a_text", a_text);

@@ -133,6 +133,10 @@ public:
 private:
     class t_operation;
 
+    // A step on one file that answers with a text (preprocess, syntax check), by its operation's name.
+    bool exec_file_text_step(const char *operation, const t_soap_compile_base_data &a_compile_base_data,
+                             t_soap_target &a_target, QString &a_text, const QString &a_filename);
+
     TBinaryFormatter m_formatter;
     std::unique_ptr<t_transport> m_transport;
     t_call_feedback &m_feedback;

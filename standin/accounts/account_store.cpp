@@ -1,6 +1,7 @@
 #include "account_store.h"
 
 #include "account_rows.h"
+#include "folder_count.h"
 #include "member_input.h"
 #include "project_index.h"
 
@@ -25,9 +26,10 @@ const QString state_file_name = QStringLiteral("accounts.json");
 const QString imported_state_file_name = QStringLiteral("accounts.json.imported");
 const QString members_folder_name = QStringLiteral("members");
 const QString member_status = QStringLiteral("active");
-// Set while the projects on disk are still to be read into the project index: by the schema
-// step that made the index.
+// Set while the projects on disk are still to be read into the project index, and while the
+// folders on disk are still to be counted: by the schema steps that made the index and the count.
 const QString project_index_pending = QStringLiteral("project_index_pending");
+const QString folder_count_pending = QStringLiteral("folder_count_pending");
 
 QByteArray session_hash(const QString &session_id)
 {
@@ -148,16 +150,27 @@ bool t_account_store::open(QString &error)
         }
     }
     m_state = std::move(state);
-    return index_projects_once(error);
+    return catch_up_once(
+               project_index_pending, QStringLiteral("index the projects"),
+               [&](QSqlDatabase &connection, const t_member_record &member, QString &write_error) {
+                   return index_projects_on_disk(connection, member.key, files_of(member), write_error);
+               },
+               error)
+           && catch_up_once(
+               folder_count_pending, QStringLiteral("count the folders"),
+               [&](QSqlDatabase &connection, const t_member_record &member, QString &write_error) {
+                   return set_folder_count(connection, member.key, files_of(member).folders_on_disk(), write_error);
+               },
+               error);
 }
 
-bool t_account_store::index_projects_once(QString &error)
+bool t_account_store::catch_up_once(const QString &pending, const QString &what, const t_member_catch_up &work,
+                                    QString &error)
 {
     QSqlDatabase db = m_database->connection(error);
     QSqlQuery query(db);
-    if (!db.isValid() || !run_sql(query, QStringLiteral("SELECT value FROM setting WHERE name = ?"),
-                                  {project_index_pending}, error)) {
-        error = QStringLiteral("Cannot read the project index of %1: %2").arg(m_database->file_path(), error);
+    if (!db.isValid() || !run_sql(query, QStringLiteral("SELECT value FROM setting WHERE name = ?"), {pending}, error)) {
+        error = QStringLiteral("Cannot read the settings of %1: %2").arg(m_database->file_path(), error);
         return false;
     }
     if (!query.next() || query.value(0).toInt() == 0)
@@ -167,16 +180,15 @@ bool t_account_store::index_projects_once(QString &error)
     if (m_database->write(
             [&](QSqlDatabase &connection, QString &write_error) {
                 for (const t_member_record &member : std::as_const(m_state.members)) {
-                    if (!index_projects_on_disk(connection, member.key, files_of(member), write_error))
+                    if (!work(connection, member, write_error))
                         return false;
                 }
                 QSqlQuery done(connection);
-                return run_sql(done, QStringLiteral("DELETE FROM setting WHERE name = ?"), {project_index_pending},
-                               write_error);
+                return run_sql(done, QStringLiteral("DELETE FROM setting WHERE name = ?"), {pending}, write_error);
             },
             reason))
         return true;
-    error = QStringLiteral("Cannot index the projects of %1: %2").arg(m_database->file_path(), reason);
+    error = QStringLiteral("Cannot %1 of %2: %3").arg(what, m_database->file_path(), reason);
     return false;
 }
 
@@ -222,8 +234,15 @@ bool t_account_store::import_state_file(QString &error)
         }
         made.append(folder);
     }
+    // The members' folders may hold what the earlier server kept: they are counted with them.
     if (!m_database->write([&](QSqlDatabase &connection, QString &write_error) {
-            return put_state_rows(connection, state, write_error);
+            if (!put_state_rows(connection, state, write_error))
+                return false;
+            for (const t_member_record &member : std::as_const(state.members)) {
+                if (!set_folder_count(connection, member.key, files_of(member).folders_on_disk(), write_error))
+                    return false;
+            }
+            return true;
         }, reason)) {
         remove_made();
         error = QStringLiteral("Cannot take over %1: %2").arg(file.fileName(), reason);
@@ -270,18 +289,30 @@ bool t_account_store::t_change_lock::begun(t_store_error &error) const
     return false;
 }
 
-bool t_account_store::change_indexed_files(t_store_error &error, const t_indexed_work &work)
+bool t_account_store::change_member_files(t_member_access &access, t_store_error &error, const t_indexed_work &work)
 {
     std::lock_guard writer(m_writer_mutex);
     t_write_transaction transaction(*m_database);
     std::function<void()> undo;
+    // Made on the database's thread, where the transaction runs; what it made is removed here.
+    std::optional<t_folder_count> count;
     QString reason;
-    if (transaction.begun(reason)
-        && transaction.commit([&](QSqlDatabase &db, QString &write_error) { return work(db, write_error, undo); },
-                              reason))
+    const auto counted_work = [&](QSqlDatabase &db, QString &write_error) {
+        count.emplace(db, access.member.key);
+        access.files.count_folders_in(&*count);
+        const bool done = work(db, write_error, undo);
+        access.files.count_folders_in(nullptr);
+        if (count->failure().isEmpty())
+            return done;
+        write_error = count->failure();
+        return false;
+    };
+    if (transaction.begun(reason) && transaction.commit(counted_work, reason))
         return error.number == store_error::none;
     if (undo)
         undo();
+    if (count)
+        count->remove_made();
     refuse_storage(error);
     return false;
 }
@@ -359,21 +390,6 @@ std::mutex &t_account_store::files_mutex(const QString &member_key) const
     if (!mutex)
         mutex = std::make_shared<std::mutex>();
     return *mutex;
-}
-
-std::optional<t_account_store::t_member_access> t_account_store::member_access(const QString &session_id,
-                                                                                t_store_error &error) const
-{
-    t_member_record member;
-    {
-        std::shared_lock lock(m_mutex);
-        const t_member_record *found = session_member(session_id, error);
-        if (!found)
-            return std::nullopt;
-        member = *found;
-    }
-    std::mutex &files = files_mutex(member.key);
-    return t_member_access{std::move(member), std::unique_lock(files)};
 }
 
 void t_account_store::send_mail(const t_outgoing_mail &mail) const

@@ -217,36 +217,54 @@ private:
         std::unique_lock<std::shared_mutex> m_records;
     };
 
-    // A member of a live session with that member's files locked for this caller.
+    // A member of a live session with that member's files locked for this caller, and the place
+    // in them the request names (the top folder when it names none).
     struct t_member_access
     {
         t_member_record member;
         std::unique_lock<std::mutex> files_lock;
+        t_member_files files;
+        t_member_path place;
     };
+    // How a request names its place, read once its session is known: a path of the member's
+    // folders, a project document's path, or a source named relative to its project document.
+    using t_place_reader = std::function<bool(t_member_path &place, t_store_error &error)>;
+    static t_place_reader place_at(const QString &text);
+    static t_place_reader project_at(const QString &text);
+    static t_place_reader source_at(const QString &project_path, const QString &source_name);
+    // Every operation on a member's files starts here: the session's member, the place the
+    // request names (when `read_place` is given), and that member's files locked. None, with the
+    // client's error, when the session is not live or the place is refused.
+    std::optional<t_member_access> member_access(const QString &session_id, t_store_error &error,
+                                                 const t_place_reader &read_place = {}) const;
 
-    // A change of a member's files that the project index follows: `work` changes files and
-    // index in one write transaction of the database. It refuses the request by setting the
-    // error (the transaction keeps what it wrote to the index), answers false when the index
-    // could not be written, and sets `undo` once it has changed files, so that they are put
-    // back when the transaction is not committed. The caller holds the member's files lock.
+    // A change of a member's files that the project index and the folder count follow: `work`
+    // changes files, index and count (the files' own count is set while it runs) in one write
+    // transaction of the database. It refuses the request by setting the error (the transaction
+    // keeps what it wrote), answers false when the index could not be written, and sets `undo`
+    // once it has changed files, so that they are put back (and the folders it made removed)
+    // when the transaction is not committed.
     using t_indexed_work = std::function<bool(QSqlDatabase &db, QString &write_error, std::function<void()> &undo)>;
-    bool change_indexed_files(t_store_error &error, const t_indexed_work &work);
+    bool change_member_files(t_member_access &access, t_store_error &error, const t_indexed_work &work);
+    // The folder and every missing one above it, counted in a transaction of their own; nothing
+    // is written when the folder is there.
+    bool make_folders(t_member_access &access, const t_member_path &folder, t_store_error &error);
+    // Writes a document whole, making (and counting) the folders it needs.
+    bool write_document(t_member_access &access, const t_member_path &path, const QByteArray &bytes,
+                        t_store_error &error);
 
     bool import_state_file(QString &error);
-    // Reads the projects on disk into the project index once, when the database asks for it.
-    bool index_projects_once(QString &error);
+    // What a database gets once, for every member, while its setting `pending` says so: the
+    // projects on disk read into the project index, the folders on disk counted.
+    using t_member_catch_up = std::function<bool(QSqlDatabase &db, const t_member_record &member, QString &error)>;
+    bool catch_up_once(const QString &pending, const QString &what, const t_member_catch_up &work, QString &error);
     const t_member_record *session_member(const QString &session_id, t_store_error &error) const;
-    std::optional<t_member_access> member_access(const QString &session_id, t_store_error &error) const;
     std::mutex &files_mutex(const QString &member_key) const;
     t_member_files files_of(const t_member_record &member) const;
-    bool parse_path(const QString &text, t_member_path &path, t_store_error &error) const;
-    bool source_path(const QString &project_path, const QString &source_name, t_member_path &path,
-                     t_store_error &error) const;
-    bool project_path(const QString &text, t_member_path &path, t_store_error &error) const;
     bool rename_entry(const QString &session_id, const QString &old_path, const QString &new_name, bool is_folder,
                       t_store_error &error);
-    bool write_project(const t_member_record &member, const t_member_path &path, t_wire_node &project_base,
-                       bool new_key, t_store_error &error);
+    bool write_project(t_member_access &access, const t_member_path &path, t_wire_node &project_base, bool new_key,
+                       t_store_error &error);
     // Writes the change in the lock's transaction and, when that was committed, into the
     // records in memory.
     bool commit(t_change_lock &lock, const t_change &change, t_store_error &error);

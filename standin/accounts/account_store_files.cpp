@@ -1,6 +1,5 @@
 // The account store's member folders, documents and projects.
 #include "account_store.h"
-#include "member_limits.h"
 #include "project_document.h"
 #include "project_index.h"
 #include "record_json.h"
@@ -12,6 +11,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QUuid>
+
+#include <algorithm>
 
 namespace standin {
 namespace {
@@ -48,9 +49,7 @@ bool is_project_name(const t_member_path &path)
     return path.name().endsWith(project_suffix, Qt::CaseInsensitive);
 }
 
-} // namespace
-
-bool t_account_store::parse_path(const QString &text, t_member_path &path, t_store_error &error) const
+bool parse_path(const QString &text, t_member_path &path, t_store_error &error)
 {
     QString reason;
     if (t_member_path::parse(text, path, reason))
@@ -59,7 +58,7 @@ bool t_account_store::parse_path(const QString &text, t_member_path &path, t_sto
     return false;
 }
 
-bool t_account_store::project_path(const QString &text, t_member_path &path, t_store_error &error) const
+bool project_path(const QString &text, t_member_path &path, t_store_error &error)
 {
     if (!parse_path(text, path, error))
         return false;
@@ -71,29 +70,83 @@ bool t_account_store::project_path(const QString &text, t_member_path &path, t_s
     return true;
 }
 
-bool t_account_store::source_path(const QString &project_path_text, const QString &source_name, t_member_path &path,
-                                  t_store_error &error) const
+} // namespace
+
+t_account_store::t_place_reader t_account_store::place_at(const QString &text)
 {
-    t_member_path project;
-    if (!parse_path(project_path_text, project, error))
+    return [text](t_member_path &place, t_store_error &error) { return parse_path(text, place, error); };
+}
+
+t_account_store::t_place_reader t_account_store::project_at(const QString &text)
+{
+    return [text](t_member_path &place, t_store_error &error) { return project_path(text, place, error); };
+}
+
+t_account_store::t_place_reader t_account_store::source_at(const QString &project_path_text,
+                                                              const QString &source_name)
+{
+    return [project_path_text, source_name](t_member_path &place, t_store_error &error) {
+        t_member_path project;
+        if (!parse_path(project_path_text, project, error))
+            return false;
+        QString reason;
+        if (t_member_path::resolve_relative(project, source_name, place, reason))
+            return true;
+        error.set(store_error::path_refused, reason);
         return false;
-    QString reason;
-    if (t_member_path::resolve_relative(project, source_name, path, reason))
+    };
+}
+
+std::optional<t_account_store::t_member_access> t_account_store::member_access(const QString &session_id,
+                                                                                t_store_error &error,
+                                                                                const t_place_reader &read_place) const
+{
+    std::optional<t_member_record> member;
+    {
+        std::shared_lock lock(m_mutex);
+        if (const t_member_record *found = session_member(session_id, error))
+            member = *found;
+    }
+    t_member_path place;
+    if (!member || (read_place && !read_place(place, error)))
+        return std::nullopt;
+    t_member_files files = files_of(*member);
+    std::mutex &files_mutex_of_member = files_mutex(member->key);
+    return t_member_access{std::move(*member), std::unique_lock(files_mutex_of_member), std::move(files), place};
+}
+
+bool t_account_store::make_folders(t_member_access &access, const t_member_path &folder, t_store_error &error)
+{
+    if (access.files.is_folder(folder))
         return true;
-    error.set(store_error::path_refused, reason);
+    return change_member_files(access, error, [&](QSqlDatabase &, QString &, std::function<void()> &) {
+        QString reason;
+        if (!access.files.make_folders(folder, reason))
+            error.set(store_error::file_refused, reason);
+        return true;
+    });
+}
+
+bool t_account_store::write_document(t_member_access &access, const t_member_path &path, const QByteArray &bytes,
+                                     t_store_error &error)
+{
+    QString reason;
+    if (!make_folders(access, path.parent(), error))
+        return false;
+    if (access.files.write(path, bytes, reason))
+        return true;
+    error.set(store_error::file_refused, reason);
     return false;
 }
 
 bool t_account_store::list_folders(const QString &session_id, const QString &path_text, QStringList &names,
                                    t_store_error &error) const
 {
-    const auto access = member_access(session_id, error);
-    const t_member_record *member = access ? &access->member : nullptr;
-    t_member_path path;
-    if (!member || !parse_path(path_text, path, error))
+    const auto access = member_access(session_id, error, place_at(path_text));
+    if (!access)
         return false;
     QString reason;
-    if (files_of(*member).list_folders(path, names, reason))
+    if (access->files.list_folders(access->place, names, reason))
         return true;
     error.set(store_error::file_refused, reason);
     return false;
@@ -102,13 +155,11 @@ bool t_account_store::list_folders(const QString &session_id, const QString &pat
 bool t_account_store::list_documents(const QString &session_id, const QString &path_text, const QString &mask,
                                      QList<t_document_entry> &documents, t_store_error &error) const
 {
-    const auto access = member_access(session_id, error);
-    const t_member_record *member = access ? &access->member : nullptr;
-    t_member_path path;
-    if (!member || !parse_path(path_text, path, error))
+    const auto access = member_access(session_id, error, place_at(path_text));
+    if (!access)
         return false;
     QString reason;
-    if (files_of(*member).list_documents(path, mask, documents, reason))
+    if (access->files.list_documents(access->place, mask, documents, reason))
         return true;
     error.set(store_error::file_refused, reason);
     return false;
@@ -116,17 +167,13 @@ bool t_account_store::list_documents(const QString &session_id, const QString &p
 
 bool t_account_store::create_folder(const QString &session_id, const QString &path_text, t_store_error &error)
 {
-    const auto access = member_access(session_id, error);
-    const t_member_record *member = access ? &access->member : nullptr;
-    t_member_path path;
-    if (!member || !parse_path(path_text, path, error))
-        return false;
-    t_member_files files = files_of(*member);
-    QString reason;
-    if (files.create_folder(path, reason))
+    auto access = member_access(session_id, error, place_at(path_text));
+    return access && change_member_files(*access, error, [&](QSqlDatabase &, QString &, std::function<void()> &) {
+        QString reason;
+        if (!access->files.create_folder(access->place, reason))
+            error.set(store_error::file_refused, reason);
         return true;
-    error.set(store_error::file_refused, reason);
-    return false;
+    });
 }
 
 bool t_account_store::rename_folder(const QString &session_id, const QString &old_path, const QString &new_name,
@@ -144,11 +191,12 @@ bool t_account_store::rename_document(const QString &session_id, const QString &
 bool t_account_store::rename_entry(const QString &session_id, const QString &old_path, const QString &new_name,
                                    bool is_folder, t_store_error &error)
 {
-    const auto access = member_access(session_id, error);
-    const t_member_record *member = access ? &access->member : nullptr;
-    t_member_path from;
-    if (!member || !parse_path(old_path, from, error))
+    auto access = member_access(session_id, error, place_at(old_path));
+    if (!access)
         return false;
+    const t_member_record *member = &access->member;
+    t_member_files &files = access->files;
+    const t_member_path from = access->place;
     // The new name is normally a bare name in the same folder; a path names the new place.
     t_member_path to;
     if (new_name.contains(QLatin1Char('\\'))) {
@@ -162,8 +210,7 @@ bool t_account_store::rename_entry(const QString &session_id, const QString &old
         }
         to = from.parent().child(new_name);
     }
-    t_member_files files = files_of(*member);
-    return change_indexed_files(error, [&](QSqlDatabase &db, QString &write_error, std::function<void()> &undo) {
+    return change_member_files(*access, error, [&](QSqlDatabase &db, QString &write_error, std::function<void()> &undo) {
         // A project the index lists but whose document is gone keeps no file.
         QList<qint64> gone;
         std::optional<t_lost_source> lost;
@@ -208,13 +255,11 @@ bool t_account_store::rename_entry(const QString &session_id, const QString &old
 bool t_account_store::read_source(const QString &session_id, const QString &project_path_text,
                                   const QString &source_name, QByteArray &text, t_store_error &error) const
 {
-    const auto access = member_access(session_id, error);
-    const t_member_record *member = access ? &access->member : nullptr;
-    t_member_path path;
-    if (!member || !source_path(project_path_text, source_name, path, error))
+    const auto access = member_access(session_id, error, source_at(project_path_text, source_name));
+    if (!access)
         return false;
     QString reason;
-    if (files_of(*member).read(path, text, reason))
+    if (access->files.read(access->place, text, reason))
         return true;
     error.set(store_error::not_found, reason);
     return false;
@@ -223,16 +268,15 @@ bool t_account_store::read_source(const QString &session_id, const QString &proj
 bool t_account_store::save_source(const QString &session_id, const QString &project_path_text,
                                   const QString &source_name, const QByteArray &text, t_store_error &error)
 {
-    const auto access = member_access(session_id, error);
-    const t_member_record *member = access ? &access->member : nullptr;
-    t_member_path path;
-    if (!member || !source_path(project_path_text, source_name, path, error))
+    auto access = member_access(session_id, error, source_at(project_path_text, source_name));
+    if (!access)
         return false;
     // A project document is one by its name, or by the index whatever it is named now.
+    const t_member_path &path = access->place;
     QString reason;
     QSqlDatabase db = m_database->connection(reason);
     bool is_project = is_project_name(path);
-    if (!is_project && (!db.isValid() || !is_indexed_project(db, member->key, path, is_project, reason))) {
+    if (!is_project && (!db.isValid() || !is_indexed_project(db, access->member.key, path, is_project, reason))) {
         refuse_storage(error);
         return false;
     }
@@ -240,25 +284,19 @@ bool t_account_store::save_source(const QString &session_id, const QString &proj
         error.set(store_error::not_allowed, QStringLiteral("A project document is saved with its project."));
         return false;
     }
-    t_member_files files = files_of(*member);
-    if (files.write(path, text, reason))
-        return true;
-    error.set(store_error::file_refused, reason);
-    return false;
+    return write_document(*access, path, text, error);
 }
 
 bool t_account_store::default_project_folder(const QString &session_id, QString &folder, QString &title,
                                              t_store_error &error) const
 {
     const auto access = member_access(session_id, error);
-    const t_member_record *member = access ? &access->member : nullptr;
-    if (!member)
+    if (!access)
         return false;
-    const t_member_files files = files_of(*member);
     folder = QStringLiteral("\\");
     for (int n = 1;; ++n) {
         title = QStringLiteral("project%1").arg(n);
-        if (files.entry_named(t_member_path(), title).isEmpty())
+        if (access->files.entry_named(t_member_path(), title).isEmpty())
             return true;
     }
 }
@@ -267,11 +305,10 @@ bool t_account_store::create_project_from_template(const QString &session_id, co
                                                    const QString &title, const QString &template_key,
                                                    QString &document_path, t_store_error &error)
 {
-    const auto access = member_access(session_id, error);
-    const t_member_record *member = access ? &access->member : nullptr;
-    t_member_path folder;
-    if (!member || !parse_path(folder_path, folder, error))
+    auto access = member_access(session_id, error, place_at(folder_path));
+    if (!access)
         return false;
+    const t_member_path &folder = access->place;
     QString reason;
     if (!t_member_path::is_acceptable_name(title + project_suffix, reason)) {
         error.set(store_error::invalid_input, QStringLiteral("The title \"%1\" is not allowed: %2.").arg(title, reason));
@@ -282,7 +319,7 @@ bool t_account_store::create_project_from_template(const QString &session_id, co
         error.set(store_error::not_found, QStringLiteral("There is no project template \"%1\".").arg(template_key));
         return false;
     }
-    t_member_files files = files_of(*member);
+    t_member_files &files = access->files;
     const t_member_path document = folder.child(title + project_suffix);
     if (!files.entry_named(folder, document.name()).isEmpty()) {
         error.set(store_error::already_exists, QStringLiteral("\"%1\" exists already.").arg(shown_path(document)));
@@ -292,10 +329,12 @@ bool t_account_store::create_project_from_template(const QString &session_id, co
     qsizetype new_files = 1;
     for (const t_fixture_file &file : project_template.files)
         new_files += t_member_path::is_acceptable_name(file.name, reason) && files.entry_named(folder, file.name).isEmpty();
-    if (!files.has_room_for_documents(folder, new_files, reason) || !files.make_folders(folder, reason)) {
+    if (!files.has_room_for_documents(folder, new_files, reason)) {
         error.set(store_error::file_refused, reason);
         return false;
     }
+    if (!make_folders(*access, folder, error))
+        return false;
 
     t_wire_node base = empty_value("t_soap_project_base", "a_project_base", t_empty_lists::kept);
     t_wire_node &header = *base.child("project_header");
@@ -329,38 +368,49 @@ bool t_account_store::create_project_from_template(const QString &session_id, co
         set_text_field(source, "name", file.name);
         sources.add(std::move(source));
     }
-    if (!write_project(*member, document, base, true, error))
+    if (!write_project(*access, document, base, true, error))
         return false;
     document_path = document.text();
     return true;
 }
 
-bool t_account_store::write_project(const t_member_record &member, const t_member_path &path,
-                                    t_wire_node &project_base, bool new_key, t_store_error &error)
+bool t_account_store::write_project(t_member_access &access, const t_member_path &path, t_wire_node &project_base,
+                                    bool new_key, t_store_error &error)
 {
-    t_member_files files = files_of(member);
+    const t_member_record &member = access.member;
+    t_member_files &files = access.files;
     t_project_document document = project_document_from(project_base);
     if (const std::string field = field_with_nul(document); !field.empty()) {
         error.set(store_error::invalid_input, QStringLiteral("The project's %1 cannot contain a NUL character.")
                                                   .arg(QString::fromStdString(field)));
         return false;
     }
-    if (qsizetype(document.sources.children.size()) > member_limits::sources_per_project) {
-        error.set(store_error::invalid_input, QStringLiteral("A project lists at most %1 files; this one lists %2.")
-                                                  .arg(member_limits::sources_per_project)
-                                                  .arg(document.sources.children.size()));
-        return false;
-    }
     QByteArray existing_bytes;
     t_project_document existing;
     QString reason;
     const bool existed = files.read(path, existing_bytes, reason);
+    const bool readable = existed && read_project_document(existing_bytes, existing, reason);
+    // A project that listed more files before the server held projects to the bound keeps them,
+    // but lists no more.
+    const qsizetype bound = m_options.file_counts.sources_per_project;
+    const qsizetype listed = document.sources.children.size();
+    const qsizetype listed_before = readable ? qsizetype(existing.sources.children.size()) : 0;
+    if (listed > std::max(bound, listed_before)) {
+        error.set(store_error::invalid_input,
+                  listed_before > bound
+                      ? QStringLiteral("A project lists at most %1 files; this one listed %2 before that held, and "
+                                       "may keep them but not list more: it lists %3.")
+                            .arg(bound)
+                            .arg(listed_before)
+                            .arg(listed)
+                      : QStringLiteral("A project lists at most %1 files; this one lists %2.").arg(bound).arg(listed));
+        return false;
+    }
     // The server keeps a project's key for its whole life; a new one gets the client's key
     // unless another project holds it.
-    const bool keeps_key = !new_key && existed && read_project_document(existing_bytes, existing, reason)
-                           && !existing.key().isEmpty();
+    const bool keeps_key = !new_key && readable && !existing.key().isEmpty();
     QString key = new_key ? QString() : keeps_key ? existing.key() : document.key();
-    return change_indexed_files(error, [&](QSqlDatabase &db, QString &write_error, std::function<void()> &undo) {
+    return change_member_files(access, error, [&](QSqlDatabase &db, QString &write_error, std::function<void()> &undo) {
         bool taken = false;
         if (!keeps_key && !key.isEmpty() && !is_key_taken(db, key, member.key, path, taken, write_error))
             return false;
@@ -390,13 +440,13 @@ bool t_account_store::write_project(const t_member_record &member, const t_membe
 
 bool t_account_store::open_project(const QString &session_id, t_wire_node &project_base, t_store_error &error)
 {
-    const auto access = member_access(session_id, error);
-    const t_member_record *member = access ? &access->member : nullptr;
     const QString requested = header_name(project_base);
-    t_member_path path;
-    if (!member || !project_path(requested, path, error))
+    auto access = member_access(session_id, error, project_at(requested));
+    if (!access)
         return false;
-    t_member_files files = files_of(*member);
+    const t_member_record *member = &access->member;
+    const t_member_files &files = access->files;
+    const t_member_path &path = access->place;
     QByteArray bytes;
     t_project_document document;
     QString reason;
@@ -424,12 +474,12 @@ bool t_account_store::open_project(const QString &session_id, t_wire_node &proje
         put_part(stored, "project_header", document.header);
         put_part(stored, "array_target", document.targets);
         put_part(stored, "array_source", document.sources);
-        if (!write_project(*member, path, stored, true, error))
+        if (!write_project(*access, path, stored, true, error))
             return false;
         document.header = *stored.child("project_header");
     } else if (!current) {
         t_store_error ignored; // reading goes on when the index cannot follow now
-        change_indexed_files(ignored, [&](QSqlDatabase &connection, QString &write_error, std::function<void()> &) {
+        change_member_files(*access, ignored, [&](QSqlDatabase &connection, QString &write_error, std::function<void()> &) {
             return index_project(connection, member->key, path, document, write_error);
         });
     }
@@ -453,23 +503,18 @@ bool t_account_store::open_project(const QString &session_id, t_wire_node &proje
 
 bool t_account_store::save_project(const QString &session_id, t_wire_node &project_base, t_store_error &error)
 {
-    const auto access = member_access(session_id, error);
-    const t_member_record *member = access ? &access->member : nullptr;
-    t_member_path path;
-    if (!member || !project_path(header_name(project_base), path, error))
-        return false;
-    return write_project(*member, path, project_base, false, error);
+    auto access = member_access(session_id, error, project_at(header_name(project_base)));
+    return access && write_project(*access, access->place, project_base, false, error);
 }
 
 bool t_account_store::save_project_as(const QString &session_id, const QString &new_path, t_wire_node &project_base,
                                       t_store_error &error)
 {
-    const auto access = member_access(session_id, error);
-    const t_member_record *member = access ? &access->member : nullptr;
-    t_member_path target;
-    if (!member || !project_path(new_path, target, error))
+    auto access = member_access(session_id, error, project_at(new_path));
+    if (!access)
         return false;
-    t_member_files files = files_of(*member);
+    const t_member_path &target = access->place;
+    const t_member_files &files = access->files;
     if (!files.entry_named(target.parent(), target.name()).isEmpty()) {
         error.set(store_error::already_exists, QStringLiteral("\"%1\" exists already.").arg(shown_path(target)));
         return false;
@@ -504,14 +549,10 @@ bool t_account_store::save_project_as(const QString &session_id, const QString &
     }
     for (const auto &[from, to] : copies) {
         QByteArray text;
-        if (!files.read(from, text, reason))
-            continue;
-        if (!files.write(to, text, reason)) {
-            error.set(store_error::file_refused, reason);
+        if (files.read(from, text, reason) && !write_document(*access, to, text, error))
             return false;
-        }
     }
-    if (!write_project(*member, target, project_base, true, error))
+    if (!write_project(*access, target, project_base, true, error))
         return false;
     if (t_wire_node *header = project_base.child("project_header"); header && !header->nil)
         set_text_field(*header, "name", target.text());

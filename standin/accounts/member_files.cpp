@@ -1,5 +1,7 @@
 #include "member_files.h"
 
+#include "folder_count.h"
+
 #include "standin/common/private_files.h"
 #include "tables/atomic_file.h"
 
@@ -22,12 +24,11 @@ bool name_less(const QString &a, const QString &b)
     return order != 0 ? order < 0 : a < b;
 }
 
-// Entries of one folder, or of every folder below it, counted up to `enough`: a folder that holds
-// more costs no more than that to look at.
-qsizetype entries_up_to(const QString &folder, QDir::Filters filters, QDirIterator::IteratorFlags flags,
-                        qsizetype enough)
+// Entries of one folder, counted up to `enough`: a folder that holds more costs no more than that
+// to look at.
+qsizetype entries_up_to(const QString &folder, QDir::Filters filters, qsizetype enough)
 {
-    QDirIterator it(folder, filters | QDir::Hidden | QDir::NoSymLinks | QDir::NoDotAndDotDot, flags);
+    QDirIterator it(folder, filters | QDir::Hidden | QDir::NoSymLinks | QDir::NoDotAndDotDot);
     qsizetype count = 0;
     while (count < enough && it.hasNext()) {
         it.next();
@@ -136,10 +137,33 @@ bool t_member_files::list_documents(const t_member_path &folder, const QString &
     return true;
 }
 
+qsizetype t_member_files::folders_on_disk() const
+{
+    qsizetype count = 0;
+    QStringList folders = {m_top};
+    while (!folders.isEmpty()) {
+        const QDir folder(folders.takeLast());
+        for (const QString &name : folder.entryList(QDir::Dirs | QDir::Hidden | QDir::NoSymLinks | QDir::NoDotAndDotDot)) {
+            if (name == build_folder_name)
+                continue;
+            ++count;
+            folders.append(folder.filePath(name));
+        }
+    }
+    return count;
+}
+
 bool t_member_files::has_room_for_folders(qsizetype added, QString &error) const
 {
     const qsizetype limit = m_counts.folders_per_member;
-    if (added <= 0 || entries_up_to(m_top, QDir::Dirs, QDirIterator::Subdirectories, limit) + added <= limit)
+    qsizetype held = 0;
+    if (added <= 0)
+        return true;
+    if (!m_folder_count || !m_folder_count->read(held)) {
+        error = QStringLiteral("Your folders could not be counted.");
+        return false;
+    }
+    if (held + added <= limit)
         return true;
     error = QStringLiteral("You have the most folders a member may: %1.").arg(limit);
     return false;
@@ -149,7 +173,7 @@ bool t_member_files::has_room_for_documents(const t_member_path &folder, qsizety
 {
     const qsizetype limit = m_counts.documents_per_folder;
     const qsizetype held = QFileInfo(disk_path(folder)).isDir()
-                               ? entries_up_to(disk_path(folder), QDir::Files, QDirIterator::NoIteratorFlags, limit)
+                               ? entries_up_to(disk_path(folder), QDir::Files, limit)
                                : 0;
     if (added <= 0 || held + added <= limit)
         return true;
@@ -159,8 +183,12 @@ bool t_member_files::has_room_for_documents(const t_member_path &folder, qsizety
 
 QString t_member_files::entry_named(const t_member_path &folder, const QString &name) const
 {
-    const QStringList entries = QDir(disk_path(folder)).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
-    for (const QString &entry : entries) {
+    // Read as the folder holds them, unsorted: a folder of thousands of entries costs a pass over
+    // their names.
+    QDirIterator it(disk_path(folder), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    while (it.hasNext()) {
+        it.next();
+        const QString entry = it.fileName();
         if (entry.compare(name, Qt::CaseInsensitive) == 0)
             return entry;
     }
@@ -182,13 +210,7 @@ bool t_member_files::create_folder(const t_member_path &path, QString &error)
         error = QStringLiteral("\"%1\" exists already.").arg(shown_path(path));
         return false;
     }
-    if (!has_room_for_folders(1, error))
-        return false;
-    if (!make_private_folder(disk_path(path))) {
-        error = QStringLiteral("The folder \"%1\" could not be made.").arg(shown_path(path));
-        return false;
-    }
-    return true;
+    return make_folders(path, error);
 }
 
 bool t_member_files::make_folders(const t_member_path &path, QString &error)
@@ -198,17 +220,21 @@ bool t_member_files::make_folders(const t_member_path &path, QString &error)
     const QFileInfo info(disk_path(path));
     if (info.isDir())
         return true;
-    qsizetype missing = 0;
+    // Each missing folder, from the one nearest the top down.
+    QStringList missing;
     for (t_member_path above = path; !above.is_top() && !QFileInfo::exists(disk_path(above)); above = above.parent())
-        ++missing;
-    if (!info.exists() && !has_room_for_folders(missing, error))
+        missing.prepend(disk_path(above));
+    if (!info.exists() && !has_room_for_folders(missing.size(), error))
         return false;
     QString ignored;
-    if (info.exists() || !make_private_folders(disk_path(path), ignored)) {
-        error = QStringLiteral("The folder \"%1\" could not be made.").arg(shown_path(path));
-        return false;
-    }
-    return true;
+    if (!info.exists() && make_private_folders(disk_path(path), ignored) && m_folder_count->add(missing))
+        return true;
+    for (auto folder = missing.crbegin(); folder != missing.crend(); ++folder)
+        QDir().rmdir(*folder);
+    error = m_folder_count && !m_folder_count->failure().isEmpty()
+                ? QStringLiteral("Your folders could not be counted.")
+                : QStringLiteral("The folder \"%1\" could not be made.").arg(shown_path(path));
+    return false;
 }
 
 bool t_member_files::rename(const t_member_path &from, const t_member_path &to, bool is_folder, QString &error)

@@ -10,26 +10,30 @@
 
 namespace standin {
 
+class t_folder_count;
+
 struct t_document_entry
 {
     QString name;
     qint64 size_bytes = 0;
 };
 
-// How many entries a member's folders may hold; the server's own bounds unless a test lowers
-// them.
+// How many entries a member's folders may hold, and how many files a project lists; the server's
+// own bounds unless a test lowers them.
 struct t_member_file_counts
 {
     qsizetype documents_per_folder = member_limits::documents_per_folder;
     qsizetype folders_per_member = member_limits::folders_per_member;
+    qsizetype sources_per_project = member_limits::sources_per_project;
 };
 
 // One member's folders and documents on disk, below the member's own folder. Every place
 // is a t_member_path, which cannot name anything above that folder; links on disk that lead
 // out of it are refused as well. Writes are atomic. A new document or folder over the counts is
 // refused, and so is a listing of a folder that holds more than they allow (made before they
-// held). Errors come back as texts for the user. Not thread-safe: the account store serialises
-// the calls for each member.
+// held). A folder is made only while the member's folder count is given (folder_count.h): the
+// count says whether there is room, and every folder made is added to it. Errors come back as
+// texts for the user. Not thread-safe: the account store serialises the calls for each member.
 class t_member_files
 {
 public:
@@ -48,6 +52,13 @@ public:
     // ignored; an empty mask lists every document.
     bool list_documents(const t_member_path &folder, const QString &mask, QList<t_document_entry> &documents,
                         QString &error) const;
+
+    // Where the folders made from now on are counted (none: no folder is made); the count
+    // outlives the calls that make folders.
+    void count_folders_in(t_folder_count *count) { m_folder_count = count; }
+    // The member's folders at any depth as they are on disk, the server's build folders (and
+    // what they hold) left out.
+    qsizetype folders_on_disk() const;
 
     // A new folder inside an existing one; refused when an entry of that name exists.
     bool create_folder(const t_member_path &path, QString &error);
@@ -77,6 +88,7 @@ private:
 
     QString m_top;
     t_member_file_counts m_counts;
+    t_folder_count *m_folder_count = nullptr;
 };
 
 // "\projects\demo" for messages.

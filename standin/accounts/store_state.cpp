@@ -135,10 +135,12 @@ struct t_taken
     QSet<QString> library_keys;
 };
 
-// A group as the service would have let its owner make it; duplicates are refused, not merged.
+// A group as the service would have let its owner make it, the owner among its members (the
+// service makes a group with its owner as its first member); duplicates are refused, not merged.
 bool group_fits(const t_store_state &state, t_taken &taken, const t_group_record &g, QString &fault)
 {
     const QSet<QString> members(g.member_keys.cbegin(), g.member_keys.cend());
+    const qsizetype with_owner = g.member_keys.size() + (members.contains(g.owner_key) ? 0 : 1);
     const std::pair<QString, QString> owner_name{g.owner_key, g.name.toCaseFolded()};
     if (g.key.isEmpty() || g.name.trimmed().isEmpty())
         fault = QStringLiteral("lacks its key or name");
@@ -147,9 +149,9 @@ bool group_fits(const t_store_state &state, t_taken &taken, const t_group_record
         return false;
     else if (!state.member_by_key(g.owner_key))
         fault = QStringLiteral("has an owner who is not a member of the file");
-    else if (g.member_keys.size() > member_limits::members_per_group)
-        fault = QStringLiteral("has %1 members, more than a group may have (%2)")
-                    .arg(g.member_keys.size())
+    else if (with_owner > member_limits::members_per_group)
+        fault = QStringLiteral("has %1 members with its owner, more than a group may have (%2)")
+                    .arg(with_owner)
                     .arg(member_limits::members_per_group);
     else if (members.size() < g.member_keys.size())
         fault = QStringLiteral("lists a member twice");
@@ -404,6 +406,8 @@ bool state_from_json(const QByteArray &bytes, int most_iterations, t_store_state
             g.member_keys.append(member.toString());
         if (!group_fits(result, taken, g, fault))
             return refuse(entry_name("group", i, g.name));
+        if (!g.member_keys.contains(g.owner_key))
+            g.member_keys.prepend(g.owner_key);
         result.groups.append(g);
     }
     const QJsonArray library_list = root.value(QStringLiteral("libraries")).toArray();

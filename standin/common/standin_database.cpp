@@ -88,6 +88,14 @@ const QList<QStringList> &migration_steps()
             QStringLiteral("CREATE INDEX project_source_by_place ON project_source (member_key, place)"),
             QStringLiteral("INSERT INTO setting (name, value) VALUES ('project_index_pending', 1)"),
         },
+        {
+            // How many folders each member has, so that making one looks up a number instead of
+            // walking the member's tree. The folders on disk are counted into it once, by the
+            // account store, while the setting below says so.
+            QStringLiteral("CREATE TABLE member_folder_count (member_key TEXT PRIMARY KEY REFERENCES member(key), "
+                           "folders INTEGER NOT NULL)"),
+            QStringLiteral("INSERT INTO setting (name, value) VALUES ('folder_count_pending', 1)"),
+        },
     };
     return steps;
 }

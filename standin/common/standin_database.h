@@ -65,7 +65,7 @@ public:
     bool copy(QByteArray &bytes, QString &error) const;
 
     // The schema version the file carries (PRAGMA user_version).
-    static constexpr int schema_version = 3;
+    static constexpr int schema_version = 4;
 
 private:
     friend class t_write_transaction;

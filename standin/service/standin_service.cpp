@@ -105,6 +105,8 @@ bool t_standin_service::start(std::string &error)
         store_options.file_counts.documents_per_folder = m_options.documents_per_folder;
     if (m_options.folders_per_member > 0)
         store_options.file_counts.folders_per_member = m_options.folders_per_member;
+    if (m_options.sources_per_project > 0)
+        store_options.file_counts.sources_per_project = m_options.sources_per_project;
     store_options.log = log;
     if (!loopback_only && m_options.administrator.empty())
         log_line(m_options, QStringLiteral("No member is administrator: this server listens beyond loopback; name one "

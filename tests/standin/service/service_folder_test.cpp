@@ -534,9 +534,15 @@ TEST(StandinDataFolder, AnEarlierStateFileWithAFaultIsLeftAsItWas)
          QStringLiteral("group 1 (\"lost\") has an owner who is not a member of the file")},
         {"a group of 51 members",
          [&](QJsonObject &root, const QString &) {
-             put_groups(root, {{QStringLiteral("{g}"), QStringLiteral("crowd"), olduser, QStringList(51, second)}});
+             put_groups(root, {{QStringLiteral("{g}"), QStringLiteral("crowd"), olduser,
+                                QStringList(50, second) << olduser}});
          },
-         QStringLiteral("group 1 (\"crowd\") has 51 members, more than a group may have (50)")},
+         QStringLiteral("group 1 (\"crowd\") has 51 members with its owner, more than a group may have (50)")},
+        {"a group of 50 members that leaves its owner out",
+         [&](QJsonObject &root, const QString &) {
+             put_groups(root, {{QStringLiteral("{g}"), QStringLiteral("crowd"), olduser, QStringList(50, second)}});
+         },
+         QStringLiteral("group 1 (\"crowd\") has 51 members with its owner, more than a group may have (50)")},
         {"a member in 51 groups",
          [&](QJsonObject &root, const QString &) { put_groups(root, many(51, QStringList{second})); },
          QStringLiteral("member 1 (\"olduser\") owns or belongs to 51 groups, more than a member may (50)")},

@@ -2,12 +2,15 @@
 // loopback: every road that adds an entry stops at the count with its reason before anything is
 // stored, and a folder filled past the counts before they held is refused with a reason instead
 // of being listed whole. The counts are lowered for the test; the server's own are far larger.
+#include "earlier_schema.h"
 #include "service_fixture.h"
 
 #include "standin/accounts/member_limits.h"
+#include "standin/common/standin_database.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSqlQuery>
 
 #include <functional>
 
@@ -170,6 +173,63 @@ TEST_F(StandinMemberCounts, EveryRoadThatAddsAnEntryStopsAtItsCountWithItsReason
     EXPECT_EQ(listed->length(), documents_per_folder);
 }
 
+TEST_F(StandinMemberCounts, TheFoldersAMemberHasAreCountedAsTheyAreMadeAndOnDiskOnceForADatabaseOfTheReleaseBefore)
+{
+    // Two folders made through the server (one by a saved source), one made by hand meanwhile
+    // and the server's build folders, which never count.
+    ASSERT_TRUE(server.proxy()->exec_create_nuvel_folder(session, QStringLiteral("\\a"), no_group))
+        << session.error_message.toStdString();
+    QString refusal;
+    ASSERT_TRUE(save(QStringLiteral("\\a\\p.project"), QStringLiteral("sub\\x.c"), refusal)) << refusal.toStdString();
+    const auto prepare = [this](bool earlier_release) {
+        server.service.reset();
+        ASSERT_TRUE(QDir().mkpath(top + QStringLiteral("/by_hand")));
+        ASSERT_TRUE(QDir().mkpath(top + QStringLiteral("/a/.build/uno/obj")));
+        if (earlier_release) {
+            standin::t_standin_database database(standin::standin_database_path(server.data_folder()));
+            QString error;
+            QSqlDatabase db = database.connection(error);
+            ASSERT_TRUE(db.isOpen()) << error.toStdString();
+            make_schema_version_3(db);
+        }
+        server.start();
+        session.name = server.login(QStringLiteral("bob"), password);
+        ASSERT_FALSE(session.name.isEmpty());
+    };
+    // The count the server kept knows the two; the one made by hand is not walked for.
+    prepare(false);
+    for (const char *folder : {"\\b", "\\c"})
+        EXPECT_TRUE(server.proxy()->exec_create_nuvel_folder(session, QLatin1String(folder), no_group))
+            << folder << ": " << session.error_message.toStdString();
+    EXPECT_FALSE(server.proxy()->exec_create_nuvel_folder(session, QStringLiteral("\\d"), no_group));
+    EXPECT_EQ(session.error_message, too_many_folders);
+
+    // A database of the release before the count gets every folder on disk counted, once.
+    ASSERT_TRUE(QDir(top + QStringLiteral("/c")).removeRecursively());
+    ASSERT_TRUE(QDir(top + QStringLiteral("/b")).removeRecursively());
+    prepare(true);
+    EXPECT_TRUE(server.proxy()->exec_create_nuvel_folder(session, QStringLiteral("\\b"), no_group))
+        << session.error_message.toStdString();
+    EXPECT_FALSE(server.proxy()->exec_create_nuvel_folder(session, QStringLiteral("\\c"), no_group));
+    EXPECT_EQ(session.error_message, too_many_folders);
+    const auto folders = server.proxy()->exec_get_array_nuvel_folder(session, QString(), no_group);
+    ASSERT_NE(folders, nullptr) << session.error_message.toStdString();
+    EXPECT_EQ(folders->length(), 3);
+
+    server.service.reset();
+    standin::t_standin_database database(standin::standin_database_path(server.data_folder()));
+    QString error;
+    QSqlDatabase db = database.connection(error);
+    QSqlQuery query(db);
+    ASSERT_TRUE(query.exec(QStringLiteral("PRAGMA user_version")) && query.next());
+    EXPECT_EQ(query.value(0).toInt(), standin::t_standin_database::schema_version);
+    ASSERT_TRUE(query.exec(QStringLiteral("SELECT (SELECT COUNT(*) FROM setting WHERE name = 'folder_count_pending'), "
+                                          "(SELECT folders FROM member_folder_count)"))
+                && query.next());
+    EXPECT_EQ(query.value(0).toInt(), 0) << "the folders on disk are counted once";
+    EXPECT_EQ(query.value(1).toInt(), folders_per_member);
+}
+
 TEST_F(StandinMemberCounts, AFolderFilledPastTheCountsBeforeIsRefusedWithItsReasonInsteadOfListedWhole)
 {
     ASSERT_TRUE(server.proxy()->exec_create_nuvel_folder(session, QStringLiteral("\\old"), no_group));
@@ -209,17 +269,71 @@ TEST_F(StandinMemberCounts, AProjectListsAtMostAsManyFilesAsAFolderHolds)
             project.array_source->append().name = QStringLiteral("missing%1.c").arg(i);
     };
     const qsizetype bound = standin::member_limits::sources_per_project;
+    // A call of 5,000 files takes seconds under the sanitizers; on a loaded machine more than the
+    // usual time-out, so the client waits longer for these two.
+    const std::unique_ptr<INuvel> proxy =
+        create_nuvel_service(QStringLiteral("127.0.0.1"), server.service->port(), true, 180000, server.feedback);
     t_soap_project_message message;
     message.name = session.name;
     t_soap_project_base over;
     list_files(over, bound + 1);
-    EXPECT_FALSE(server.proxy()->exec_save_project(message, over, no_group));
+    EXPECT_FALSE(proxy->exec_save_project(message, over, no_group));
     EXPECT_EQ(message.error_message,
               QStringLiteral("A project lists at most %1 files; this one lists %2.").arg(bound).arg(bound + 1));
     EXPECT_EQ(on_disk(QString(), QDir::Files), QStringList());
 
     t_soap_project_base at_bound;
     list_files(at_bound, bound);
-    EXPECT_TRUE(server.proxy()->exec_save_project(message, at_bound, no_group)) << message.error_message.toStdString();
+    EXPECT_TRUE(proxy->exec_save_project(message, at_bound, no_group)) << message.error_message.toStdString();
     EXPECT_EQ(on_disk(QString(), QDir::Files), QStringList({QStringLiteral("big.project")}));
+}
+
+TEST(StandinProjectBound, AProjectThatListedMoreFilesBeforeTheBoundIsSavedAsLongAsItDoesNotGrow)
+{
+    int bound = 0; // the server's own at first: a server before a lower bound held
+    StandinServiceFixture server(false, [&bound](standin::t_standin_options &options) {
+        options.sources_per_project = bound;
+    });
+    ASSERT_TRUE(server.register_member(QStringLiteral("bob"), password));
+    // Saves the project listing that many files; the session's error text when refused.
+    const auto save = [&](const QString &project, int files, QString &refusal) {
+        t_soap_project_message message;
+        message.name = server.login(QStringLiteral("bob"), password);
+        t_soap_project_base base;
+        base.project_header->name = project;
+        for (int i = 0; i < files; ++i)
+            base.array_source->append().name = QStringLiteral("f%1.c").arg(i);
+        const bool saved = server.proxy()->exec_save_project(message, base, no_group);
+        refusal = message.error_message;
+        return saved;
+    };
+    QString refusal;
+    ASSERT_TRUE(save(QStringLiteral("\\old.project"), 5, refusal)) << refusal.toStdString();
+    bound = 3;
+    server.restart();
+
+    struct t_case
+    {
+        const char *project;
+        int files;
+        QString refusal; // empty: saved
+    };
+    const t_case cases[] = {
+        {"\\old.project", 5, {}},
+        {"\\old.project", 6,
+         QStringLiteral("A project lists at most 3 files; this one listed 5 before that held, and may keep them but "
+                        "not list more: it lists 6.")},
+        {"\\old.project", 4, {}},
+        {"\\old.project", 5,
+         QStringLiteral("A project lists at most 3 files; this one listed 4 before that held, and may keep them but "
+                        "not list more: it lists 5.")},
+        {"\\old.project", 3, {}},
+        {"\\old.project", 4, QStringLiteral("A project lists at most 3 files; this one lists 4.")},
+        {"\\new.project", 4, QStringLiteral("A project lists at most 3 files; this one lists 4.")},
+    };
+    for (const t_case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.project << " with " << c.files << " files");
+        EXPECT_EQ(save(QLatin1String(c.project), c.files, refusal), c.refusal.isEmpty());
+        EXPECT_EQ(refusal, c.refusal);
+    }
 }

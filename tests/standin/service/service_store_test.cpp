@@ -249,6 +249,12 @@ TEST(StandinStore, AnEarlierStateFileIsTakenOverOnceAndKeptAsABackup)
     earlier.add_member(member);
     earlier.libraries.append({QStringLiteral("{lib}"), member.key, QStringLiteral("oldlib"), QString(),
                               QStringLiteral("old.h"), QStringLiteral("old\\old.project"), false, true, false});
+    // A group that leaves its owner out of its members, as an earlier server let it.
+    earlier.groups.append({QStringLiteral("{group}"), QStringLiteral("team"), member.key, {}});
+    // Folders the earlier server kept for the member: three of the member's own and the server's
+    // build folders, which are not counted.
+    for (const char *folder : {"a/b", "c/.build/uno/obj"})
+        ASSERT_TRUE(QDir().mkpath(data + QStringLiteral("/members/0a1b/") + QLatin1String(folder)));
     const auto write_state = [&](const standin::t_store_state &state) {
         QFile file(data + QStringLiteral("/accounts.json"));
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -259,6 +265,7 @@ TEST(StandinStore, AnEarlierStateFileIsTakenOverOnceAndKeptAsABackup)
     standin::t_standin_options options;
     options.port = 0;
     options.data_folder = data.toStdString();
+    options.folders_per_member = 4;
     t_recording_feedback feedback;
     const auto run = [&](const std::function<void(INuvel &, std::uint16_t)> &check) {
         standin::t_standin_service service(options);
@@ -275,6 +282,20 @@ TEST(StandinStore, AnEarlierStateFileIsTakenOverOnceAndKeptAsABackup)
         ASSERT_TRUE(proxy.exec_get_public_array_system_library(nobody, libraries));
         ASSERT_EQ(libraries.length(), 1);
         EXPECT_EQ(libraries.get_item(0).name, QStringLiteral("oldlib"));
+
+        t_soap_session session;
+        session.name = proxy.exec_login(QStringLiteral("olduser"), password, QString(), 7, port)->session_id;
+        t_soap_root_groups groups;
+        ASSERT_TRUE(proxy.exec_get_array_user_groups(session, groups)) << session.error_message.toStdString();
+        ASSERT_EQ(groups.array_group->length(), 1);
+        const t_soap_array_group_member &members = *groups.array_group->get_item(0).array_group_member;
+        ASSERT_EQ(members.length(), 1) << "the owner is one of the group's members";
+        EXPECT_EQ(members.get_item(0).name, QStringLiteral("olduser"));
+
+        EXPECT_TRUE(proxy.exec_create_nuvel_folder(session, QStringLiteral("\\d"), no_group))
+            << session.error_message.toStdString();
+        EXPECT_FALSE(proxy.exec_create_nuvel_folder(session, QStringLiteral("\\e"), no_group));
+        EXPECT_EQ(session.error_message, QStringLiteral("You have the most folders a member may: 4."));
     });
     EXPECT_FALSE(QFile::exists(data + QStringLiteral("/accounts.json")));
     EXPECT_TRUE(QFile::exists(data + QStringLiteral("/accounts.json.imported")));
