@@ -11,11 +11,11 @@ set -euo pipefail
 # AVR programs, gcc-arm-none-eabi with newlib the ARM boards' (the stand-in server runs them);
 # the tests upload with avrdude to a simulated board (simavr, libsimavr-dev); the stand-in keeps
 # its data in SQLite through Qt's driver (libqt6sql6-sqlite) and SQLite's own interface for
-# its backups (libsqlite3-dev).
+# its backups (libsqlite3-dev); the password mask reads texts with ICU's Unicode data (libicu-dev).
 packages=(
   cmake g++ gcc make clang-14 libclang-rt-14-dev
   qt6-base-dev qt6-serialport-dev libqscintilla2-qt6-dev libgl-dev
-  libqt6sql6-sqlite libsqlite3-dev
+  libqt6sql6-sqlite libsqlite3-dev libicu-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   adwaita-icon-theme libqt6svg6
   gcc-avr avr-libc binutils-avr

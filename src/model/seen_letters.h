@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QStringView>
+#include <QVarLengthArray>
+#include <QtGlobal>
+
+#include <utility>
+#include <vector>
+
+// One letter of a text as a reader sees it, in a form that compares equal whatever form of it
+// the text holds: folded to one letter case (fully: "ß" is "ss"; the dotless and the dotted i
+// are "i"), decomposed into base letter and marks in the canonical order (precomposed "é" and
+// "e" with a combining accent are one). A character (a base with the marks on it) may give
+// several letters; each gives its character's place in the text.
+struct t_seen_letter
+{
+    char32_t key = 0;
+    // Where the character lies in the text: [begin, end), the invisible characters between
+    // its parts included.
+    qsizetype begin = 0;
+    qsizetype end = 0;
+    bool first_of_character = false;
+    // Whether the character is part of a word (a letter, a digit, a mark or "_").
+    bool word = false;
+    // Whether a line or paragraph break (or the beginning of the text) comes right before the
+    // character, and whether a word character does.
+    bool after_line_break = false;
+    bool follows_word = false;
+};
+
+// Reads a text's letters one by one, in one pass, leaving out what a reader does not see as a
+// character of it: the default-ignorable code points (zero-width space and joiners, soft
+// hyphen, word joiner, byte order mark, variation selectors, U+034F, ...) and the line and
+// paragraph breaks (LF, VT, FF, CR, NEL, U+2028, U+2029), which it only notes on the letter
+// that follows them.
+class t_seen_letters
+{
+public:
+    explicit t_seen_letters(QStringView text) : m_text(text) {}
+
+    // The next letter; false at the end of the text.
+    bool next(t_seen_letter &letter);
+
+private:
+    void read_code_point();
+    void open_character(qsizetype begin, bool word);
+    void close_character();
+
+    QStringView m_text;
+    qsizetype m_at = 0;
+    // The character being read, whose marks may still come: its letters with their canonical
+    // combining classes.
+    QVarLengthArray<std::pair<char32_t, quint8>, 16> m_open;
+    t_seen_letter m_open_character;
+    bool m_is_open = false;
+    bool m_line_break = true;
+    bool m_last_word = false;
+    // The letters of the last character read whole.
+    std::vector<t_seen_letter> m_ready;
+    size_t m_taken = 0;
+};
