@@ -13,7 +13,22 @@ namespace {
 // text of one letter and a million marks costs no more than any other.
 constexpr qsizetype max_character_letters = 32;
 
-using t_letters = QVarLengthArray<char32_t, 8>;
+// No code point's form has more than 4 letters (U+1F82 has 4); a form is cut at 8.
+constexpr int max_form_letters = 8;
+
+struct t_letters
+{
+    std::array<char32_t, max_form_letters> letters;
+    int count = 0;
+
+    void append(char32_t c)
+    {
+        if (count < max_form_letters)
+            letters[size_t(count++)] = c;
+    }
+    const char32_t *begin() const { return letters.data(); }
+    const char32_t *end() const { return letters.data() + count; }
+};
 
 const UNormalizer2 *decomposition()
 {
@@ -66,21 +81,6 @@ void fold(char32_t c, t_letters &out)
         append_code_points(folded, folded_length, out);
 }
 
-// The letters of a code point beyond ASCII: decomposed, folded and decomposed again, so that
-// folding and canonical equivalence give one form whichever comes first.
-t_letters seen_form(char32_t c)
-{
-    t_letters decomposed;
-    decompose(c, decomposed);
-    t_letters folded;
-    for (const char32_t d : decomposed)
-        fold(d, folded);
-    t_letters letters;
-    for (const char32_t f : folded)
-        decompose(f, letters);
-    return letters;
-}
-
 // Whether the code point belongs to the character before it (a mark, a Hangul vowel or
 // final consonant), as a reader groups them.
 bool attaches(char32_t c)
@@ -103,71 +103,106 @@ bool is_word(char32_t c)
 
 } // namespace
 
-bool t_seen_letters::next(t_seen_letter &letter)
+// What a code point beyond ASCII is to a reader, with its letters: decomposed, folded and
+// decomposed again, so that folding and canonical equivalence give one form whichever comes
+// first.
+struct t_seen_letters::t_cached_form
 {
-    while (m_taken == m_ready.size()) {
-        if (m_at < m_text.size())
-            read_code_point();
-        else if (m_is_open)
+    enum class t_kind : quint8 { ignored, line_break, character, attached };
+
+    char32_t code_point = char32_t(-1); // none yet
+    t_kind kind = t_kind::ignored;
+    bool word = false;
+    quint8 count = 0;
+    std::array<std::pair<char32_t, quint8>, max_form_letters> letters;
+};
+
+t_seen_letters::t_seen_letters(QStringView text) : m_text(text) {}
+
+t_seen_letters::~t_seen_letters() = default;
+
+bool t_seen_letters::read()
+{
+    if (m_at < m_text.size()) {
+        if (m_text[m_at].unicode() >= 0x80) {
+            read_beyond_ascii();
+        } else if (is_plain_ascii(m_text[m_at].unicode())) {
             close_character();
-        else
-            return false;
+            read_ascii();
+        } else {
+            ++m_at;
+            close_character();
+            m_line_break = true;
+        }
+        return true;
     }
-    letter = m_ready[m_taken++];
+    if (m_open.isEmpty())
+        return false;
+    close_character();
     return true;
 }
 
-void t_seen_letters::read_code_point()
+const t_seen_letters::t_cached_form &t_seen_letters::seen_form(char32_t c)
+{
+    if (!m_forms)
+        m_forms = std::make_unique<std::array<t_cached_form, 256>>();
+    t_cached_form &form = (*m_forms)[c & 0xff];
+    if (form.code_point == c)
+        return form;
+    form = t_cached_form();
+    form.code_point = c;
+    if (c == U'\u0085' || c == U'\u2028' || c == U'\u2029') {
+        form.kind = t_cached_form::t_kind::line_break;
+        return form;
+    }
+    if (u_hasBinaryProperty(UChar32(c), UCHAR_DEFAULT_IGNORABLE_CODE_POINT))
+        return form;
+    form.kind = attaches(c) ? t_cached_form::t_kind::attached : t_cached_form::t_kind::character;
+    form.word = is_word(c);
+    t_letters decomposed;
+    decompose(c, decomposed);
+    t_letters folded;
+    for (const char32_t d : decomposed)
+        fold(d, folded);
+    t_letters letters;
+    for (const char32_t f : folded)
+        decompose(f, letters);
+    for (const char32_t letter : letters)
+        form.letters[form.count++] = {letter, quint8(u_getCombiningClass(UChar32(letter)))};
+    return form;
+}
+
+void t_seen_letters::read_beyond_ascii()
 {
     const qsizetype begin = m_at;
     char32_t c = m_text[m_at++].unicode();
-    if (c < 0x80) {
-        if (c >= U'\n' && c <= U'\r') {
-            close_character();
-            m_line_break = true;
-            return;
-        }
-        const char32_t lower = c | 0x20;
-        const bool letter = lower >= U'a' && lower <= U'z';
-        open_character(begin, letter || (c >= U'0' && c <= U'9') || c == U'_');
-        m_open.append({letter ? lower : c, 0});
-        return;
-    }
     if (QChar::isHighSurrogate(c) && m_at < m_text.size() && m_text[m_at].isLowSurrogate())
         c = QChar::surrogateToUcs4(char16_t(c), m_text[m_at++].unicode());
-    if (c == U'\u0085' || c == U'\u2028' || c == U'\u2029') {
+    const t_cached_form &form = seen_form(c);
+    switch (form.kind) {
+    case t_cached_form::t_kind::ignored:
+        return;
+    case t_cached_form::t_kind::line_break:
         close_character();
         m_line_break = true;
         return;
+    case t_cached_form::t_kind::character:
+    case t_cached_form::t_kind::attached:
+        break;
     }
-    if (u_hasBinaryProperty(UChar32(c), UCHAR_DEFAULT_IGNORABLE_CODE_POINT))
-        return;
-    const t_letters letters = seen_form(c);
-    if (!m_is_open || !attaches(c) || m_open.size() + letters.size() > max_character_letters)
-        open_character(begin, is_word(c));
-    for (const char32_t letter : letters)
-        m_open.append({letter, quint8(u_getCombiningClass(UChar32(letter)))});
+    if (m_open.isEmpty() || form.kind == t_cached_form::t_kind::character
+        || m_open.size() + form.count > max_character_letters) {
+        close_character();
+        begin_character(begin, form.word);
+    }
+    m_open.append(form.letters.data(), form.count);
     m_open_character.end = m_at;
-}
-
-void t_seen_letters::open_character(qsizetype begin, bool word)
-{
-    close_character();
-    m_open_character.begin = begin;
-    m_open_character.end = m_at;
-    m_open_character.word = word;
-    m_open_character.after_line_break = m_line_break;
-    m_open_character.follows_word = !m_line_break && m_last_word;
-    m_line_break = false;
-    m_last_word = word;
-    m_is_open = true;
 }
 
 void t_seen_letters::close_character()
 {
-    if (!m_is_open)
+    if (m_open.isEmpty())
         return;
-    m_is_open = false;
     if (m_open.size() > 1) {
         // A dot above an i adds nothing a reader sees: "İ" reads as i, decomposed or not.
         char32_t base = 0;

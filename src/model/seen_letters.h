@@ -4,6 +4,8 @@
 #include <QVarLengthArray>
 #include <QtGlobal>
 
+#include <array>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -36,26 +38,69 @@ struct t_seen_letter
 class t_seen_letters
 {
 public:
-    explicit t_seen_letters(QStringView text) : m_text(text) {}
+    explicit t_seen_letters(QStringView text);
+    ~t_seen_letters();
 
     // The next letter; false at the end of the text.
-    bool next(t_seen_letter &letter);
+    bool next(t_seen_letter &letter)
+    {
+        while (m_taken == m_ready.size()) {
+            // Most text is ASCII: a character of one letter that ASCII follows is done.
+            if (m_at < m_text.size() && m_open.size() == 1 && is_plain_ascii(m_text[m_at].unicode())) {
+                letter = m_open_character;
+                letter.key = m_open.front().first;
+                letter.first_of_character = true;
+                m_open.clear();
+                read_ascii();
+                return true;
+            }
+            if (!read())
+                return false;
+        }
+        letter = m_ready[m_taken++];
+        return true;
+    }
 
 private:
-    void read_code_point();
-    void open_character(qsizetype begin, bool word);
+    struct t_cached_form;
+
+    static bool is_plain_ascii(char16_t c) { return c < 0x80 && (c < u'\n' || c > u'\r'); }
+
+    // Reads the next code point; false at the end of the text, once the last character is done.
+    bool read();
+    void read_ascii()
+    {
+        const char32_t c = m_text[m_at].unicode();
+        const char32_t lower = c | 0x20;
+        const bool letter = lower >= U'a' && lower <= U'z';
+        begin_character(m_at++, letter || (c >= U'0' && c <= U'9') || c == U'_');
+        m_open.append({letter ? lower : c, 0});
+    }
+    void read_beyond_ascii();
+    const t_cached_form &seen_form(char32_t c);
+    void begin_character(qsizetype begin, bool word)
+    {
+        m_open_character.begin = begin;
+        m_open_character.end = m_at;
+        m_open_character.word = word;
+        m_open_character.after_line_break = m_line_break;
+        m_open_character.follows_word = !m_line_break && m_last_word;
+        m_line_break = false;
+        m_last_word = word;
+    }
     void close_character();
 
     QStringView m_text;
     qsizetype m_at = 0;
     // The character being read, whose marks may still come: its letters with their canonical
-    // combining classes.
+    // combining classes (none while no character is open).
     QVarLengthArray<std::pair<char32_t, quint8>, 16> m_open;
     t_seen_letter m_open_character;
-    bool m_is_open = false;
     bool m_line_break = true;
     bool m_last_word = false;
     // The letters of the last character read whole.
     std::vector<t_seen_letter> m_ready;
     size_t m_taken = 0;
+    // The forms of the code points beyond ASCII read last, made when the first one comes.
+    std::unique_ptr<std::array<t_cached_form, 256>> m_forms;
 };
