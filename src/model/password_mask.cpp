@@ -90,20 +90,26 @@ std::vector<t_password_mask::t_span> t_password_mask::occurrences(QStringView te
     size_t held = 0;
     size_t next = 0;
     quint64 window = 0;
+    // The next occurrence begins after the one found.
+    const auto found_one = [&](const t_span &span) {
+        found.push_back(span);
+        held = 0;
+        next = 0;
+        window = 0;
+    };
     // An occurrence of a short password counts once the letter after it shows that it ends
     // where a word ends.
     std::optional<t_span> ending;
     t_seen_letters reader(text);
     for (t_seen_letter letter; reader.next(letter);) {
         if (ending) {
-            if (letter.first_of_character && (letter.after_line_break || !letter.word)) {
-                found.push_back(*ending);
-                held = 0;
-                next = 0;
-                window = 0;
-            }
+            if (letter.first_of_character && (letter.after_line_break || !letter.word))
+                found_one(*ending);
             ending.reset();
         }
+        // The rest of a character an occurrence ended in belongs to that occurrence.
+        if (!found.empty() && letter.begin < found.back().end)
+            continue;
         if (held == length)
             window = minus(window, times(letters[next].key, m_leading_weight));
         else
@@ -123,15 +129,10 @@ std::vector<t_password_mask::t_span> t_password_mask::occurrences(QStringView te
             continue;
         // An occurrence covers the whole characters it touches.
         const t_span span{first.begin, letter.end};
-        if (m_whole_words_only) {
+        if (m_whole_words_only)
             ending = span;
-            continue;
-        }
-        found.push_back(span);
-        // The next occurrence begins after this one.
-        held = 0;
-        next = 0;
-        window = 0;
+        else
+            found_one(span);
     }
     if (ending)
         found.push_back(*ending);

@@ -82,6 +82,7 @@ TEST(PasswordMask, MasksEveryFormAReaderSeesAsThePassword)
         {"Strasse_12", "Strase_12", "Strase_12"},
         {"Strass", "Stra\u00DFe", "********e"},
         {"Stras", "Stra\u00DFe", "********e"},
+        {"sssss", "\u00DF\u00DF\u00DF\u00DF\u00DF!", "********\u00DF\u00DF!"},
         {"\u03A3\u03BF\u03C6\u03CC\u03C2", "\u03C3\u03BF\u03C6\u03CC\u03C3!", "********!"},
         // The dotless and the dotted i are i, composed or decomposed.
         {"Pinguin_1", "P\u0130NGU\u0130N_1 p\u0131ngu\u0131n_1 PI\u0307nguin_1", "******** ******** ********"},
