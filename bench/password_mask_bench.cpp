@@ -3,7 +3,9 @@
 // digest is asked only where that matches. With a digest per position, a 1 MB message took
 // 3.7 s in the sanitizer build; searched this way it takes 0.1 s there. The search folds the
 // letter case and steps over line ends as it goes, in one pass: a long output of short lines
-// (the output panel's records) costs what one text of its size does.
+// (the output panel's records) costs what one text of its size does. Characters beyond ASCII
+// are read through ICU's case folding and decomposition (mask_mixed_text), and a password of
+// one letter asks the digest at every such letter of the text (mask_short_password).
 #include "model/password_mask.h"
 
 #include <benchmark/benchmark.h>
@@ -33,5 +35,37 @@ void mask_lines(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * state.range(0) * qint64(sizeof(QChar)));
 }
 BENCHMARK(mask_lines)->Arg(1 << 10)->Arg(1 << 20)->Arg(16 << 20)->Unit(benchmark::kMillisecond);
+
+// Text beyond ASCII: accents composed and decomposed, sharp s, Greek, Han, an invisible
+// character, the password among them spelled decomposed.
+void mask_mixed_text(benchmark::State &state)
+{
+    const t_password_mask mask(QString::fromUtf8("Caf\u00E9_\u00E9lan_7"));
+    const QString sentence = QString::fromUtf8(
+        "Gr\u00FC\u00DFe aus der Stra\u00DFe, cafe\u0301 \u03BA\u03B1\u03BB\u03B7\u03BC\u03AD\u03C1\u03B1 "
+        "\u4F60\u597D\u200B\u4E16\u754C \u0130stanbul.\n");
+    QString text;
+    while (text.size() < state.range(0))
+        text += sentence;
+    text += QString::fromUtf8("CAFE\u0301_E\u0301LAN_7");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(mask.masked(text));
+    state.SetBytesProcessed(state.iterations() * text.size() * qint64(sizeof(QChar)));
+}
+BENCHMARK(mask_mixed_text)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+
+// A password of one letter in English text: each e of it is looked at as a word.
+void mask_short_password(benchmark::State &state)
+{
+    const t_password_mask mask(QStringLiteral("e"));
+    const QString sentence = QStringLiteral("avrdude: 1024 bytes of flash verified; the password e is wrong.\n");
+    QString text;
+    while (text.size() < state.range(0))
+        text += sentence;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(mask.masked(text));
+    state.SetBytesProcessed(state.iterations() * text.size() * qint64(sizeof(QChar)));
+}
+BENCHMARK(mask_short_password)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 
 } // namespace

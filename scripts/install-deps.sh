@@ -12,11 +12,12 @@ set -euo pipefail
 
 # Building the IDE, its stand-in server and libraries: the stand-in keeps its data in SQLite
 # through Qt's driver (libqt6sql6-sqlite) and SQLite's own interface for its backups
-# (libsqlite3-dev), and derives password digests with OpenSSL's libcrypto (libssl-dev).
+# (libsqlite3-dev), and derives password digests with OpenSSL's libcrypto (libssl-dev); the
+# password mask reads texts with ICU's Unicode data (libicu-dev).
 build=(
   cmake g++ gcc make
   qt6-base-dev qt6-serialport-dev libqscintilla2-qt6-dev libgl-dev
-  libqt6sql6-sqlite libsqlite3-dev libssl-dev
+  libqt6sql6-sqlite libsqlite3-dev libssl-dev libicu-dev
   adwaita-icon-theme libqt6svg6
 )
 # The roads: the stand-in builds PC programs with gcc, AVR programs with gcc-avr and avr-libc,

@@ -1,18 +1,17 @@
 #include "password_mask.h"
 
+#include "seen_letters.h"
+
 #include <QCryptographicHash>
 #include <QRandomGenerator>
 
+#include <optional>
 #include <utility>
 
 namespace {
 
-// A password that is part of the mask would show through it: the other mask has none of its
-// characters.
-QString mask_for(const QString &password)
-{
-    return password_mask.contains(password, Qt::CaseInsensitive) ? QStringLiteral("[hidden]") : password_mask;
-}
+// A password of fewer characters is found only where it stands as a word.
+constexpr qsizetype short_password_characters = 4;
 
 // Arithmetic modulo the prime 2^61 - 1, for the rolling hash.
 constexpr quint64 rolling_prime = (quint64(1) << 61) - 1;
@@ -37,37 +36,26 @@ quint64 minus(quint64 a, quint64 b)
     return a >= b ? a - b : a + rolling_prime - b;
 }
 
-// Calls take(letter, begin, end) for every character of the text but the line ends, folded to
-// one letter case, with the place [begin, end) it takes in the text.
-template <class F>
-void for_each_letter(QStringView text, F take)
-{
-    const qsizetype size = text.size();
-    for (qsizetype at = 0; at < size;) {
-        const qsizetype begin = at;
-        char32_t c = text[at++].unicode();
-        if (QChar::isHighSurrogate(c) && at < size && text[at].isLowSurrogate())
-            c = QChar::surrogateToUcs4(char16_t(c), text[at++].unicode());
-        if (c != U'\r' && c != U'\n')
-            take(QChar::toCaseFolded(c), begin, at);
-    }
-}
-
 } // namespace
 
 t_password_mask::t_password_mask(const QString &password)
 {
     std::vector<char32_t> letters;
-    for_each_letter(password, [&](char32_t letter, qsizetype, qsizetype) { letters.push_back(letter); });
+    qsizetype characters = 0;
+    t_seen_letters reader(password);
+    for (t_seen_letter letter; reader.next(letter);) {
+        letters.push_back(letter.key);
+        characters += letter.first_of_character ? 1 : 0;
+    }
     if (letters.empty())
         return;
     m_length = qsizetype(letters.size());
+    m_whole_words_only = characters < short_password_characters;
     constexpr int salt_words = 4;
     quint32 salt[salt_words];
     QRandomGenerator::system()->fillRange(salt);
     m_salt = QByteArray(reinterpret_cast<const char *>(salt), sizeof salt);
     m_digest = digest(letters);
-    m_mask = mask_for(password);
     m_base = QRandomGenerator::system()->bounded(quint64(1) << 32, rolling_prime);
     m_leading_weight = 1;
     for (qsizetype i = 0; i < m_length; ++i) {
@@ -75,6 +63,9 @@ t_password_mask::t_password_mask(const QString &password)
         if (i > 0)
             m_leading_weight = times(m_leading_weight, m_base);
     }
+    // A password that is part of the mask would show through it: the other mask has none of
+    // its characters.
+    m_mask = occurrences(password_mask).empty() ? password_mask : QStringLiteral("[hidden]");
 }
 
 QByteArray t_password_mask::digest(const std::vector<char32_t> &letters) const
@@ -89,38 +80,62 @@ QByteArray t_password_mask::digest(const std::vector<char32_t> &letters) const
 std::vector<t_password_mask::t_span> t_password_mask::occurrences(QStringView text) const
 {
     std::vector<t_span> found;
-    if (m_length == 0 || text.size() < m_length)
+    if (m_length == 0)
         return found;
-    // The last m_length letters in a ring, each with where it begins in the text; `next` is the
-    // slot the next letter takes, which holds the oldest one once the ring is full.
+    // The last m_length letters in a ring; `next` is the slot the next letter takes, which
+    // holds the oldest one once the ring is full.
     const size_t length = size_t(m_length);
-    std::vector<char32_t> letters(length);
-    std::vector<qsizetype> begins(length);
+    std::vector<t_seen_letter> letters(length);
     std::vector<char32_t> in_order;
     size_t held = 0;
     size_t next = 0;
     quint64 window = 0;
-    for_each_letter(text, [&](char32_t letter, qsizetype begin, qsizetype end) {
-        if (held == length)
-            window = minus(window, times(letters[next], m_leading_weight));
-        else
-            ++held;
-        letters[next] = letter;
-        begins[next] = begin;
-        next = next + 1 == length ? 0 : next + 1;
-        window = plus(times(window, m_base), letter);
-        if (held < length || window != m_rolling)
-            return;
-        in_order.assign(letters.begin() + qsizetype(next), letters.end());
-        in_order.insert(in_order.end(), letters.begin(), letters.begin() + qsizetype(next));
-        if (digest(in_order) != m_digest)
-            return;
-        found.push_back({begins[next], end});
-        // The next occurrence begins after this one.
+    // The next occurrence begins after the one found.
+    const auto found_one = [&](const t_span &span) {
+        found.push_back(span);
         held = 0;
         next = 0;
         window = 0;
-    });
+    };
+    // An occurrence of a short password counts once the letter after it shows that it ends
+    // where a word ends.
+    std::optional<t_span> ending;
+    t_seen_letters reader(text);
+    for (t_seen_letter letter; reader.next(letter);) {
+        if (ending) {
+            if (letter.first_of_character && (letter.after_line_break || !letter.word))
+                found_one(*ending);
+            ending.reset();
+        }
+        // The rest of a character an occurrence ended in belongs to that occurrence.
+        if (!found.empty() && letter.begin < found.back().end)
+            continue;
+        if (held == length)
+            window = minus(window, times(letters[next].key, m_leading_weight));
+        else
+            ++held;
+        letters[next] = letter;
+        next = next + 1 == length ? 0 : next + 1;
+        window = plus(times(window, m_base), letter.key);
+        if (held < length || window != m_rolling)
+            continue;
+        const t_seen_letter &first = letters[next];
+        if (m_whole_words_only && (!first.first_of_character || first.follows_word))
+            continue;
+        in_order.clear();
+        for (size_t i = 0; i < length; ++i)
+            in_order.push_back(letters[(next + i) % length].key);
+        if (digest(in_order) != m_digest)
+            continue;
+        // An occurrence covers the whole characters it touches.
+        const t_span span{first.begin, letter.end};
+        if (m_whole_words_only)
+            ending = span;
+        else
+            found_one(span);
+    }
+    if (ending)
+        found.push_back(*ending);
     return found;
 }
 

@@ -12,8 +12,13 @@ inline const QString password_mask = QStringLiteral("********");
 
 // A password the user typed, kept as its length and a salted digest only: enough to find it in
 // a text a server sent and mask it where that text is shown, never enough to show or send it.
-// It is found in any letter case and with line ends (CR, LF) anywhere inside it, so a server
-// cannot show it by changing its case or breaking it over lines. An empty one masks nothing.
+// It is found in every form a reader sees as the password (see t_seen_letters): in any letter
+// case, composed or decomposed, with invisible characters or line and paragraph breaks
+// anywhere inside it, so a server cannot show it by changing its form; where it covers part of
+// a character (one s of "ß", the e of "é") the whole character is masked. A password of fewer
+// than 4 characters is found only where it stands as a word (whole characters, no word
+// character right before or after it), so that "e" does not mask every e of the IDE's own
+// texts. An empty one masks nothing.
 class t_password_mask
 {
 public:
@@ -21,11 +26,11 @@ public:
     explicit t_password_mask(const QString &password);
 
     bool is_empty() const { return m_length == 0; }
-    // The password's length in letters, line ends left out.
+    // The password's length in letters as read (t_seen_letter).
     qsizetype length() const { return m_length; }
 
-    // The text with every occurrence of the password, line ends inside it included, replaced
-    // by the mask; occurrences are taken left to right and do not overlap.
+    // The text with every occurrence of the password, whatever lies inside it included,
+    // replaced by the mask; occurrences are taken left to right and do not overlap.
     QString masked(const QString &text) const;
     // The same for lines that follow each other (the output lines of a tool run): an
     // occurrence broken over lines joins them into one masked line.
@@ -44,7 +49,8 @@ private:
 
     QByteArray m_salt;
     QByteArray m_digest;
-    qsizetype m_length = 0; // in letters, line ends left out
+    qsizetype m_length = 0; // in letters as read
+    bool m_whole_words_only = false;
     QString m_mask;
     // A keyed rolling hash of the password: a text is searched in one pass, and only where the
     // rolling hash matches is the digest asked, so a long text costs no digest per position.

@@ -48,4 +48,38 @@ TEST(TypedPasswordMasks, APasswordThatHoldsAnotherIsMaskedWhole)
     }
 }
 
+TEST(TypedPasswordMasks, APasswordOfOneLetterLeavesTheIDEsOwnTextsReadable)
+{
+    t_typed_password_masks &masks = typed_password_masks();
+    const t_typed_password_masks::t_entry typed = masks.add(QStringLiteral("e"));
+    const QStringList own = {
+        "Please select a programmer before uploading..", "Uploading Target : Breadboard 328P", "Finished.",
+        "Re-connect your board..", "Exit code: -1", "Cannot create the folder \"/home/e\u0301l\u00E9na/projects\"",
+        "avrdude: 1024 bytes of flash verified", "avrdude done.  Thank you.",
+    };
+    for (const QString &text : own)
+        EXPECT_EQ(masks.masked(text), text);
+    EXPECT_EQ(masks.masked(own), own);
+    EXPECT_EQ(masks.masked(QStringLiteral("login refused: password \"E\" is too short")),
+              "login refused: password \"********\" is too short");
+    EXPECT_EQ(masks.masked(QStringList{"your password:", "e", "end"}), (QStringList{"your password:", "********", "end"}));
+}
+
+TEST(TypedPasswordMasks, WhatIsKeptIsNeverChanged)
+{
+    // A window shows a masked copy; the text it was given (a member's record, an output, a
+    // file's contents) keeps every character the server sent, in every form.
+    t_typed_password_masks &masks = typed_password_masks();
+    const t_typed_password_masks::t_entry long_one = masks.add(QStringLiteral("Stra\u00DFe_12"));
+    const t_typed_password_masks::t_entry short_one = masks.add(QStringLiteral("e"));
+    const QString kept = QStringLiteral("STRASSE_12, Stra\u00ADsse_12, e, stra\u00DFe\u2028_12, caf\u00E9");
+    const QString sent(kept.constData(), kept.size()); // a copy of its own
+    const QStringList kept_lines = {"Stra", "sse_12 e", "", "x"};
+    const QStringList sent_lines = {"Stra", "sse_12 e", "", "x"};
+    EXPECT_EQ(masks.masked(kept), "********, ********, ********, ********, caf\u00E9");
+    EXPECT_EQ(masks.masked(kept_lines), (QStringList{"******** ********", "", "x"}));
+    EXPECT_EQ(kept, sent);
+    EXPECT_EQ(kept_lines, sent_lines);
+}
+
 } // namespace
