@@ -79,12 +79,16 @@ public:
         return reply && reply->message_number == 0 ? reply->session_id : QString();
     }
 
+private:
+    // Made before the server and gone after it: the server's threads write into both until it ends.
+    QTemporaryDir m_folder;
+
+public:
+    std::vector<std::string> log;
     std::unique_ptr<standin::t_standin_service> service;
     t_recording_feedback feedback;
-    std::vector<std::string> log;
 
 private:
-    QTemporaryDir m_folder;
     bool m_http;
     t_adjust m_adjust;
 };
