@@ -111,8 +111,8 @@ bool t_standin_service::start(std::string &error)
         store_options.file_counts.folders_per_member = m_options.folders_per_member;
     store_options.log = log;
     if (!loopback_only && m_options.administrator.empty())
-        log(QStringLiteral("No member is administrator: this server listens beyond loopback; name one "
-                                           "with --administrator."));
+        log(QStringLiteral("No member is administrator: this server listens beyond loopback; name one with "
+                           "--administrator."));
     // The members' store opens first: it refuses a data folder whose database went missing
     // before anything makes a new one.
     m_accounts = std::make_unique<t_account_store>(store_options, *m_catalogue);
@@ -133,8 +133,8 @@ bool t_standin_service::start(std::string &error)
         data_folder, [&database](QByteArray &bytes, QString &copy_error) { return database.copy(bytes, copy_error); },
         log, backup_error);
     if (!m_backups)
-        log(backup_error + QStringLiteral("; nuvel_standin --backup cannot copy this server's "
-                                                          "database while it runs."));
+        log(backup_error
+            + QStringLiteral("; nuvel_standin --backup cannot copy this server's database while it runs."));
     if (m_terminating)
         m_accounts->set_terminating();
     if (!add_tester(error))
