@@ -11,6 +11,8 @@
 
 namespace {
 
+constexpr int unsaved_exit_code = 3;
+
 // Asks the server running on the data folder for a copy of its database.
 int run_backup(const standin::t_backup_command &command)
 {
@@ -25,7 +27,8 @@ int run_backup(const standin::t_backup_command &command)
 } // namespace
 
 // The stand-in build server as a program: serves until SIGINT or SIGTERM, or, asked for a
-// backup, copies the running server's database.
+// backup, copies the running server's database. A server stopped without what it
+// acknowledged on disk (its files were lost and could not be written back) exits with 3.
 int main(int argc, char **argv)
 {
     for (int i = 1; i < argc; ++i) {
@@ -78,6 +81,6 @@ int main(int argc, char **argv)
     int received = 0;
     sigwait(&stop_signals, &received);
     std::printf("nuvel_standin stopping\n");
-    service->stop();
-    return 0;
+    std::fflush(stdout);
+    return service->finish() ? 0 : unsaved_exit_code;
 }

@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QList>
+#include <QRegularExpression>
 
 #include <cerrno>
 #include <csignal>
@@ -160,6 +161,27 @@ bool lock_all(int folder, int file, const QString &data_folder, QString &error)
     return false;
 }
 
+bool same_file(const struct stat &one, const struct stat &other)
+{
+    return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+}
+
+// Whether `path` leads to the folder open as `descriptor`.
+bool leads_to(const QString &path, int descriptor)
+{
+    struct stat named{};
+    struct stat held{};
+    return ::stat(QFile::encodeName(path).constData(), &named) == 0 && ::fstat(descriptor, &held) == 0
+           && same_file(named, held);
+}
+
+// The name of the open folder under /proc/self/fd, or `fallback` where that does not lead to it.
+QString descriptor_path(int descriptor, const QString &fallback)
+{
+    const QString path = QStringLiteral("/proc/self/fd/%1").arg(descriptor);
+    return leads_to(path, descriptor) ? path : fallback;
+}
+
 } // namespace
 
 QString data_folder_lock_path(const QString &data_folder)
@@ -192,13 +214,38 @@ std::unique_ptr<t_data_folder_lock> t_data_folder_lock::take(const QString &data
         ::close(folder);
         return nullptr;
     }
-    return std::unique_ptr<t_data_folder_lock>(new t_data_folder_lock(folder, file));
+    return std::unique_ptr<t_data_folder_lock>(new t_data_folder_lock(data_folder, folder, file));
 }
 
-t_data_folder_lock::t_data_folder_lock(int folder_descriptor, int file_descriptor)
-    : m_folder_descriptor(folder_descriptor)
+t_data_folder_lock::t_data_folder_lock(QString data_folder, int folder_descriptor, int file_descriptor)
+    : m_data_folder(std::move(data_folder))
+    , m_held_path(descriptor_path(folder_descriptor, m_data_folder))
+    , m_folder_descriptor(folder_descriptor)
     , m_file_descriptor(file_descriptor)
 {}
+
+bool t_data_folder_lock::moved() const
+{
+    return !leads_to(m_data_folder, m_folder_descriptor);
+}
+
+QString t_data_folder_lock::present_path() const
+{
+    if (!moved() || m_held_path == m_data_folder)
+        return m_data_folder;
+    // The kernel's name of the folder, where it is now (" (deleted)" after it when removed).
+    char name[4096];
+    const ssize_t length = ::readlink(QFile::encodeName(m_held_path).constData(), name, sizeof name);
+    return length > 0 && size_t(length) < sizeof name ? QFile::decodeName(QByteArray(name, length)) : m_data_folder;
+}
+
+QString t_data_folder_lock::shown(QString text) const
+{
+    if (m_held_path == m_data_folder)
+        return text;
+    static const QString no_digit_after = QStringLiteral("(?![0-9])");
+    return text.replace(QRegularExpression(QRegularExpression::escape(m_held_path) + no_digit_after), present_path());
+}
 
 t_data_folder_lock::~t_data_folder_lock()
 {

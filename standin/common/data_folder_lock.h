@@ -28,9 +28,24 @@ public:
     t_data_folder_lock(const t_data_folder_lock &) = delete;
     t_data_folder_lock &operator=(const t_data_folder_lock &) = delete;
 
-private:
-    t_data_folder_lock(int folder_descriptor, int file_descriptor);
+    // The folder the lock holds, by a name that leads to it wherever it is moved while the
+    // server runs (its descriptor under /proc/self/fd), so that the server's files go to the
+    // folder it locked and never to another one made at the old name meanwhile. Only this
+    // process can use the name: a child process is given the folder's present name. The name
+    // given at start where /proc is not there.
+    const QString &held_path() const { return m_held_path; }
+    // Where the folder is now: the name given at start while it still leads to the folder.
+    QString present_path() const;
+    // Whether the name given at start no longer leads to the folder the lock holds.
+    bool moved() const;
+    // `text` with the held name replaced by the present one, for the log.
+    QString shown(QString text) const;
 
+private:
+    t_data_folder_lock(QString data_folder, int folder_descriptor, int file_descriptor);
+
+    QString m_data_folder;
+    QString m_held_path;
     int m_folder_descriptor = -1;
     int m_file_descriptor = -1;
 };

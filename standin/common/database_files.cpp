@@ -70,12 +70,6 @@ QString system_reason()
     return QString::fromLocal8Bit(std::strerror(errno));
 }
 
-// Whether the log at the database's side holds a frame SQLite would read at its next open.
-bool has_log_frames(const QString &database_path)
-{
-    return QFileInfo(database_path + QStringLiteral("-wal")).size() > log_header_size + frame_header_size;
-}
-
 bool check_header(const QString &path, qint64 size, const QByteArray &header, QString &error)
 {
     if (size < database_header_size || !header.startsWith(QByteArrayLiteral("SQLite format 3\0"))) {
@@ -140,7 +134,22 @@ sqlite3_file *open_file(sqlite3 *connection, int which)
     return file;
 }
 
+sqlite3_file *database_file(sqlite3 *connection)
+{
+    return open_file(connection, SQLITE_FCNTL_FILE_POINTER);
+}
+
+sqlite3_file *log_file(sqlite3 *connection)
+{
+    return open_file(connection, SQLITE_FCNTL_JOURNAL_POINTER);
+}
+
 } // namespace
+
+bool has_log_frames(const QString &database_path)
+{
+    return QFileInfo(database_path + QStringLiteral("-wal")).size() > log_header_size + frame_header_size;
+}
 
 bool check_database_file(const QString &path, QString &error)
 {
@@ -285,43 +294,70 @@ void t_database_marks::take(sqlite3 *connection)
         file->pMethods->xRead(file, mark.header.data(), header_size, 0);
         return mark;
     };
-    m_database = mark_of(m_file_path, open_file(connection, SQLITE_FCNTL_FILE_POINTER), database_header_size);
-    m_log = mark_of(m_file_path + QStringLiteral("-wal"), open_file(connection, SQLITE_FCNTL_JOURNAL_POINTER),
-                    log_header_size);
+    m_database = mark_of(m_file_path, database_file(connection), database_header_size);
+    m_log = mark_of(m_file_path + QStringLiteral("-wal"), log_file(connection), log_header_size);
+}
+
+namespace {
+
+// What happened to a marked file since it was marked: empty while it is as it was left.
+template <typename t_mark>
+QString loss_of(const QString &what, const QString &path, const t_mark &mark, sqlite3_file *file,
+                bool header_may_change)
+{
+    if (!mark.identity)
+        return QString();
+    const std::optional<t_file_identity> now = identity_of(path);
+    sqlite3_int64 size = 0;
+    QByteArray header(mark.header.size(), '\0');
+    if (!file || file->pMethods->xFileSize(file, &size) != SQLITE_OK)
+        size = -1;
+    else
+        file->pMethods->xRead(file, header.data(), int(header.size()), 0);
+    QString happened;
+    if (!now)
+        happened = QStringLiteral("was removed");
+    else if (*now != *mark.identity)
+        happened = QStringLiteral("was replaced by another file");
+    else if (size < mark.size)
+        happened = QStringLiteral("was truncated from %1 to %2 bytes").arg(mark.size).arg(size);
+    else if (header != mark.header && !header_may_change)
+        happened = QStringLiteral("was written over in place");
+    else
+        return QString();
+    return QStringLiteral("%1 %2 %3 while the server ran").arg(what, path, happened);
+}
+
+} // namespace
+
+QString t_database_marks::database_loss(sqlite3 *connection) const
+{
+    return loss_of(QStringLiteral("the database"), m_file_path, m_database, database_file(connection), false);
 }
 
 QString t_database_marks::loss(sqlite3 *connection, bool in_transaction) const
 {
-    const auto loss_of = [](const QString &what, const QString &path, const t_mark &mark, sqlite3_file *file,
-                            bool header_may_change) {
-        if (!mark.identity)
-            return QString();
-        const std::optional<t_file_identity> now = identity_of(path);
-        sqlite3_int64 size = 0;
-        QByteArray header(mark.header.size(), '\0');
-        if (!file || file->pMethods->xFileSize(file, &size) != SQLITE_OK)
-            size = -1;
-        else
-            file->pMethods->xRead(file, header.data(), int(header.size()), 0);
-        QString happened;
-        if (!now)
-            happened = QStringLiteral("was removed");
-        else if (*now != *mark.identity)
-            happened = QStringLiteral("was replaced by another file");
-        else if (size < mark.size)
-            happened = QStringLiteral("was truncated from %1 to %2 bytes").arg(mark.size).arg(size);
-        else if (header != mark.header && !header_may_change)
-            happened = QStringLiteral("was written over in place");
-        else
-            return QString();
-        return QStringLiteral("%1 %2 %3 while the server ran").arg(what, path, happened);
-    };
-    const QString database = loss_of(QStringLiteral("the database"), m_file_path, m_database,
-                                     open_file(connection, SQLITE_FCNTL_FILE_POINTER), false);
+    const QString database = database_loss(connection);
     if (!database.isEmpty())
         return database;
     return loss_of(QStringLiteral("the write-ahead log"), m_file_path + QStringLiteral("-wal"), m_log,
-                   open_file(connection, SQLITE_FCNTL_JOURNAL_POINTER), in_transaction);
+                   log_file(connection), in_transaction);
+}
+
+bool t_database_marks::database_in_place(sqlite3 *connection) const
+{
+    return m_database.identity && database_loss(connection).isEmpty();
+}
+
+bool t_database_marks::log_whole_elsewhere(sqlite3 *connection) const
+{
+    sqlite3_file *file = log_file(connection);
+    sqlite3_int64 size = 0;
+    if (!m_log.identity || identity_of(m_file_path + QStringLiteral("-wal")) == m_log.identity || !file
+        || file->pMethods->xFileSize(file, &size) != SQLITE_OK || size < m_log.size)
+        return false;
+    QByteArray header(m_log.header.size(), '\0');
+    return file->pMethods->xRead(file, header.data(), int(header.size()), 0) == SQLITE_OK && header == m_log.header;
 }
 
 } // namespace standin

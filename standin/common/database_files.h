@@ -46,6 +46,10 @@ bool scan_write_ahead_log(const QString &path, t_log_scan &scan, QString &error)
 // with the reason when the log cannot be read or kept.
 bool keep_damaged_log_aside(const QString &path, const std::function<void(const QString &)> &log, QString &error);
 
+// Whether a write-ahead log at the database's side at `database_path` holds a frame SQLite
+// would read at its next open.
+bool has_log_frames(const QString &database_path);
+
 // The name beside `path` a file found damaged is kept under: "<path>.damaged-<UTC time>",
 // numbered when taken.
 QString damaged_file_name(const QString &path);
@@ -74,6 +78,13 @@ public:
     // Empty while both files are as marked; else what happened to them. Within the
     // connection's own transaction its log may have gained a header already.
     QString loss(sqlite3 *connection, bool in_transaction = false) const;
+    // Whether the database file at the path is still the one `connection` has open, as long
+    // and with the header it was left.
+    bool database_in_place(sqlite3 *connection) const;
+    // Whether the log `connection` has open is no longer the one at the database's side
+    // (removed or replaced there) but still as long and with the header it was left: its
+    // frames are whole wherever it now is.
+    bool log_whole_elsewhere(sqlite3 *connection) const;
 
 private:
     struct t_mark
@@ -82,6 +93,8 @@ private:
         qint64 size = 0;
         QByteArray header;
     };
+
+    QString database_loss(sqlite3 *connection) const;
 
     QString m_file_path;
     t_mark m_database;

@@ -91,7 +91,13 @@ bool write_back_database(sqlite3 *source, const QString &path, QStringList &kept
     const QString writing = path + QStringLiteral(".writing");
     for (const QString &leftover : {writing, writing + QStringLiteral("-journal")})
         QFile::remove(leftover);
-    if (!copy_into_file(source, writing, error))
+    // SQLite follows no link to the new file, so it is named by the folder's present name
+    // rather than through the server's own name of it (data_folder_lock.h).
+    const QString present_folder = QFileInfo(QFileInfo(path).absolutePath()).canonicalFilePath();
+    if (!copy_into_file(source,
+                        present_folder.isEmpty() ? writing
+                                                 : present_folder + QLatin1Char('/') + QFileInfo(writing).fileName(),
+                        error))
         return false;
     for (const QString &found : {path, path + QStringLiteral("-wal")}) {
         if (!QFileInfo::exists(found) && !QFileInfo(found).isSymLink())
@@ -323,30 +329,93 @@ bool t_database_keeper::write_back()
 {
     QStringList kept;
     QString error;
-    if (!write_back_database(m_handle, m_file_path, kept, error)) {
-        if (m_log && error != m_write_back_error)
-            m_log(QStringLiteral("Cannot write back what the server holds of the database %1: %2; it tries again "
-                                 "every few seconds while it runs.")
+    if (write_back_database(m_handle, m_file_path, kept, error)) {
+        m_written_back = true;
+        m_written = identity_of(m_file_path);
+        m_written_size = QFileInfo(m_file_path).size();
+        m_write_back_error.clear();
+        if (m_log)
+            m_log(QStringLiteral("Wrote back what the server holds of the database to %1%2; a restart serves every "
+                                 "change it acknowledged.")
+                      .arg(m_file_path,
+                           kept.isEmpty() ? QString() : QStringLiteral(" (what was found there is kept as %1)")
+                                                            .arg(kept.join(QStringLiteral(" and ")))));
+        return true;
+    }
+    QString in_place_error;
+    if (checkpoint_in_place(in_place_error)) {
+        m_written_back = true;
+        m_written = identity_of(m_file_path);
+        m_written_size = QFileInfo(m_file_path).size();
+        m_write_back_error.clear();
+        if (m_log)
+            m_log(QStringLiteral("Wrote what the server holds of the database into the database file %1 itself, as "
+                                 "no new file can be written beside it (%2); a restart serves every change it "
+                                 "acknowledged.")
                       .arg(m_file_path, error));
-        m_write_back_error = error;
+        return true;
+    }
+    error = QStringLiteral("%1, and it cannot be written into the database file itself: %2").arg(error, in_place_error);
+    if (m_log && error != m_write_back_error)
+        m_log(QStringLiteral("Cannot write back what the server holds of the database %1: %2. It takes no change and "
+                             "tries again every few seconds while it runs.")
+                  .arg(m_file_path, error));
+    m_write_back_error = error;
+    return false;
+}
+
+bool t_database_keeper::checkpoint_in_place(QString &error)
+{
+    // The log the keeper has open goes into the database file it has open; a restart then
+    // finds all of it there, as long as that file is the one at the path and no log with
+    // frames of its own stands beside it.
+    if (!m_marks.database_in_place(m_handle)) {
+        error = QStringLiteral("the file at its path is not the one the server has open, as it left it");
         return false;
     }
-    m_written_back = true;
-    m_written = identity_of(m_file_path);
-    m_written_size = QFileInfo(m_file_path).size();
-    if (m_log)
-        m_log(QStringLiteral("Wrote back what the server holds of the database to %1%2; a restart serves every change "
-                             "it acknowledged.")
-                  .arg(m_file_path,
-                       kept.isEmpty() ? QString() : QStringLiteral(" (what was found there is kept as %1)")
-                                                        .arg(kept.join(QStringLiteral(" and ")))));
+    if (!m_marks.log_whole_elsewhere(m_handle)) {
+        error = QStringLiteral("the write-ahead log the server has open is not whole");
+        return false;
+    }
+    if (has_log_frames(m_file_path)) {
+        error = QStringLiteral("another write-ahead log stands beside it");
+        return false;
+    }
+    int log_frames = 0;
+    int written = 0;
+    if (sqlite3_wal_checkpoint_v2(m_handle, "main", SQLITE_CHECKPOINT_PASSIVE, &log_frames, &written) != SQLITE_OK) {
+        error = sqlite_error(m_handle);
+        return false;
+    }
+    if (written < log_frames) {
+        error = QStringLiteral("readers still hold part of the log");
+        return false;
+    }
     return true;
 }
 
-void t_database_keeper::watch()
+bool t_database_keeper::settle(QString &error)
 {
-    if (!m_handle || m_in_transaction)
-        return;
+    bool settled = false;
+    m_thread.run([&] {
+        if (!m_handle) {
+            settled = true;
+            return;
+        }
+        check_written_back();
+        QString ignored;
+        check_files(ignored);
+        settled = !m_lost || m_written_back;
+        if (!settled)
+            error = QStringLiteral("Cannot write back what the server holds of the database %1 before it ends: %2. "
+                                   "The changes it acknowledged that only the lost files held are lost.")
+                        .arg(m_file_path, m_write_back_error);
+    });
+    return settled;
+}
+
+void t_database_keeper::check_written_back()
+{
     // What was written back is watched in its turn: no server uses it until the restart.
     if (m_written_back && (identity_of(m_file_path) != m_written || QFileInfo(m_file_path).size() != m_written_size)) {
         m_written_back = false;
@@ -355,6 +424,13 @@ void t_database_keeper::watch()
                                  "again.")
                       .arg(m_file_path));
     }
+}
+
+void t_database_keeper::watch()
+{
+    if (!m_handle || m_in_transaction)
+        return;
+    check_written_back();
     QString ignored;
     check_files(ignored);
 }

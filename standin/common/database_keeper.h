@@ -31,6 +31,10 @@ bool open_database_connection(QSqlDatabase &db, const QString &file_path, QStrin
 // long and with the headers it left them. When they are not, it takes no change any more and
 // writes what it holds to a new file at the database's path, keeping what it found there
 // beside it under another name, and says so in the log; that file is watched in its turn.
+// Where no new file can be written beside the old one (a full or read-only folder) and only
+// the log was taken away, it writes the log it still has open into the database file it still
+// has open (a checkpoint) instead; until one of the two is made it tries again every few
+// seconds.
 class t_database_keeper
 {
 public:
@@ -62,6 +66,10 @@ public:
     // The whole database as the keeper holds it, in one consistent piece.
     bool copy(QByteArray &bytes, QString &error);
 
+    // Before the server ends: looks at the files once more and writes back what a loss left
+    // unwritten. False with the reason when what the server acknowledged is not on disk.
+    bool settle(QString &error);
+
     // The files were found lost: no change is taken any more.
     bool is_lost() const { return m_lost; }
 
@@ -72,6 +80,8 @@ private:
     bool check_files(QString &error);
     void notice_loss(const QString &reason);
     bool write_back();
+    bool checkpoint_in_place(QString &error);
+    void check_written_back();
     void watch();
     bool exec(const char *statement, QString &error);
 

@@ -256,6 +256,12 @@ bool t_standin_database::copy(QByteArray &bytes, QString &error) const
     return false;
 }
 
+bool t_standin_database::settle(QString &error) const
+{
+    std::lock_guard writer(m_writer);
+    return !m_keeper || m_keeper->settle(error);
+}
+
 t_write_transaction::t_write_transaction(const t_standin_database &database)
     : m_database(database)
     , m_writer(database.m_writer)

@@ -64,6 +64,10 @@ public:
     // the running server keeps.
     bool copy(QByteArray &bytes, QString &error) const;
 
+    // Before the server ends: makes sure what it acknowledged is on disk, written back when
+    // the files were lost (database_keeper.h). False with the reason when it is not.
+    bool settle(QString &error) const;
+
     // The schema version the file carries (PRAGMA user_version).
     static constexpr int schema_version = 4;
 

@@ -8,6 +8,7 @@
 #include "standin/build/source_path.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 #include <map>
 #include <memory>
@@ -91,6 +92,10 @@ bool project_folder_of(const t_build_service &service, const t_call &call, QStri
         error = QStringLiteral("The project is not known to the server.");
         return false;
     }
+    // The tools cannot follow the server's own name of its data folder (data_folder_lock.h):
+    // they are given the folder's present one.
+    if (const QString present = QFileInfo(folder).canonicalFilePath(); !present.isEmpty())
+        folder = present;
     return true;
 }
 

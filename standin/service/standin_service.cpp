@@ -8,6 +8,7 @@
 #include "standin/catalogue/fixture_catalogue.h"
 #include "standin/common/backup_channel.h"
 #include "standin/common/data_folder_lock.h"
+#include "standin/common/job_thread.h"
 #include "standin/common/private_files.h"
 #include "standin/common/standin_database.h"
 #include "standin/handlers/build_handlers.h"
@@ -20,6 +21,9 @@
 
 namespace standin {
 namespace {
+
+// How often the server looks whether its data folder was moved.
+constexpr std::chrono::seconds place_watch_period{2};
 
 void log_line(const t_standin_options &options, const QString &line)
 {
@@ -61,6 +65,7 @@ t_standin_service::t_standin_service(t_standin_options options, int first_data_c
 t_standin_service::~t_standin_service()
 {
     stop();
+    m_place_watch.reset();
     // The server's threads are gone: the catalogue hands nothing more to its store.
     m_catalogue->set_keeper(nullptr);
 }
@@ -71,29 +76,32 @@ bool t_standin_service::start(std::string &error)
         error = "the server was started already";
         return false;
     }
-    const QString data_folder = QString::fromStdString(m_options.data_folder);
-    if (data_folder.isEmpty()) {
+    const QString given_folder = QString::fromStdString(m_options.data_folder);
+    if (given_folder.isEmpty()) {
         error = "no data folder given";
         return false;
     }
     QString refusal;
-    if (!make_private_folders(data_folder, refusal)) {
+    if (!make_private_folders(given_folder, refusal)) {
         error = refusal.toStdString();
         return false;
     }
     // A folder of an earlier server is closed to other users before its lock is taken, so
     // that none of them can take it after.
-    if (const QString tightened = tighten_data_folder(data_folder); !tightened.isEmpty())
+    if (const QString tightened = tighten_data_folder(given_folder); !tightened.isEmpty())
         log_line(m_options, tightened);
-    m_lock = t_data_folder_lock::take(data_folder, refusal);
+    m_lock = t_data_folder_lock::take(given_folder, refusal);
     if (!m_lock) {
         error = refusal.toStdString();
         return false;
     }
+    // Everything the server keeps goes to the folder it locked, wherever that is moved.
+    const QString data_folder = m_lock->held_path();
+    m_place_watch = std::make_unique<t_job_thread>(place_watch_period, [this] { watch_place(); });
     // Only a server this machine alone can reach gives its first member the administrator's
     // rights, and builds without a sandbox when none can be made.
     const bool loopback_only = is_loopback_address(m_options.address);
-    const auto log = [this](const QString &line) { log_line(m_options, line); };
+    const auto log = [this](const QString &line) { this->log(line); };
     t_account_store_options store_options;
     store_options.data_folder = data_folder;
     store_options.password_iterations = password_iterations;
@@ -109,21 +117,21 @@ bool t_standin_service::start(std::string &error)
         store_options.file_counts.sources_per_project = m_options.sources_per_project;
     store_options.log = log;
     if (!loopback_only && m_options.administrator.empty())
-        log_line(m_options, QStringLiteral("No member is administrator: this server listens beyond loopback; name one "
-                                           "with --administrator."));
+        log(QStringLiteral("No member is administrator: this server listens beyond loopback; name one with "
+                           "--administrator."));
     // The members' store opens first: it refuses a data folder whose database went missing
     // before anything makes a new one.
     m_accounts = std::make_unique<t_account_store>(store_options, *m_catalogue);
     QString store_error;
     if (!m_accounts->open(store_error)) {
-        error = store_error.toStdString();
+        error = m_lock->shown(store_error).toStdString();
         return false;
     }
     t_standin_database &database = m_accounts->database();
     m_catalogue_store = std::make_unique<t_catalogue_store>(database);
     QString database_error;
     if (!m_catalogue_store->attach(*m_catalogue, m_first_data_counter, database_error)) {
-        error = database_error.toStdString();
+        error = m_lock->shown(database_error).toStdString();
         return false;
     }
     QString backup_error;
@@ -131,8 +139,8 @@ bool t_standin_service::start(std::string &error)
         data_folder, [&database](QByteArray &bytes, QString &copy_error) { return database.copy(bytes, copy_error); },
         log, backup_error);
     if (!m_backups)
-        log_line(m_options, backup_error + QStringLiteral("; nuvel_standin --backup cannot copy this server's "
-                                                          "database while it runs."));
+        log(backup_error
+            + QStringLiteral("; nuvel_standin --backup cannot copy this server's database while it runs."));
     if (m_terminating)
         m_accounts->set_terminating();
     if (!add_tester(error))
@@ -147,10 +155,10 @@ bool t_standin_service::start(std::string &error)
                                                                 loopback_only, m_options.accept_unsandboxed_builds,
                                                                 sandbox_log);
     if (!sandbox_log.isEmpty())
-        log_line(m_options, sandbox_log);
+        log(sandbox_log);
     const QString containment = t_contained_process::take_containment_notice();
     if (!containment.isEmpty())
-        log_line(m_options, containment);
+        log(containment);
     install_build_handlers(dispatcher, *m_catalogue, *m_accounts, sandbox);
     return m_server->start(error);
 }
@@ -181,6 +189,36 @@ void t_standin_service::stop()
 {
     if (m_server)
         m_server->stop();
+}
+
+bool t_standin_service::finish()
+{
+    stop();
+    QString unsaved;
+    if (!m_server || m_accounts->database().settle(unsaved))
+        return true;
+    log(unsaved);
+    return false;
+}
+
+void t_standin_service::log(const QString &line) const
+{
+    log_line(m_options, m_lock ? m_lock->shown(line) : line);
+}
+
+void t_standin_service::watch_place()
+{
+    const QString present = m_lock->moved() ? m_lock->present_path() : QString();
+    if (present == m_reported_place)
+        return;
+    m_reported_place = present;
+    const QString given = QString::fromStdString(m_options.data_folder);
+    if (present.isEmpty())
+        log(QStringLiteral("The data folder \"%1\" is back at its name.").arg(given));
+    else
+        log(QStringLiteral("The data folder \"%1\" was moved to \"%2\" while the server ran; the server goes on "
+                           "serving it there (a server started at \"%1\" now serves another folder).")
+                .arg(given, present));
 }
 
 bool t_standin_service::is_running() const

@@ -2,6 +2,8 @@
 
 #include "standin/standin_server.h"
 
+#include <QString>
+
 #include <atomic>
 #include <memory>
 #include <string>
@@ -14,6 +16,7 @@ class t_account_store;
 class t_backup_listener;
 class t_catalogue_store;
 class t_data_folder_lock;
+class t_job_thread;
 
 // The whole stand-in build server: the catalogue and the members' store, both kept in the
 // data folder's database, every operation's handler, the listening server and the answer to
@@ -31,6 +34,9 @@ public:
 
     bool start(std::string &error);
     void stop();
+    // Stops the server and makes sure what it acknowledged is on disk, written back when its
+    // files were lost; false, with the reason logged, when it is not.
+    bool finish();
     bool is_running() const;
     std::uint16_t port() const;
     const t_standin_options &options() const { return m_options; }
@@ -50,6 +56,9 @@ public:
 private:
     // The member "tester" when the options carry its password (a server tried by hand).
     bool add_tester(std::string &error);
+    void log(const QString &line) const;
+    // Logs a move of the data folder once.
+    void watch_place();
 
     t_standin_options m_options;
     int m_first_data_counter = 1;
@@ -63,6 +72,8 @@ private:
     std::unique_ptr<t_backup_listener> m_backups;
     std::unique_ptr<t_standin_server> m_server;
     std::atomic<bool> m_terminating{false};
+    QString m_reported_place; // where the data folder was last said to be, when moved
+    std::unique_ptr<t_job_thread> m_place_watch;
 };
 
 // Where the server keeps its data when not told: beside the IDE's tools under the XDG data

@@ -1,10 +1,14 @@
 // The standalone stand-in while the files of its data folder are taken away or damaged: what it
 // acknowledged survives a database or write-ahead log removed, replaced, truncated or written
-// over under it (it writes back what it holds, and a restart after SIGKILL serves it all), a
-// damaged log at start is kept whole and named, a damaged shared-memory file never stops it,
-// and a backup asked of the running server holds every acknowledged change.
+// over under it (it writes back what it holds, beside the database or, where nothing new can be
+// written there, into the database file it has open, and a restart after SIGKILL or SIGTERM
+// serves it all), a SIGTERM that cannot write back says so and fails, a data folder moved
+// while the server runs is served where it went and a second server at its old name is left
+// alone, a damaged log at start is kept whole and named, a damaged shared-memory file never
+// stops it, and a backup asked of the running server holds every acknowledged change.
 #include "standin/common/backup_channel.h"
 #include "standin/common/standin_database.h"
+#include "standin/service/standin_service.h"
 
 #include "private_modes.h"
 
@@ -21,11 +25,18 @@
 #include <QTemporaryDir>
 #include <QtEndian>
 
+#include <cerrno>
 #include <csignal>
+#include <cstring>
 #include <functional>
 #include <memory>
+#include <ostream>
 
+#include <linux/capability.h>
+#include <sys/mount.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -34,34 +45,13 @@ namespace {
 
 const QString password = QStringLiteral("Secret_pw_1");
 
-// A nuvel_standin program on a data folder and the client's proxy to it.
-class t_program
+// What a client asks of a server on a loopback port.
+class t_client
 {
 public:
-    explicit t_program(QString data_folder)
-        : m_data(std::move(data_folder))
+    explicit t_client(std::uint16_t port)
+        : m_port(port)
     {}
-    ~t_program() { end(SIGKILL); }
-
-    bool start()
-    {
-        m_output.clear();
-        m_process.setReadChannel(QProcess::StandardOutput);
-        m_port = start_standin_program(m_process, m_data);
-        m_process.setReadChannel(QProcess::StandardError);
-        return m_port != 0;
-    }
-
-    // Sends the signal and waits for the end; false when the program did not end by itself.
-    bool end(int signal)
-    {
-        if (m_process.state() == QProcess::NotRunning)
-            return false;
-        ::kill(static_cast<pid_t>(m_process.processId()), signal);
-        m_process.waitForFinished(60000);
-        m_output += QString::fromLocal8Bit(m_process.readAllStandardError());
-        return m_process.exitStatus() == QProcess::NormalExit && m_process.exitCode() == 0;
-    }
 
     std::unique_ptr<INuvel> proxy()
     {
@@ -109,6 +99,56 @@ public:
         return names;
     }
 
+private:
+    std::uint16_t m_port = 0;
+    t_recording_feedback m_feedback;
+};
+
+// A nuvel_standin program on a data folder and a client of it.
+class t_program
+{
+public:
+    explicit t_program(QString data_folder)
+        : m_data(std::move(data_folder))
+    {}
+    ~t_program() { end(SIGKILL); }
+
+    // Runs in the program's process before it starts, from the next start on.
+    void set_in_child(std::function<void()> in_child) { m_process.setChildProcessModifier(std::move(in_child)); }
+
+    bool start()
+    {
+        m_output.clear();
+        m_process.setReadChannel(QProcess::StandardOutput);
+        m_port = start_standin_program(m_process, m_data);
+        m_process.setReadChannel(QProcess::StandardError);
+        m_client = std::make_unique<t_client>(m_port);
+        return m_port != 0;
+    }
+
+    // Sends the signal and waits for the end; false when the program did not end by itself
+    // with 0.
+    bool end(int signal)
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return false;
+        ::kill(static_cast<pid_t>(m_process.processId()), signal);
+        m_process.waitForFinished(120000);
+        m_output += QString::fromLocal8Bit(m_process.readAllStandardError());
+        m_exit_code = m_process.exitStatus() == QProcess::NormalExit ? m_process.exitCode() : -1;
+        return m_exit_code == 0;
+    }
+    // The exit code of the last end; -1 when it ended by a signal.
+    int exit_code() const { return m_exit_code; }
+
+    QString register_member(const QString &name) { return m_client->register_member(name); }
+    QString login(const QString &name) { return m_client->login(name); }
+    QString register_library(const QString &session, const QString &name)
+    {
+        return m_client->register_library(session, name);
+    }
+    QStringList libraries(const QString &session) { return m_client->libraries(session); }
+
     // Waits, up to a generous limit, until the program's error output holds `part` `times`.
     bool wait_for_output(const QString &part, qsizetype times = 1)
     {
@@ -127,13 +167,19 @@ private:
     QString m_data;
     QProcess m_process;
     std::uint16_t m_port = 0;
-    t_recording_feedback m_feedback;
+    std::unique_ptr<t_client> m_client = std::make_unique<t_client>(0);
     QString m_output;
+    int m_exit_code = -1;
 };
 
 QString database_of(const QString &data)
 {
     return standin::standin_database_path(data);
+}
+
+QString log_of(const QString &data)
+{
+    return database_of(data) + QStringLiteral("-wal");
 }
 
 bool write_file(const QString &path, const QByteArray &bytes)
@@ -154,97 +200,419 @@ QStringList kept_aside(const QString &data)
     return QDir(data).entryList({QStringLiteral("*.damaged-*")}, QDir::Files);
 }
 
-// A folder whose database file holds alice and her library "first" (checkpointed into the
-// file by a stop) and whose write-ahead log holds bob and alice's library "second", served by
-// `program`; alice's session in `session`.
+bool copy_folder(const QString &from, const QString &to)
+{
+    if (!QDir().mkpath(to))
+        return false;
+    for (const QFileInfo &entry : QDir(from).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        const QString target = QDir(to).filePath(entry.fileName());
+        if (entry.isDir() ? !copy_folder(entry.filePath(), target) : !QFile::copy(entry.filePath(), target))
+            return false;
+    }
+    return true;
+}
+
+// Runs `changes` against an in-process server on `data` that hashes passwords cheaply; the
+// reason when it does not start or `changes` fails.
+QString serve_in_process(const QString &data, const std::function<QString(t_client &)> &changes)
+{
+    standin::t_standin_options options;
+    options.port = 0;
+    options.data_folder = data.toStdString();
+    options.log = [](const std::string &) {};
+    standin::t_standin_service service(options);
+    service.password_iterations = 1000;
+    std::string error;
+    if (!service.start(error))
+        return QString::fromStdString(error);
+    t_client client(service.port());
+    return changes(client);
+}
+
+// A data folder whose database file holds alice and her library "first" (checkpointed into the
+// file by a stop) and whose write-ahead log holds bob and alice's library "second": made once
+// per test program, copied into `data`.
+void copy_changes_in_both_files(const QString &data)
+{
+    static QTemporaryDir made;
+    static const QString failure = [] {
+        const QString serving = made.path() + QStringLiteral("/serving");
+        const QString kept = made.path() + QStringLiteral("/kept");
+        const QString first = serve_in_process(serving, [](t_client &client) {
+            if (const QString refused = client.register_member(QStringLiteral("alice")); !refused.isEmpty())
+                return refused;
+            return client.register_library(client.login(QStringLiteral("alice")), QStringLiteral("first"));
+        });
+        if (!first.isEmpty())
+            return first;
+        if (QFile::exists(log_of(serving)))
+            return QStringLiteral("the stop left a log beside the database");
+        return serve_in_process(serving, [&](t_client &client) {
+            if (const QString refused = client.register_member(QStringLiteral("bob")); !refused.isEmpty())
+                return refused;
+            if (const QString refused = client.register_library(client.login(QStringLiteral("alice")),
+                                                                QStringLiteral("second"));
+                !refused.isEmpty())
+                return refused;
+            // The files as the running server left them: its log holds the last changes.
+            return copy_folder(serving, kept) ? QString() : QStringLiteral("cannot copy the data folder");
+        });
+    }();
+    ASSERT_EQ(failure, QString());
+    ASSERT_TRUE(copy_folder(made.path() + QStringLiteral("/kept"), data));
+    ASSERT_GT(QFileInfo(log_of(data)).size(), 32) << "the log holds changes";
+}
+
+// Starts `program` on a copy of those changes; alice's session in `session`.
 void serve_changes_in_both_files(t_program &program, const QString &data, QString &session)
 {
-    ASSERT_TRUE(program.start());
-    ASSERT_EQ(program.register_member(QStringLiteral("alice")), QString());
-    ASSERT_EQ(program.register_library(program.login(QStringLiteral("alice")), QStringLiteral("first")), QString());
-    ASSERT_TRUE(program.end(SIGTERM));
-    ASSERT_FALSE(QFile::exists(database_of(data) + QStringLiteral("-wal"))) << "all of it in the database file";
-    ASSERT_TRUE(program.start());
-    ASSERT_EQ(program.register_member(QStringLiteral("bob")), QString());
+    copy_changes_in_both_files(data);
+    if (::testing::Test::HasFatalFailure())
+        return;
+    ASSERT_TRUE(program.start()) << program.output().toStdString();
     session = program.login(QStringLiteral("alice"));
-    ASSERT_EQ(program.register_library(session, QStringLiteral("second")), QString());
+    ASSERT_FALSE(session.isEmpty());
+}
+
+// After a stop: the restart serves every change acknowledged and none refused, and takes
+// changes again.
+void expect_every_acknowledged_change_served(t_program &program)
+{
+    ASSERT_TRUE(program.start()) << program.output().toStdString();
+    const QString again = program.login(QStringLiteral("alice"));
+    ASSERT_FALSE(again.isEmpty());
+    EXPECT_EQ(program.libraries(again), QStringList({"first", "second"}));
+    EXPECT_FALSE(program.login(QStringLiteral("bob")).isEmpty());
+    EXPECT_TRUE(program.login(QStringLiteral("carol")).isEmpty());
+    EXPECT_EQ(program.register_library(again, QStringLiteral("third")), QString());
+}
+
+const QString written_back = QStringLiteral("Wrote back what the server holds of the database to ");
+const QString written_in_place =
+    QStringLiteral("Wrote what the server holds of the database into the database file ");
+
+// The loss of a file beside the database's path, and how it comes to the server's notice.
+enum class t_noticed { by_the_next_change, while_idle, and_what_was_written_back_removed };
+struct t_loss
+{
+    const char *name;
+    const char *file;
+    void (*damage)(const QString &path);
+    t_noticed noticed;
+};
+
+void remove_file(const QString &path)
+{
+    ASSERT_TRUE(QFile::remove(path));
+}
+
+void replace_file(const QString &path)
+{
+    ASSERT_TRUE(write_file(path + QStringLiteral(".other"), QByteArray(8192, 'x')));
+    ASSERT_EQ(::rename(QFile::encodeName(path + QStringLiteral(".other")).constData(), QFile::encodeName(path).constData()),
+              0);
+}
+
+void truncate_file(const QString &path)
+{
+    ASSERT_EQ(::truncate(QFile::encodeName(path).constData(), 0), 0);
+}
+
+void write_over_file(const QString &path)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    file.write(QByteArray(32, '\0'));
+}
+
+const t_loss losses[] = {
+    {"TheDatabaseRemoved", "", remove_file, t_noticed::while_idle},
+    {"TheDatabaseRemovedAndThenWhatWasWrittenBack", "", remove_file, t_noticed::and_what_was_written_back_removed},
+    {"TheDatabaseReplaced", "", replace_file, t_noticed::by_the_next_change},
+    {"TheDatabaseTruncatedInPlace", "", truncate_file, t_noticed::by_the_next_change},
+    {"TheDatabaseTruncatedInPlaceWhileIdle", "", truncate_file, t_noticed::while_idle},
+    {"TheLogRemoved", "-wal", remove_file, t_noticed::by_the_next_change},
+    {"TheLogTruncatedInPlace", "-wal", truncate_file, t_noticed::while_idle},
+    {"TheLogWrittenOverInPlace", "-wal", write_over_file, t_noticed::by_the_next_change},
+};
+
+void PrintTo(const t_loss &loss, std::ostream *out)
+{
+    *out << loss.name;
+}
+
+class StandinFileLoss : public ::testing::TestWithParam<t_loss>
+{};
+
+} // namespace
+
+TEST_P(StandinFileLoss, WhatWasAcknowledgedSurvives)
+{
+    const t_loss &loss = GetParam();
+    QTemporaryDir folder;
+    const QString data = folder.path() + QStringLiteral("/data");
+    t_program program(data);
+    QString alice;
+    serve_changes_in_both_files(program, data, alice);
+    if (HasFatalFailure())
+        return;
+
+    loss.damage(database_of(data) + QLatin1String(loss.file));
+    if (loss.noticed == t_noticed::by_the_next_change) {
+        const QString refusal = program.register_library(alice, QStringLiteral("refused"));
+        EXPECT_TRUE(refusal.contains(QStringLiteral("removed or replaced"))) << refusal.toStdString();
+    }
+    EXPECT_TRUE(program.wait_for_output(written_back + database_of(data))) << program.output().toStdString();
+    if (loss.noticed == t_noticed::and_what_was_written_back_removed) {
+        ASSERT_TRUE(QFile::remove(database_of(data)));
+        EXPECT_TRUE(program.wait_for_output(written_back, 2)) << program.output().toStdString();
+    }
+    EXPECT_TRUE(program.output().contains(QStringLiteral("Noticed that the "))) << program.output().toStdString();
+    EXPECT_NE(program.register_member(QStringLiteral("carol")), QString()) << "no change is taken";
+    EXPECT_EQ(program.libraries(alice), QStringList({"first", "second"})) << "reading goes on";
+    program.end(SIGKILL);
+
+    // Whatever was found at the database's path is kept beside it, as its user's alone.
+    EXPECT_FALSE(kept_aside(data).isEmpty());
+    EXPECT_EQ(entries_not_private(data), QStringList()) << "what was written back and set aside as well";
+    expect_every_acknowledged_change_served(program);
+}
+
+INSTANTIATE_TEST_SUITE_P(StandinFilesLost, StandinFileLoss, ::testing::ValuesIn(losses),
+                         [](const ::testing::TestParamInfo<t_loss> &info) { return std::string(info.param.name); });
+
+namespace {
+
+// What keeps the server from writing a new file beside its database.
+enum class t_blocked { by_a_read_only_folder, by_a_folder_in_the_way, by_a_full_disk };
+struct t_blocked_case
+{
+    const char *name;
+    t_blocked blocked;
+    int end_signal;
+};
+
+const t_blocked_case blocked_cases[] = {
+    {"ReadOnlyFolderThenKill", t_blocked::by_a_read_only_folder, SIGKILL},
+    {"ReadOnlyFolderThenTerm", t_blocked::by_a_read_only_folder, SIGTERM},
+    {"FolderInTheWayThenKill", t_blocked::by_a_folder_in_the_way, SIGKILL},
+    {"FolderInTheWayThenTerm", t_blocked::by_a_folder_in_the_way, SIGTERM},
+    {"FullDiskThenKill", t_blocked::by_a_full_disk, SIGKILL},
+    {"FullDiskThenTerm", t_blocked::by_a_full_disk, SIGTERM},
+};
+
+void PrintTo(const t_blocked_case &blocked, std::ostream *out)
+{
+    *out << blocked.name;
+}
+
+// The folder "standin.sqlite.writing" a write-back beside the database is written to first.
+QString writing_of(const QString &data)
+{
+    return database_of(data) + QStringLiteral(".writing");
+}
+
+// Root's process without the capabilities that let it write where a folder's modes forbid.
+void without_overriding_modes()
+{
+    if (::prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0) != 0
+        || ::prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0) != 0)
+        ::_exit(97);
+}
+
+class StandinWriteBackBlocked : public ::testing::TestWithParam<t_blocked_case>
+{
+protected:
+    void TearDown() override
+    {
+        if (!m_mounted.isEmpty())
+            ::umount2(QFile::encodeName(m_mounted).constData(), MNT_DETACH);
+    }
+
+    // A small file system of its own, or empty with the reason in `skip`.
+    QString mount_small_disk(QString &skip)
+    {
+        const QString point = m_folder.path() + QStringLiteral("/disk");
+        if (!QDir().mkpath(point)
+            || ::mount("tmpfs", QFile::encodeName(point).constData(), "tmpfs", 0, "size=4m,mode=0700") != 0) {
+            skip = QStringLiteral("a full disk needs a small file system of its own, and mounting one was refused (%1)")
+                       .arg(QString::fromLocal8Bit(std::strerror(errno)));
+            return {};
+        }
+        m_mounted = point;
+        return point;
+    }
+
+    QTemporaryDir m_folder;
+    QString m_mounted;
+};
+
+// Fills the file system that holds `folder` to the last byte it gives.
+bool fill(const QString &folder)
+{
+    const int filler = ::open(QFile::encodeName(folder + QStringLiteral("/filler")).constData(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (filler < 0)
+        return false;
+    const QByteArray block(65536, 'f');
+    for (qsizetype size = block.size(); size > 0; size /= 2) {
+        while (::write(filler, block.constData(), size_t(size)) == size) {
+        }
+    }
+    ::close(filler);
+    return errno == ENOSPC;
 }
 
 } // namespace
 
-TEST(StandinFilesLost, WhatWasAcknowledgedSurvivesTheLossOfItsFiles)
+// The log taken away while no new file can be written beside the database: the server writes
+// the log it still has open into the database file it has open, and a restart after a kill or
+// a stop, with room again, serves every change it acknowledged.
+TEST_P(StandinWriteBackBlocked, TheLogGoesIntoTheOpenDatabase)
 {
-    enum class t_noticed { by_the_next_change, while_idle, and_what_was_written_back_removed };
-    struct t_case
+    const t_blocked_case &blocked = GetParam();
+    if (blocked.blocked == t_blocked::by_a_read_only_folder && ::geteuid() != 0)
+        GTEST_SKIP() << "a normal user cannot take the log from a folder its own server cannot write; the folder in "
+                        "the way shows the same";
+    QString data = m_folder.path() + QStringLiteral("/data");
+    if (blocked.blocked == t_blocked::by_a_full_disk) {
+        QString skip;
+        const QString disk = mount_small_disk(skip);
+        if (disk.isEmpty())
+            GTEST_SKIP() << skip.toStdString();
+        data = disk + QStringLiteral("/data");
+    }
+    t_program program(data);
+    if (blocked.blocked == t_blocked::by_a_read_only_folder)
+        program.set_in_child(without_overriding_modes); // root ignores the folder's modes otherwise
+    QString alice;
+    serve_changes_in_both_files(program, data, alice);
+    if (HasFatalFailure())
+        return;
+
+    switch (blocked.blocked) {
+    case t_blocked::by_a_read_only_folder:
+        ASSERT_EQ(::chmod(QFile::encodeName(data).constData(), 0500), 0);
+        break;
+    case t_blocked::by_a_folder_in_the_way:
+        ASSERT_TRUE(QDir().mkdir(writing_of(data)));
+        break;
+    case t_blocked::by_a_full_disk:
+        ASSERT_TRUE(fill(QFileInfo(data).absolutePath()));
+        break;
+    }
+    ASSERT_TRUE(QFile::remove(log_of(data)));
+    const QString refusal = program.register_library(alice, QStringLiteral("refused"));
+    EXPECT_TRUE(refusal.contains(QStringLiteral("removed or replaced"))) << refusal.toStdString();
+    EXPECT_TRUE(program.wait_for_output(written_in_place + database_of(data))) << program.output().toStdString();
+    EXPECT_TRUE(program.output().contains(QStringLiteral("Noticed that the write-ahead log")))
+        << program.output().toStdString();
+    EXPECT_FALSE(program.output().contains(written_back)) << program.output().toStdString();
+    EXPECT_NE(program.register_member(QStringLiteral("carol")), QString()) << "no change is taken";
+    EXPECT_EQ(program.libraries(alice), QStringList({"first", "second"})) << "reading goes on";
+    const bool ended = program.end(blocked.end_signal);
+    if (blocked.end_signal == SIGTERM)
+        EXPECT_TRUE(ended) << "exit code " << program.exit_code() << ": " << program.output().toStdString();
+
+    // With room again.
+    ASSERT_EQ(::chmod(QFile::encodeName(data).constData(), 0700), 0);
+    QDir(writing_of(data)).removeRecursively();
+    for (const QString &filler : QDir(QFileInfo(data).absolutePath()).entryList({QStringLiteral("filler*")}))
+        QFile::remove(QFileInfo(data).absolutePath() + QLatin1Char('/') + filler);
+    EXPECT_TRUE(kept_aside(data).isEmpty()) << "nothing was written beside the database";
+    program.set_in_child({});
+    expect_every_acknowledged_change_served(program);
+}
+
+INSTANTIATE_TEST_SUITE_P(StandinFilesLost, StandinWriteBackBlocked, ::testing::ValuesIn(blocked_cases),
+                         [](const ::testing::TestParamInfo<t_blocked_case> &info) {
+                             return std::string(info.param.name);
+                         });
+
+// A stop that cannot write back what the server holds says so and ends with 3; a stop once
+// there is room again writes it back first and ends with 0, and the restart serves it all.
+TEST(StandinFilesLost, AStopWritesBackFirstAndFailsWhenItCannot)
+{
+    QTemporaryDir folder;
+    const QString data = folder.path() + QStringLiteral("/data");
     {
-        const char *name;
-        const char *file; // beside the database's path
-        std::function<void(const QString &path)> damage;
-        t_noticed noticed;
-    };
-    const auto remove = [](const QString &path) { ASSERT_TRUE(QFile::remove(path)); };
-    const auto replace = [](const QString &path) {
-        ASSERT_TRUE(write_file(path + QStringLiteral(".other"), QByteArray(8192, 'x')));
-        ASSERT_EQ(::rename(QFile::encodeName(path + QStringLiteral(".other")).constData(),
-                           QFile::encodeName(path).constData()),
-                  0);
-    };
-    const auto truncate = [](const QString &path) { ASSERT_EQ(::truncate(QFile::encodeName(path).constData(), 0), 0); };
-    const auto write_over = [](const QString &path) {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-        file.write(QByteArray(32, '\0'));
-    };
-    const t_case cases[] = {
-        {"the database removed", "", remove, t_noticed::while_idle},
-        {"the database removed, and then what was written back", "", remove,
-         t_noticed::and_what_was_written_back_removed},
-        {"the database replaced", "", replace, t_noticed::by_the_next_change},
-        {"the database truncated in place", "", truncate, t_noticed::by_the_next_change},
-        {"the database truncated in place, idle", "", truncate, t_noticed::while_idle},
-        {"the log removed", "-wal", remove, t_noticed::by_the_next_change},
-        {"the log truncated in place", "-wal", truncate, t_noticed::while_idle},
-        {"the log written over in place", "-wal", write_over, t_noticed::by_the_next_change},
-    };
-    for (const t_case &c : cases) {
-        SCOPED_TRACE(c.name);
-        QTemporaryDir folder;
-        const QString data = folder.path() + QStringLiteral("/data");
         t_program program(data);
         QString alice;
         serve_changes_in_both_files(program, data, alice);
         if (HasFatalFailure())
             return;
-
-        c.damage(database_of(data) + QLatin1String(c.file));
-        if (c.noticed == t_noticed::by_the_next_change) {
-            const QString refusal = program.register_library(alice, QStringLiteral("refused"));
-            EXPECT_TRUE(refusal.contains(QStringLiteral("removed or replaced"))) << refusal.toStdString();
-        }
-        const QString written_back = QStringLiteral("Wrote back what the server holds of the database to ");
-        EXPECT_TRUE(program.wait_for_output(written_back + database_of(data))) << program.output().toStdString();
-        if (c.noticed == t_noticed::and_what_was_written_back_removed) {
-            ASSERT_TRUE(QFile::remove(database_of(data)));
-            EXPECT_TRUE(program.wait_for_output(written_back, 2)) << program.output().toStdString();
-        }
-        EXPECT_TRUE(program.output().contains(QStringLiteral("Noticed that the ")))
+        ASSERT_TRUE(QDir().mkdir(writing_of(data)));
+        ASSERT_TRUE(QFile::remove(database_of(data)));
+        EXPECT_NE(program.register_library(alice, QStringLiteral("refused")), QString());
+        EXPECT_TRUE(program.wait_for_output(QStringLiteral("Cannot write back what the server holds of the database ")
+                                            + database_of(data)))
             << program.output().toStdString();
-        EXPECT_NE(program.register_member(QStringLiteral("carol")), QString()) << "no change is taken";
-        EXPECT_EQ(program.libraries(alice), QStringList({"first", "second"})) << "reading goes on";
-        program.end(SIGKILL);
-
-        // Whatever was found at the database's path is kept beside it; the restart serves
-        // every change acknowledged and none refused, and takes changes again.
-        EXPECT_FALSE(kept_aside(data).isEmpty());
-        EXPECT_EQ(entries_not_private(data), QStringList()) << "what was written back and set aside as well";
-        ASSERT_TRUE(program.start()) << program.output().toStdString();
-        const QString again = program.login(QStringLiteral("alice"));
-        ASSERT_FALSE(again.isEmpty());
-        EXPECT_EQ(program.libraries(again), QStringList({"first", "second"}));
-        EXPECT_FALSE(program.login(QStringLiteral("bob")).isEmpty());
-        EXPECT_TRUE(program.login(QStringLiteral("carol")).isEmpty());
-        EXPECT_EQ(program.register_library(again, QStringLiteral("third")), QString());
+        EXPECT_FALSE(program.end(SIGTERM));
+        EXPECT_EQ(program.exit_code(), 3);
+        EXPECT_TRUE(program.output().contains(QStringLiteral("before it ends"))) << program.output().toStdString();
     }
+
+    const QString second = folder.path() + QStringLiteral("/second");
+    t_program program(second);
+    QString alice;
+    serve_changes_in_both_files(program, second, alice);
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(QDir().mkdir(writing_of(second)));
+    ASSERT_TRUE(QFile::remove(database_of(second)));
+    EXPECT_NE(program.register_library(alice, QStringLiteral("refused")), QString());
+    EXPECT_TRUE(program.wait_for_output(QStringLiteral("Cannot write back what the server holds of the database ")))
+        << program.output().toStdString();
+    ASSERT_TRUE(QDir().rmdir(writing_of(second)));
+    EXPECT_TRUE(program.end(SIGTERM)) << "exit code " << program.exit_code() << ": " << program.output().toStdString();
+    EXPECT_TRUE(program.output().contains(written_back + database_of(second))) << program.output().toStdString();
+    expect_every_acknowledged_change_served(program);
+}
+
+// A data folder moved while its server runs stays that server's: what it keeps goes where the
+// folder went, and a second server started at the old name runs beside it undisturbed.
+TEST(StandinFilesLost, AFolderMovedWhileItsServerRunsIsServedWhereItWent)
+{
+    QTemporaryDir folder;
+    const QString data = folder.path() + QStringLiteral("/data");
+    const QString moved = folder.path() + QStringLiteral("/moved");
+    t_program first(data);
+    QString alice_first;
+    serve_changes_in_both_files(first, data, alice_first);
+    if (HasFatalFailure())
+        return;
+    ASSERT_EQ(::rename(QFile::encodeName(data).constData(), QFile::encodeName(moved).constData()), 0);
+    t_program second(data);
+    QString alice_second;
+    serve_changes_in_both_files(second, data, alice_second);
+    if (HasFatalFailure())
+        return;
+    EXPECT_TRUE(first.wait_for_output(QStringLiteral("The data folder \"%1\" was moved to \"%2\"").arg(data, moved)))
+        << first.output().toStdString();
+
+    EXPECT_EQ(first.register_library(alice_first, QStringLiteral("at the new name")), QString());
+    EXPECT_EQ(first.register_member(QStringLiteral("dave")), QString());
+    EXPECT_EQ(second.register_library(alice_second, QStringLiteral("at the old name")), QString());
+    EXPECT_EQ(first.register_library(alice_first, QStringLiteral("again")), QString());
+    const QStringList first_members = QDir(moved + QStringLiteral("/members")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    EXPECT_EQ(first_members.size(), 3) << "dave's folder is where the first server's folder went";
+    EXPECT_EQ(QDir(data + QStringLiteral("/members")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 2);
+    EXPECT_TRUE(first.end(SIGTERM)) << first.output().toStdString();
+    EXPECT_TRUE(second.end(SIGTERM)) << second.output().toStdString();
+    for (const t_program *program : {&first, &second})
+        EXPECT_FALSE(program->output().contains(QStringLiteral("Noticed that"))) << program->output().toStdString();
+    EXPECT_TRUE(kept_aside(data).isEmpty());
+    EXPECT_TRUE(kept_aside(moved).isEmpty());
+
+    t_program at_new_name(moved);
+    ASSERT_TRUE(at_new_name.start()) << at_new_name.output().toStdString();
+    EXPECT_EQ(at_new_name.libraries(at_new_name.login(QStringLiteral("alice"))),
+              QStringList({"first", "second", "at the new name", "again"}));
+    EXPECT_FALSE(at_new_name.login(QStringLiteral("dave")).isEmpty());
+    ASSERT_TRUE(second.start()) << second.output().toStdString();
+    EXPECT_EQ(second.libraries(second.login(QStringLiteral("alice"))),
+              QStringList({"first", "second", "at the old name"}));
+    EXPECT_TRUE(second.login(QStringLiteral("dave")).isEmpty());
 }
 
 TEST(StandinFilesLost, ADamagedWriteAheadLogIsKeptWholeAndTheStartSaysSo)
