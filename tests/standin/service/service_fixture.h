@@ -30,6 +30,12 @@ public:
         m_lines.push_back(line);
     }
 
+    void clear()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_lines.clear();
+    }
+
     std::vector<std::string> lines() const
     {
         const std::lock_guard<std::mutex> lock(m_mutex);

@@ -234,10 +234,11 @@ TEST(StandinPrivateData, AFolderFromBeforeIsTightenedAtStartAndSaysWhat)
 
     server.log.clear();
     server.start();
-    const auto line = std::find_if(server.log.begin(), server.log.end(), [](const std::string &text) {
+    const std::vector<std::string> first_lines = server.log.lines();
+    const auto line = std::find_if(first_lines.begin(), first_lines.end(), [](const std::string &text) {
         return text.find("was open to other users") != std::string::npos;
     });
-    ASSERT_NE(line, server.log.end());
+    ASSERT_NE(line, first_lines.end());
     for (const char *named : {"The data folder", "the folder itself was 0755", "standin.sqlite was 0644"})
         EXPECT_NE(line->find(named), std::string::npos) << named << " in: " << *line;
     EXPECT_NE(line->find(data.toStdString()), std::string::npos) << *line;
@@ -251,16 +252,18 @@ TEST(StandinPrivateData, AFolderFromBeforeIsTightenedAtStartAndSaysWhat)
     server.log.clear();
     server.start();
     EXPECT_EQ(mode_of(standin::standin_database_path(data)), 0600u);
-    const auto second = std::find_if(server.log.begin(), server.log.end(), [](const std::string &text) {
+    const std::vector<std::string> second_lines = server.log.lines();
+    const auto second = std::find_if(second_lines.begin(), second_lines.end(), [](const std::string &text) {
         return text.find("was open to other users") != std::string::npos;
     });
-    ASSERT_NE(second, server.log.end());
+    ASSERT_NE(second, second_lines.end());
     EXPECT_NE(second->find("0 folders and 1 files"), std::string::npos) << *second;
     EXPECT_EQ(second->find("the folder itself"), std::string::npos) << *second;
 
     server.log.clear();
     server.restart();
-    EXPECT_TRUE(std::none_of(server.log.begin(), server.log.end(), [](const std::string &text) {
+    const std::vector<std::string> third_lines = server.log.lines();
+    EXPECT_TRUE(std::none_of(third_lines.begin(), third_lines.end(), [](const std::string &text) {
         return text.find("was open to other users") != std::string::npos;
     })) << "nothing is open, nothing is said";
 }
