@@ -171,10 +171,11 @@ struct t_answer
 };
 
 // Answers a request that found no room in the request budget, then takes what comes of its
-// body and drops it until the client closes or the request's time is up: a client that sends
-// the whole request before it reads gets to read the answer.
-void refuse_busy(t_socket_stream &stream, std::string_view reply)
+// body and drops it until the client closes or the request time passes once more: a client
+// that sends the whole request before it reads gets to read the answer.
+void refuse_busy(t_socket_stream &stream, const t_connection_limits &limits, std::string_view reply)
 {
+    stream.set_deadline_in(limits.request_ms);
     if (stream.write_all(reply))
         stream.drain_until_closed();
 }
@@ -199,7 +200,7 @@ std::optional<t_answer> answer_frame(t_socket_stream &stream, const t_connection
     }
     t_request_hold hold(processor.request_budget());
     if (!hold.hold_request(static_cast<std::size_t>(length), stream.deadline())) {
-        refuse_busy(stream, reply_frame(fault_message("Server", hold.refusal())));
+        refuse_busy(stream, limits, reply_frame(fault_message("Server", hold.refusal())));
         return std::nullopt;
     }
     if (!stream.read_exact(static_cast<std::size_t>(length), bytes)) {
@@ -273,7 +274,7 @@ std::optional<t_answer> answer_post(t_socket_stream &stream, const t_connection_
     }
     t_request_hold hold(processor.request_budget());
     if (!hold.hold_request(length, stream.deadline())) {
-        refuse_busy(stream, http_response(503, "Service Unavailable", "text/plain", hold.refusal(), false));
+        refuse_busy(stream, limits, http_response(503, "Service Unavailable", "text/plain", hold.refusal(), false));
         return std::nullopt;
     }
     std::string body;

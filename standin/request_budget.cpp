@@ -75,10 +75,11 @@ bool t_request_hold::hold_request(std::size_t message_bytes, t_request_budget::t
     release();
     if (!m_budget || message_bytes <= uncounted_request_bytes)
         return true;
-    if (!m_budget->take(2 * message_bytes, until))
+    const std::size_t tree_room = message_bytes + uncounted_tree_bytes;
+    if (!m_budget->take(message_bytes + tree_room, until))
         return false;
-    m_held = 2 * message_bytes;
-    m_tree_room = message_bytes;
+    m_held = message_bytes + tree_room;
+    m_tree_room = tree_room;
     return true;
 }
 

@@ -13,7 +13,8 @@ namespace standin {
 // large before its body is read, and waits for that room while the budget is taken; its tree
 // may take more as it is decoded while the budget has room. A request holds its room until its
 // call is answered. So however many large requests come at once, they cost the server no
-// more than the budget.
+// more than the budget (and what goes uncounted, below: a few megabytes with every connection
+// taken).
 class t_request_budget
 {
 public:
@@ -50,10 +51,12 @@ private:
 
 inline constexpr std::size_t default_request_budget_bytes = 160 * 1024 * 1024;
 
-// A request of at most this size takes nothing of the budget for its bytes, and its tree this
-// much before it counts: short calls (a login, a ping) are never held up by long ones.
+// A request of at most this size takes nothing of the budget for its bytes, so that short
+// calls (a login, a ping) are not held up by long ones; and a tree, of a short request or a
+// long one, counts only what it takes beyond its message's size and this much more (its
+// records besides the bytes they hold).
 inline constexpr std::size_t uncounted_request_bytes = 64 * 1024;
-inline constexpr std::size_t uncounted_tree_bytes = 1024 * 1024;
+inline constexpr std::size_t uncounted_tree_bytes = 256 * 1024;
 
 // One request's hold on the budget, given back when the hold goes. A hold without a budget
 // holds anything.
@@ -67,7 +70,8 @@ public:
     t_request_hold &operator=(const t_request_hold &) = delete;
 
     // Room for a request of that many bytes and a tree as large, waited for until `until`;
-    // false when there was none by then or the server stops.
+    // false when there was none by then, the request is larger than the whole budget could
+    // take, or the server stops.
     bool hold_request(std::size_t message_bytes, t_request_budget::t_clock::time_point until);
     // Room for a tree of that many bytes in all, taken at once when the budget has it; false,
     // and refused() from then on, when it has not.
