@@ -8,13 +8,13 @@
 
 namespace standin {
 
-// What the requests being read and decoded may take together, every connection's, before any
-// login: a request of more than a few kilobytes takes room for its bytes and for a tree as
-// large before its body is read, and waits for that room while the budget is taken; its tree
-// may take more as it is decoded while the budget has room. A request holds its room until its
-// call is answered. So however many large requests come at once, they cost the server no
-// more than the budget (and what goes uncounted, below: a few megabytes with every connection
-// taken).
+// What the requests being read and decoded may take together, every connection's, logged in
+// or not: a request of more than a few kilobytes takes room for its bytes and for a tree a
+// little larger before its body is read, and waits for that room while the budget is taken;
+// its tree may take more as it is decoded while the budget has room. A request holds its room
+// until its call is answered. So however many large requests come at once, they cost the
+// server no more than the budget (and what goes uncounted, below: some 20 MB with every
+// connection taken).
 class t_request_budget
 {
 public:
@@ -51,10 +51,10 @@ private:
 
 inline constexpr std::size_t default_request_budget_bytes = 160 * 1024 * 1024;
 
-// A request of at most this size takes nothing of the budget for its bytes, so that short
-// calls (a login, a ping) are not held up by long ones; and a tree, of a short request or a
-// long one, counts only what it takes beyond its message's size and this much more (its
-// records besides the bytes they hold).
+// A request of at most this size takes nothing of the budget for its bytes, and its tree
+// counts only beyond the second figure, so that short calls (a login, a ping) are not held up
+// by long ones. A longer request takes room for its bytes and for a tree of their size and
+// the second figure more (the tree's records besides the bytes they hold) before it is read.
 inline constexpr std::size_t uncounted_request_bytes = 64 * 1024;
 inline constexpr std::size_t uncounted_tree_bytes = 256 * 1024;
 

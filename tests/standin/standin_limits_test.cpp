@@ -1,6 +1,7 @@
 #include "heap_watch.h"
 #include "raw_client.h"
 
+#include "standin/http_message.h"
 #include "standin/request_processor.h"
 #include "standin/standin_server.h"
 #include "standin/tcp_frame.h"
@@ -327,4 +328,27 @@ TEST(StandinRequestBudget, ARequestWithoutRoomWaitsForItAndIsRefusedWithItsReaso
     t_raw_client later(server->port());
     EXPECT_EQ(sent_fault(later, login_frame(6 * megabyte)), "");
     EXPECT_EQ(server->processor().request_budget().held_bytes(), 0u);
+}
+
+TEST(StandinRequestBudget, AnHttpBodyWithoutRoomIsAnsweredWithItsReason)
+{
+    t_standin_options options;
+    options.port = 0;
+    options.http = true;
+    options.limits.request_budget_bytes = 4 * megabyte;
+    options.limits.request_ms = 500; // how long the refused body is taken and dropped
+    t_standin_server server(options);
+    std::string error;
+    ASSERT_TRUE(server.start(error)) << error;
+
+    // A body of 3 MB takes room for 6: more than the whole budget.
+    t_raw_client client(server.port());
+    const std::string body = request_message("exec_login", text_node("a_name", std::string(3 * megabyte, 'n')));
+    ASSERT_TRUE(client.send(http_post(service_http_target(), body)));
+    std::string status;
+    std::string reason;
+    ASSERT_TRUE(client.read_http(status, reason));
+    EXPECT_EQ(status, "HTTP/1.1 503 Service Unavailable");
+    EXPECT_EQ(reason, "The server is busy: requests of 4 MB are being read. Try again in a moment.");
+    EXPECT_TRUE(client.closed_by_server());
 }
