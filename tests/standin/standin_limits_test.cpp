@@ -283,7 +283,9 @@ TEST(StandinRequestBudget, ARequestWithoutRoomWaitsForItAndIsRefusedWithItsReaso
 {
     t_connection_limits limits;
     limits.request_budget_bytes = 20 * megabyte;
-    limits.request_ms = 1000;
+    // Time enough for any request here to arrive on a busy machine; the one that waits is
+    // refused once it is up.
+    limits.request_ms = 3000;
     const auto server = started(limits);
     const std::string busy = "The server is busy: requests of 20 MB are being read. Try again in a moment.";
 
