@@ -65,7 +65,8 @@ public:
 
 private:
     void record(const std::string &operation, std::vector<std::string> violations);
-    // Who the reply of a call belongs to (see set_member_finder), found when it is first asked.
+    // Who the reply of a call belongs to (see set_member_finder); the member is looked up when
+    // the reply first holds bytes that count.
     t_reply_share::t_party party_of(const t_operation_def &operation, const t_wire_node &call,
                                     const std::string &peer_address) const;
 
