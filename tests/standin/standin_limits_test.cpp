@@ -303,9 +303,9 @@ TEST(StandinRequestBudget, ARequestWithoutRoomWaitsForItAndIsRefusedWithItsReaso
         }
         return login(call);
     });
+    // Its reply is read once the call may end: the client's reads are limited in time.
     t_raw_client holding(server->port());
-    std::string held_fault = "no reply";
-    std::thread holder([&] { held_fault = sent_fault(holding, login_frame(6 * megabyte)); });
+    std::thread holder([&] { EXPECT_TRUE(holding.send(login_frame(6 * megabyte))); });
     entered.get_future().wait();
     EXPECT_GE(server->processor().request_budget().held_bytes(), 12 * megabyte);
 
@@ -325,7 +325,9 @@ TEST(StandinRequestBudget, ARequestWithoutRoomWaitsForItAndIsRefusedWithItsReaso
 
     release.set_value();
     holder.join();
-    EXPECT_EQ(held_fault, "");
+    std::string held_reply;
+    ASSERT_TRUE(holding.read_frame(held_reply));
+    EXPECT_EQ(fault_string(held_reply), "");
     // With the room back, a request as large as the refused one is served.
     t_raw_client later(server->port());
     EXPECT_EQ(sent_fault(later, login_frame(6 * megabyte)), "");
