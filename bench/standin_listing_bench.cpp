@@ -9,8 +9,11 @@
 // 150,000 documents, made before the bounds held, which is refused; and 64 clients of four
 // addresses that ask for the public-library listing and never read it, against the replies the
 // server may hold for its clients (held_mb of budget_mb, peak_mb while they hold it). And the
-// time a new folder or document takes to be refused at the bounds, which counts what is there. Run it from a Release build: a sanitizer's allocator keeps what was freed, so
-// there every call looks as if it kept its memory.
+// time a new folder or document takes to be refused at the bounds, which counts what is there.
+// And 24 clients that send a 30 MB request each at once without logging in, against the
+// requests the server may read and decode at a time (the request budget). Run it from a
+// Release build: a sanitizer's allocator keeps what was freed, so there every call looks as if
+// it kept its memory.
 #include "client_request.h"
 #include "raw_frames.h"
 
@@ -39,6 +42,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <memory>
@@ -373,6 +377,69 @@ void BM_StandinRepliesHeldForClientsThatDoNotRead(benchmark::State &state)
     state.counters["kept_mb"] = kept_mb;
 }
 
+// A server with no members, whose requests being read may hold `request_budget` together.
+struct t_plain_service
+{
+    explicit t_plain_service(std::size_t request_budget)
+    {
+        standin::t_standin_options options;
+        options.port = 0;
+        options.data_folder = (folder.path() + QStringLiteral("/data")).toStdString();
+        options.limits.request_budget_bytes = request_budget;
+        service = std::make_unique<standin::t_standin_service>(options);
+        std::string error;
+        if (!service->start(error))
+            std::abort();
+    }
+
+    QTemporaryDir folder;
+    std::unique_ptr<standin::t_standin_service> service;
+};
+
+// 24 clients of three addresses at once, none logged in, each send a source of 30 MB to be
+// saved and read the answer. rss_mb: how far the process's resident memory rose above idle
+// meanwhile (the request the clients share is resident before); budget_peak_mb: the most the
+// request budget held; answered: the clients that had their answer. Argument: the request
+// budget in MB, 0 for none, as before there was one.
+void BM_StandinLargeRequestsBeforeLogin(benchmark::State &state)
+{
+    constexpr std::size_t megabyte = 1024 * 1024;
+    constexpr int clients = 24;
+    const char *const addresses[] = {"127.0.0.1", "127.0.0.2", "127.0.0.3"};
+    const std::size_t budget = state.range(0) > 0 ? std::size_t(state.range(0)) * megabyte : SIZE_MAX / 2;
+    t_plain_service running(budget);
+    const std::string frame = client_request_frame("exec_save_file", [](standin::t_wire_node &call) {
+        call.child("a_source")->set_text_field("text", std::string(30 * megabyte, 'x'));
+    });
+    double rss_mb = 0;
+    int answered = 0;
+    for (auto _ : state) {
+        malloc_trim(0);
+        reset_peak();
+        const double before = status_mb("VmRSS");
+        std::atomic<int> answers{0};
+        std::vector<std::thread> threads;
+        for (int i = 0; i < clients; ++i) {
+            threads.emplace_back([&, address = addresses[i % 3]] {
+                const int fd = connect_to(running.service->port(), address);
+                std::string reply;
+                if (fd >= 0 && send_all(fd, frame) && read_frame(fd, reply))
+                    ++answers;
+                if (fd >= 0)
+                    ::close(fd);
+            });
+        }
+        for (std::thread &thread : threads)
+            thread.join();
+        rss_mb = std::max(rss_mb, status_mb("VmHWM") - before);
+        answered = answers;
+    }
+    const standin::t_request_budget &requests = running.service->server().processor().request_budget();
+    state.counters["rss_mb"] = rss_mb;
+    state.counters["budget_peak_mb"] = double(requests.peak_bytes()) / megabyte;
+    state.counters["answered"] = answered;
+}
+
 } // namespace
 
 BENCHMARK(BM_StandinMemberList)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -383,3 +450,8 @@ BENCHMARK(BM_StandinListingOfAFolderFilledPastItsBound)->Unit(benchmark::kMillis
 BENCHMARK(BM_StandinFolderRefusedAtItsBound)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StandinDocumentRefusedAtItsBound)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StandinRepliesHeldForClientsThatDoNotRead)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_StandinLargeRequestsBeforeLogin)
+    ->Arg(standin::default_request_budget_bytes / (1024 * 1024))
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(2);

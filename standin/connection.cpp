@@ -6,6 +6,7 @@
 #include "wire_node.h"
 
 #include <charconv>
+#include <optional>
 
 namespace standin {
 namespace {
@@ -162,6 +163,139 @@ void record_cut_short(const t_socket_stream &stream, t_request_processor &proces
     processor.record_violation(std::move(what));
 }
 
+// A processed request and whether the connection may carry another one after its reply.
+struct t_answer
+{
+    t_processed_request processed;
+    bool keep_alive = true;
+};
+
+// Answers a request that found no room in the request budget, then takes what comes of its
+// body and drops it until the client closes or the request time passes once more: a client
+// that sends the whole request before it reads gets to read the answer.
+void refuse_busy(t_socket_stream &stream, const t_connection_limits &limits, std::string_view reply)
+{
+    stream.set_deadline_in(limits.request_ms);
+    if (stream.write_all(reply))
+        stream.drain_until_closed();
+}
+
+// Reads one request frame and processes it; none when the connection ends, answered or not. A
+// frame that finds no room in the request budget by the request's deadline is answered with a
+// fault that says so, its body dropped, and the connection ends. The frame's bytes and their
+// room go before the reply is sent.
+std::optional<t_answer> answer_frame(t_socket_stream &stream, const t_connection_context &connection)
+{
+    t_request_processor &processor = connection.processor;
+    const t_connection_limits &limits = connection.limits;
+    std::string bytes;
+    if (!stream.read_exact(4, bytes)) {
+        record_cut_short(stream, processor, limits, "frame: connection ended inside a frame length");
+        return std::nullopt;
+    }
+    const std::int32_t length = read_int32(bytes);
+    if (length < 0 || length > limits.max_request_bytes) {
+        processor.record_violation("frame: length " + std::to_string(length) + " refused");
+        return std::nullopt;
+    }
+    t_request_hold hold(processor.request_budget());
+    if (!hold.hold_request(static_cast<std::size_t>(length), stream.deadline())) {
+        refuse_busy(stream, limits, reply_frame(fault_message("Server", hold.refusal())));
+        return std::nullopt;
+    }
+    if (!stream.read_exact(static_cast<std::size_t>(length), bytes)) {
+        record_cut_short(stream, processor, limits,
+                         "frame: connection ended inside a frame of " + std::to_string(length) + " bytes");
+        return std::nullopt;
+    }
+    if (!connection.activity.begin_call())
+        return std::nullopt;
+    t_answer answer;
+    t_request_frame frame;
+    std::string error;
+    if (parse_request_frame(bytes, frame, error)) {
+        std::vector<std::string> violations;
+        check_frame_header(frame, violations);
+        answer.processed = processor.process(frame.message, std::move(violations), connection.peer_address, &hold);
+    } else {
+        processor.record_violation(error);
+        answer.processed.reply = fault_message("Client", "malformed request: " + error);
+    }
+    return answer;
+}
+
+// Reads one HTTP POST and processes it; none when the connection ends, answered or not. A body
+// that finds no room in the request budget by the request's deadline is answered with 503 and
+// the reason, dropped, and the connection ends. The body and its room go before the reply is
+// sent.
+std::optional<t_answer> answer_post(t_socket_stream &stream, const t_connection_context &connection)
+{
+    t_request_processor &processor = connection.processor;
+    const t_connection_limits &limits = connection.limits;
+    std::string head_bytes;
+    bool overflowed = false;
+    if (!stream.read_until("\r\n\r\n", max_http_head_size, head_bytes, overflowed)) {
+        if (overflowed)
+            refuse_http(stream, processor, 431, "Request Header Fields Too Large", "http: request head too large");
+        else
+            record_cut_short(stream, processor, limits, "http: connection ended inside a request head");
+        return std::nullopt;
+    }
+    t_http_request_head head;
+    std::string error;
+    if (!parse_http_request_head(head_bytes, head, error)) {
+        refuse_http(stream, processor, 400, "Bad Request", error);
+        return std::nullopt;
+    }
+    if (head.method != "POST") {
+        refuse_http(stream, processor, 405, "Method Not Allowed", "http: method " + head.method);
+        return std::nullopt;
+    }
+    if (head.field("Transfer-Encoding")) {
+        refuse_http(stream, processor, 411, "Length Required", "http: body without Content-Length");
+        return std::nullopt;
+    }
+    const std::vector<const std::string *> length_texts = head.fields_named("Content-Length");
+    for (const std::string *other : length_texts) {
+        if (*other != *length_texts.front()) {
+            refuse_http(stream, processor, 400, "Bad Request", "http: conflicting Content-Length fields");
+            return std::nullopt;
+        }
+    }
+    std::size_t length = 0;
+    if (length_texts.empty() || !parse_length(*length_texts.front(), length)) {
+        refuse_http(stream, processor, 411, "Length Required", "http: missing or bad Content-Length");
+        return std::nullopt;
+    }
+    if (length > static_cast<std::size_t>(limits.max_request_bytes)) {
+        refuse_http(stream, processor, 413, "Payload Too Large",
+                    "http: body of " + std::to_string(length) + " bytes refused");
+        return std::nullopt;
+    }
+    t_request_hold hold(processor.request_budget());
+    if (!hold.hold_request(length, stream.deadline())) {
+        refuse_busy(stream, limits, http_response(503, "Service Unavailable", "text/plain", hold.refusal(), false));
+        return std::nullopt;
+    }
+    std::string body;
+    if (!stream.read_exact(length, body)) {
+        record_cut_short(stream, processor, limits,
+                         "http: connection ended inside a body of " + std::to_string(length) + " bytes");
+        return std::nullopt;
+    }
+    if (!connection.activity.begin_call())
+        return std::nullopt;
+    std::vector<std::string> violations;
+    if (head.target != service_http_target())
+        violations.push_back("http: target \"" + head.target + "\", expected \"" + service_http_target() + "\"");
+    const std::string *content_type = head.field("Content-Type");
+    if (!content_type || *content_type != "binary")
+        violations.push_back("http: Content-Type \"" + (content_type ? *content_type : std::string())
+                             + "\", expected \"binary\"");
+    return t_answer{processor.process(body, std::move(violations), connection.peer_address, &hold),
+                    !head.wants_close()};
+}
+
 } // namespace
 
 void t_connection_activity::wait_for_client()
@@ -185,93 +319,26 @@ bool t_connection_activity::close_if_waiting()
 
 void serve_tcp_connection(const t_connection_context &connection)
 {
-    t_request_processor &processor = connection.processor;
-    const t_connection_limits &limits = connection.limits;
     t_socket_stream stream(connection.fd);
     t_reply_sender sender(stream, connection, false);
     while (!connection.stop.raised()) {
-        if (!wait_for_request(stream, limits))
+        if (!wait_for_request(stream, connection.limits))
             return;
-        std::string bytes;
-        if (!stream.read_exact(4, bytes))
-            return record_cut_short(stream, processor, limits, "frame: connection ended inside a frame length");
-        const std::int32_t length = read_int32(bytes);
-        if (length < 0 || length > limits.max_request_bytes) {
-            processor.record_violation("frame: length " + std::to_string(length) + " refused");
-            return;
-        }
-        if (!stream.read_exact(static_cast<std::size_t>(length), bytes))
-            return record_cut_short(stream, processor, limits,
-                                    "frame: connection ended inside a frame of " + std::to_string(length) + " bytes");
-        if (!connection.activity.begin_call())
-            return;
-        t_request_frame frame;
-        std::string error;
-        t_processed_request processed;
-        if (parse_request_frame(bytes, frame, error)) {
-            std::vector<std::string> violations;
-            check_frame_header(frame, violations);
-            processed = processor.process(frame.message, std::move(violations), connection.peer_address);
-        } else {
-            processor.record_violation(error);
-            processed.reply = fault_message("Client", "malformed request: " + error);
-        }
-        if (!sender.send(std::move(processed), true))
+        std::optional<t_answer> answer = answer_frame(stream, connection);
+        if (!answer || !sender.send(std::move(answer->processed), answer->keep_alive))
             return;
     }
 }
 
 void serve_http_connection(const t_connection_context &connection)
 {
-    t_request_processor &processor = connection.processor;
-    const t_connection_limits &limits = connection.limits;
     t_socket_stream stream(connection.fd);
     t_reply_sender sender(stream, connection, true);
     while (!connection.stop.raised()) {
-        if (!wait_for_request(stream, limits))
+        if (!wait_for_request(stream, connection.limits))
             return;
-        std::string head_bytes;
-        bool overflowed = false;
-        if (!stream.read_until("\r\n\r\n", max_http_head_size, head_bytes, overflowed)) {
-            if (overflowed)
-                refuse_http(stream, processor, 431, "Request Header Fields Too Large", "http: request head too large");
-            else
-                record_cut_short(stream, processor, limits, "http: connection ended inside a request head");
-            return;
-        }
-        t_http_request_head head;
-        std::string error;
-        if (!parse_http_request_head(head_bytes, head, error))
-            return refuse_http(stream, processor, 400, "Bad Request", error);
-        if (head.method != "POST")
-            return refuse_http(stream, processor, 405, "Method Not Allowed", "http: method " + head.method);
-        if (head.field("Transfer-Encoding"))
-            return refuse_http(stream, processor, 411, "Length Required", "http: body without Content-Length");
-        const std::vector<const std::string *> length_texts = head.fields_named("Content-Length");
-        for (const std::string *other : length_texts) {
-            if (*other != *length_texts.front())
-                return refuse_http(stream, processor, 400, "Bad Request", "http: conflicting Content-Length fields");
-        }
-        std::size_t length = 0;
-        if (length_texts.empty() || !parse_length(*length_texts.front(), length))
-            return refuse_http(stream, processor, 411, "Length Required", "http: missing or bad Content-Length");
-        if (length > static_cast<std::size_t>(limits.max_request_bytes))
-            return refuse_http(stream, processor, 413, "Payload Too Large",
-                               "http: body of " + std::to_string(length) + " bytes refused");
-        std::string body;
-        if (!stream.read_exact(length, body))
-            return record_cut_short(stream, processor, limits,
-                                    "http: connection ended inside a body of " + std::to_string(length) + " bytes");
-        if (!connection.activity.begin_call())
-            return;
-        std::vector<std::string> violations;
-        if (head.target != service_http_target())
-            violations.push_back("http: target \"" + head.target + "\", expected \"" + service_http_target() + "\"");
-        const std::string *content_type = head.field("Content-Type");
-        if (!content_type || *content_type != "binary")
-            violations.push_back("http: Content-Type \"" + (content_type ? *content_type : std::string()) + "\", expected \"binary\"");
-        t_processed_request processed = processor.process(body, std::move(violations), connection.peer_address);
-        if (!sender.send(std::move(processed), !head.wants_close()))
+        std::optional<t_answer> answer = answer_post(stream, connection);
+        if (!answer || !sender.send(std::move(answer->processed), answer->keep_alive))
             return;
     }
 }

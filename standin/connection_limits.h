@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reply_budget.h"
+#include "request_budget.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -22,7 +23,10 @@ struct t_connection_limits
     // Decoding a request may build a tree of at most this many times its size (a floor keeps
     // small requests of many short fields in).
     int decode_budget_factor = 8;
-    // The replies built and not yet taken by their clients, every connection's together.
+    // The requests being read and decoded, every connection's together (see t_request_budget).
+    std::size_t request_budget_bytes = default_request_budget_bytes;
+    // The replies built and not yet taken by their clients, every connection's together; one
+    // member's (or, before a login, one address's) at most a share of it (see t_reply_budget).
     std::size_t reply_budget_bytes = default_reply_budget_bytes;
 };
 

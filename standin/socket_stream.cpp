@@ -62,6 +62,7 @@ bool t_socket_stream::wait_for_bytes()
 bool t_socket_stream::read_exact(std::size_t count, std::string &out)
 {
     out.clear();
+    out.reserve(count);
     while (out.size() < count) {
         if (m_buffer.empty() && !fill())
             return false;

@@ -20,6 +20,7 @@ public:
     // timed_out() becomes true. No deadline at first.
     void set_deadline(t_clock::time_point deadline);
     void set_deadline_in(int milliseconds) { set_deadline(t_clock::now() + std::chrono::milliseconds(milliseconds)); }
+    t_clock::time_point deadline() const { return m_deadline; }
     bool timed_out() const { return m_timed_out; }
     // A write that the peer takes no byte of for this long gives up as at the deadline; no
     // limit at first.
@@ -28,8 +29,8 @@ public:
     // Waits until at least one byte is there to read. False at the end of the stream or at the
     // deadline.
     bool wait_for_bytes();
-    // Exactly count bytes; the buffer grows as bytes arrive, so a large announced length costs
-    // nothing until its bytes are really there. False when the peer went first.
+    // Exactly count bytes, into memory laid out for them at once (it costs nothing until the
+    // bytes are really there). False when the peer went first.
     bool read_exact(std::size_t count, std::string &out);
     // Up to and including the delimiter, at most max_bytes in all. False at the end of the
     // stream or when max_bytes passed without the delimiter (then overflowed is set).

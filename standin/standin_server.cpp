@@ -70,6 +70,7 @@ t_standin_server::t_standin_server(t_standin_options options) : m_options(std::m
 {
     m_processor.set_decode_budget_factor(m_options.limits.decode_budget_factor);
     m_processor.reply_budget().set_total_bytes(m_options.limits.reply_budget_bytes);
+    m_processor.request_budget().set_total_bytes(m_options.limits.request_budget_bytes);
     install_builtin_handlers(m_processor.dispatcher(), m_options.identity);
 }
 
@@ -131,6 +132,7 @@ void t_standin_server::stop()
     if (!is_running())
         return;
     m_stop.raise();
+    m_processor.request_budget().stop_waits();
     {
         std::lock_guard lock(m_mutex);
         m_stopping = true;

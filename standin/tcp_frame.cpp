@@ -67,7 +67,7 @@ bool parse_request_frame(std::string_view body, t_request_frame &frame, std::str
                 + std::to_string(cursor.rest().size()) + " bytes follow";
         return false;
     }
-    frame.message.assign(cursor.rest());
+    frame.message = cursor.rest();
     return true;
 }
 

@@ -7,13 +7,14 @@
 
 namespace standin {
 
-// A request frame after its length: the three header texts and the message.
+// A request frame after its length: the three header texts and the message, which stays in
+// the frame's bytes (a long message is not copied out of them).
 struct t_request_frame
 {
     std::string target;
     std::string content_type;
     std::string format;
-    std::string message;
+    std::string_view message;
 };
 
 std::int32_t read_int32(std::string_view four_bytes);

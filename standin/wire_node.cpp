@@ -49,14 +49,20 @@ constexpr std::size_t heap_block_overhead = 16;
 class t_decoder
 {
 public:
-    t_decoder(std::string_view bytes, std::size_t budget) : m_bytes(bytes), m_budget(budget) {}
+    t_decoder(std::string_view bytes, std::size_t budget, const t_tree_room &room)
+        : m_bytes(bytes), m_budget(budget), m_room(room)
+    {
+    }
 
-    // Counts memory the tree is about to take; false once the budget is spent.
+    // Counts memory the tree is about to take; false once the budget is spent or no room is
+    // given for it.
     bool spend(std::size_t bytes)
     {
         if (bytes > m_budget - m_spent)
             return fail("decoding needs more than " + std::to_string(m_budget) + " bytes of memory for a message of "
                         + std::to_string(m_bytes.size()) + " bytes");
+        if (m_room && !m_room(m_spent + bytes))
+            return fail("no room to decode a message of " + std::to_string(m_bytes.size()) + " bytes now");
         m_spent += bytes;
         return true;
     }
@@ -173,39 +179,93 @@ private:
     std::string_view m_bytes;
     std::size_t m_pos = 0;
     std::size_t m_budget;
+    const t_tree_room &m_room;
     std::size_t m_spent = 0;
     std::string m_error;
 };
 
-void encode_node(std::string &out, const t_wire_node &node)
+// Where encode_node puts a message: a string it grows, or the bytes of a message it is
+// compared with.
+class t_appending_sink
+{
+public:
+    explicit t_appending_sink(std::string &out) : m_out(out) {}
+    void put(std::string_view bytes) { m_out += bytes; }
+
+private:
+    std::string &m_out;
+};
+
+class t_comparing_sink
+{
+public:
+    explicit t_comparing_sink(std::string_view expected) : m_rest(expected) {}
+    void put(std::string_view bytes)
+    {
+        m_same = m_same && m_rest.substr(0, bytes.size()) == bytes;
+        if (m_same)
+            m_rest.remove_prefix(bytes.size());
+    }
+    bool matched() const { return m_same && m_rest.empty(); }
+
+private:
+    std::string_view m_rest;
+    bool m_same = true;
+};
+
+template<class t_sink>
+void put_int32(t_sink &out, std::int32_t value)
+{
+    const auto bits = static_cast<std::uint32_t>(value);
+    const char bytes[4] = {static_cast<char>(bits >> 24), static_cast<char>(bits >> 16), static_cast<char>(bits >> 8),
+                           static_cast<char>(bits)};
+    out.put(std::string_view(bytes, 4));
+}
+
+template<class t_sink>
+void put_text(t_sink &out, std::string_view text)
+{
+    put_int32(out, static_cast<std::int32_t>(text.size()));
+    out.put(text);
+}
+
+template<class t_sink>
+void put_flag(t_sink &out, bool set)
+{
+    const char byte = set ? 1 : 0;
+    out.put(std::string_view(&byte, 1));
+}
+
+template<class t_sink>
+void encode_node(t_sink &out, const t_wire_node &node)
 {
     if (node.code == wire_code::encoded) {
-        out += node.raw;
+        out.put(node.raw);
         return;
     }
-    append_int32(out, node.code);
-    append_text(out, node.name);
+    put_int32(out, node.code);
+    put_text(out, node.name);
     if (node.code == wire_code::text) {
-        append_text(out, node.raw);
+        put_text(out, node.raw);
     } else if (node.code == wire_code::wide_text || node.code == wire_code::unicode_text) {
-        append_int32(out, static_cast<std::int32_t>(node.raw.size() / 2));
-        out += node.raw;
+        put_int32(out, static_cast<std::int32_t>(node.raw.size() / 2));
+        out.put(node.raw);
     } else if (node.code == wire_code::object) {
-        out += static_cast<char>(node.nil ? 1 : 0);
+        put_flag(out, node.nil);
         if (node.nil)
             return;
-        append_int32(out, static_cast<std::int32_t>(node.children.size()));
+        put_int32(out, static_cast<std::int32_t>(node.children.size()));
         for (const auto &child : node.children)
             encode_node(out, child);
-        out += static_cast<char>(node.inner.empty() ? 0 : 1);
+        put_flag(out, !node.inner.empty());
         for (const auto &inner : node.inner)
             encode_node(out, inner);
     } else if (node.code == wire_code::array) {
-        append_int32(out, static_cast<std::int32_t>(node.children.size()));
+        put_int32(out, static_cast<std::int32_t>(node.children.size()));
         for (const auto &child : node.children)
             encode_node(out, child);
     } else {
-        out += node.raw;
+        out.put(node.raw);
     }
 }
 
@@ -361,13 +421,13 @@ std::size_t decode_budget_bytes(std::size_t message_size, int factor)
 }
 
 bool decode_message(std::string_view bytes, t_wire_node &root, std::string &error,
-                    std::size_t *trailing_bytes, int budget_factor)
+                    std::size_t *trailing_bytes, int budget_factor, const t_tree_room &room)
 {
     if (bytes.empty()) {
         error = "empty message";
         return false;
     }
-    t_decoder decoder(bytes, decode_budget_bytes(bytes.size(), budget_factor));
+    t_decoder decoder(bytes, decode_budget_bytes(bytes.size(), budget_factor), room);
     root = t_wire_node();
     if (!decoder.spend(sizeof(t_wire_node)) || !decoder.node(root, 0)) {
         error = decoder.error();
@@ -405,8 +465,16 @@ std::string encode_message(const t_wire_node &root)
 {
     std::string out;
     out.reserve(encoded_size(root));
-    encode_node(out, root);
+    t_appending_sink sink(out);
+    encode_node(sink, root);
     return out;
+}
+
+bool encodes_as(const t_wire_node &root, std::string_view bytes)
+{
+    t_comparing_sink sink(bytes);
+    encode_node(sink, root);
+    return sink.matched();
 }
 
 t_encoded_array::t_encoded_array(std::string name, std::size_t item_bytes) : m_name(std::move(name))
@@ -419,7 +487,8 @@ t_encoded_array::t_encoded_array(std::string name, std::size_t item_bytes) : m_n
 
 void t_encoded_array::add(const t_wire_node &item)
 {
-    encode_node(m_bytes, item);
+    t_appending_sink sink(m_bytes);
+    encode_node(sink, item);
     ++m_count;
 }
 
@@ -438,13 +507,14 @@ t_wire_node t_encoded_array::take_node()
 
 void append_int32(std::string &out, std::int32_t value)
 {
-    out += big_endian(static_cast<std::uint32_t>(value), 4);
+    t_appending_sink sink(out);
+    put_int32(sink, value);
 }
 
 void append_text(std::string &out, std::string_view text)
 {
-    append_int32(out, static_cast<std::int32_t>(text.size()));
-    out += text;
+    t_appending_sink sink(out);
+    put_text(sink, text);
 }
 
 } // namespace standin

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -77,14 +78,20 @@ inline constexpr int default_decode_budget_factor = 8;
 inline constexpr std::size_t min_decode_budget_bytes = 4 * 1024 * 1024;
 std::size_t decode_budget_bytes(std::size_t message_size, int factor);
 
+// Asked, before the tree grows, for room for that many bytes of tree in all; false when the
+// server has none to give now.
+using t_tree_room = std::function<bool(std::size_t tree_bytes)>;
+
 // Decodes one message. Every count is checked against the bytes left, and against the
-// budget, before anything is allocated for it; bytes after the root node are reported
-// through trailing_bytes.
+// budget and the room given, before anything is allocated for it; bytes after the root node
+// are reported through trailing_bytes.
 bool decode_message(std::string_view bytes, t_wire_node &root, std::string &error,
                     std::size_t *trailing_bytes = nullptr,
-                    int budget_factor = default_decode_budget_factor);
+                    int budget_factor = default_decode_budget_factor, const t_tree_room &room = {});
 
 std::string encode_message(const t_wire_node &root);
+// Whether encoding the tree gives exactly these bytes; nothing is encoded into memory for it.
+bool encodes_as(const t_wire_node &root, std::string_view bytes);
 // The bytes a node takes on the wire.
 std::size_t encoded_size(const t_wire_node &node);
 

@@ -11,6 +11,7 @@
 #include "standin/common/job_thread.h"
 #include "standin/common/private_files.h"
 #include "standin/common/standin_database.h"
+#include "standin/common/wire_values.h"
 #include "standin/handlers/build_handlers.h"
 #include "standin/handlers/catalogue_handlers.h"
 #include "tables/contained_process.h"
@@ -147,6 +148,10 @@ bool t_standin_service::start(std::string &error)
         return false;
 
     m_server = std::make_unique<t_standin_server>(m_options);
+    m_server->processor().set_member_finder([accounts = m_accounts.get()](const std::string &session_id) {
+        const std::optional<t_member_view> member = accounts->member_for_session(from_wire(session_id));
+        return member ? member->member_key.toStdString() : std::string();
+    });
     t_operation_dispatcher &dispatcher = m_server->dispatcher();
     install_account_handlers(dispatcher, *m_accounts);
     install_catalogue_handlers(dispatcher, *m_catalogue, *m_accounts, m_options.identity);

@@ -1,12 +1,15 @@
 #include "heap_watch.h"
 #include "raw_client.h"
 
+#include "standin/http_message.h"
 #include "standin/request_processor.h"
 #include "standin/standin_server.h"
 #include "standin/tcp_frame.h"
 #include "standin/wire_node.h"
 
+#include <atomic>
 #include <chrono>
+#include <future>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -44,8 +47,8 @@ bool any_violation_contains(t_standin_server &server, const std::string &text)
 }
 
 // A request whose message is a few bytes per node but whose tree takes a node record each:
-// the root holds one list of `count` nodes of type code 20 with empty names.
-std::string amplifying_message(std::int32_t count)
+// the root holds one list of `count` nodes of type code 20 with names of `name_bytes`.
+std::string amplifying_message(std::int32_t count, std::size_t name_bytes = 0)
 {
     std::string bytes;
     append_int32(bytes, 30);
@@ -57,11 +60,44 @@ std::string amplifying_message(std::int32_t count)
     append_int32(bytes, count);
     for (std::int32_t i = 0; i < count; ++i) {
         append_int32(bytes, 20);
-        append_int32(bytes, 0);
+        append_text(bytes, std::string(name_bytes, 'x'));
     }
     bytes += '\0';
     return bytes;
 }
+
+// A login whose name takes `name_bytes`: a request of about that size that passes the shape
+// check.
+std::string login_frame(std::size_t name_bytes)
+{
+    return request_frame(request_message("exec_login", text_node("a_name", std::string(name_bytes, 'n'))
+                                                           + text_node("a_password", "pw")
+                                                           + text_node("a_session_id", "")
+                                                           + int32_node("a_client_version", 1)
+                                                           + int32_node("a_port_number", 0)));
+}
+
+// The fault string of a reply; empty for a reply that is no fault.
+std::string fault_string(const std::string &reply)
+{
+    t_wire_node root;
+    std::string error;
+    if (!decode_message(reply, root, error))
+        return "undecodable reply: " + error;
+    const t_wire_node *fault = root.child("Body") ? root.child("Body")->child("Fault") : nullptr;
+    return fault ? fault->text_field("faultstring") : std::string();
+}
+
+// Sends the frame and reads the reply's fault string; "no reply" when none came.
+std::string sent_fault(t_raw_client &client, const std::string &frame)
+{
+    std::string reply;
+    if (!client.send(frame) || !client.read_frame(reply))
+        return "no reply";
+    return fault_string(reply);
+}
+
+constexpr std::size_t megabyte = 1024 * 1024;
 
 } // namespace
 
@@ -208,4 +244,115 @@ TEST(StandinConnectionLimit, RefusesConnectionsOverTheLimitAndFreesSlotsOfClosed
     EXPECT_TRUE(ping_answered(second));
     server.stop();
     EXPECT_TRUE(second.closed_by_server());
+}
+
+TEST(StandinRequestBudget, ManyLargeRequestsAtOnceShareItAndAreEachAnswered)
+{
+    t_connection_limits limits;
+    limits.request_budget_bytes = 24 * megabyte;
+    const auto server = started(limits);
+    const std::string frame = login_frame(4 * megabyte);
+    constexpr int clients = 12;
+
+    // Each request holds its 4 MB and room for a tree as large: two at a time, the rest wait.
+    const HeapWatch heap;
+    std::vector<std::string> faults(clients);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < clients; ++i) {
+        threads.emplace_back([&, i] {
+            t_raw_client client(server->port());
+            faults[i] = sent_fault(client, frame);
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+    const std::size_t growth = std::size_t(heap.peak_growth());
+
+    for (int i = 0; i < clients; ++i)
+        EXPECT_EQ(faults[i], "") << "client " << i;
+    const t_request_budget &budget = server->processor().request_budget();
+    EXPECT_EQ(budget.held_bytes(), 0u);
+    EXPECT_GT(budget.peak_bytes(), 8 * megabyte) << "the requests were counted";
+    EXPECT_LE(budget.peak_bytes(), limits.request_budget_bytes);
+    // What the server took besides the budget: its connections' buffers and the replies.
+    if (HeapWatch::counting())
+        EXPECT_LT(growth, limits.request_budget_bytes + 8 * megabyte) << growth;
+}
+
+TEST(StandinRequestBudget, ARequestWithoutRoomWaitsForItAndIsRefusedWithItsReasonAtItsDeadline)
+{
+    t_connection_limits limits;
+    limits.request_budget_bytes = 20 * megabyte;
+    // Time enough for any request here to arrive on a busy machine; the one that waits is
+    // refused once it is up.
+    limits.request_ms = 3000;
+    const auto server = started(limits);
+    const std::string busy = "The server is busy: requests of 20 MB are being read. Try again in a moment.";
+
+    // A login of 6 MB whose call runs until the test lets it end holds 12 MB of the 20 meanwhile.
+    t_operation_dispatcher &dispatcher = server->dispatcher();
+    const t_operation_handler login = dispatcher.handler("exec_login");
+    std::promise<void> entered;
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> first{true};
+    dispatcher.set_handler("exec_login", [&, released](const t_call &call) {
+        if (first.exchange(false)) {
+            entered.set_value();
+            released.wait();
+        }
+        return login(call);
+    });
+    // Its reply is read once the call may end: the client's reads are limited in time.
+    t_raw_client holding(server->port());
+    std::thread holder([&] { EXPECT_TRUE(holding.send(login_frame(6 * megabyte))); });
+    entered.get_future().wait();
+    EXPECT_GE(server->processor().request_budget().held_bytes(), 12 * megabyte);
+
+    // Another of 6 MB waits for room until its request time is up, then is refused with the
+    // reason and its connection ends.
+    t_raw_client waiting(server->port());
+    EXPECT_EQ(sent_fault(waiting, login_frame(6 * megabyte)), busy);
+    EXPECT_TRUE(waiting.closed_by_server());
+    // One larger than the budget could ever take is refused at once.
+    t_raw_client too_large(server->port());
+    EXPECT_EQ(sent_fault(too_large, login_frame(10 * megabyte)), busy);
+    // A tree that grows past what is left is refused as it grows (2.3 MB of nodes whose tree
+    // takes 12, within the message's own decoding budget); short calls go on meanwhile.
+    t_raw_client amplifying(server->port());
+    EXPECT_EQ(sent_fault(amplifying, request_frame(amplifying_message(100 * 1000, 15))), busy);
+    EXPECT_TRUE(ping_answered(amplifying));
+
+    release.set_value();
+    holder.join();
+    std::string held_reply;
+    ASSERT_TRUE(holding.read_frame(held_reply));
+    EXPECT_EQ(fault_string(held_reply), "");
+    // With the room back, a request as large as the refused one is served.
+    t_raw_client later(server->port());
+    EXPECT_EQ(sent_fault(later, login_frame(6 * megabyte)), "");
+    EXPECT_EQ(server->processor().request_budget().held_bytes(), 0u);
+}
+
+TEST(StandinRequestBudget, AnHttpBodyWithoutRoomIsAnsweredWithItsReason)
+{
+    t_standin_options options;
+    options.port = 0;
+    options.http = true;
+    options.limits.request_budget_bytes = 4 * megabyte;
+    options.limits.request_ms = 500; // how long the refused body is taken and dropped
+    t_standin_server server(options);
+    std::string error;
+    ASSERT_TRUE(server.start(error)) << error;
+
+    // A body of 3 MB takes room for 6: more than the whole budget.
+    t_raw_client client(server.port());
+    const std::string body = request_message("exec_login", text_node("a_name", std::string(3 * megabyte, 'n')));
+    ASSERT_TRUE(client.send(http_post(service_http_target(), body)));
+    std::string status;
+    std::string reason;
+    ASSERT_TRUE(client.read_http(status, reason));
+    EXPECT_EQ(status, "HTTP/1.1 503 Service Unavailable");
+    EXPECT_EQ(reason, "The server is busy: requests of 4 MB are being read. Try again in a moment.");
+    EXPECT_TRUE(client.closed_by_server());
 }

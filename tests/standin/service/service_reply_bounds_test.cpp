@@ -58,22 +58,32 @@ public:
         : server(false, std::move(adjust))
         , source_text(source_bytes, 'x')
     {
-        EXPECT_TRUE(server.register_member(QStringLiteral("bob"), password));
+        const QString top = register_with_many(QStringLiteral("bob"));
         session.name = server.login(QStringLiteral("bob"), password);
-        const QString top = QDir(server.data_folder() + QStringLiteral("/members"))
-                                .entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot)
-                                .value(0)
-                                .absoluteFilePath();
         EXPECT_TRUE(QDir().mkpath(top + QStringLiteral("/big")));
-        EXPECT_TRUE(QDir().mkpath(top + QStringLiteral("/many")));
         QFile source(top + QStringLiteral("/big/big.c"));
         EXPECT_TRUE(source.open(QIODevice::WriteOnly));
         source.write(source_text);
+    }
+
+    // Registers the member and gives it \many; answers the member's folder.
+    QString register_with_many(const QString &name)
+    {
+        const QDir members(server.data_folder() + QStringLiteral("/members"));
+        const QStringList before = members.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+        EXPECT_TRUE(server.register_member(name, password));
+        QString top;
+        for (const QString &folder : members.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            if (!before.contains(folder))
+                top = members.absoluteFilePath(folder);
+        }
+        EXPECT_TRUE(QDir().mkpath(top + QStringLiteral("/many")));
         const QString long_name(200, QLatin1Char('n'));
         for (int i = 0; i < listed_documents; ++i) {
             QFile document(top + QStringLiteral("/many/%1%2.c").arg(long_name).arg(i));
             EXPECT_TRUE(document.open(QIODevice::WriteOnly));
         }
+        return top;
     }
 
     std::string read_source_request() const
@@ -98,7 +108,12 @@ public:
 
     std::unique_ptr<t_soap_array_nuvel_document> list(const char *folder)
     {
-        return server.proxy()->exec_get_array_nuvel_document(session, QLatin1String(folder), QString(), no_group);
+        return list(session, folder);
+    }
+
+    std::unique_ptr<t_soap_array_nuvel_document> list(t_soap_session &of, const char *folder)
+    {
+        return server.proxy()->exec_get_array_nuvel_document(of, QLatin1String(folder), QString(), no_group);
     }
 
     // A client that sends the request and reads nothing.
@@ -152,6 +167,45 @@ TEST(StandinReplyBudget, ACallPastItIsRefusedWhileClientsDoNotReadAndServedOnceT
     ASSERT_NE(listing, nullptr) << bounds.session.error_message.toStdString();
     EXPECT_EQ(listing->length(), t_reply_bounds::listed_documents);
     EXPECT_EQ(bounds.read_source().toLatin1(), bounds.source_text);
+}
+
+TEST(StandinReplyBudget, OneMembersRepliesThatAreNotReadLeaveRoomForAnothersListing)
+{
+    // A budget of 49 MB, of which a member's replies take a quarter before its next is refused;
+    // a reading of bob's source answers 12 MB, a listing of \many about 1.8 MB.
+    t_reply_bounds bounds(t_reply_bounds::large_source_bytes, [](standin::t_standin_options &options) {
+        options.limits.reply_budget_bytes = 49 * 1024 * 1024;
+        options.limits.reply_ms = no_time_out_ms;
+    });
+    bounds.register_with_many(QStringLiteral("alice"));
+    t_soap_session alice;
+    alice.name = bounds.server.login(QStringLiteral("alice"), password);
+
+    // Six connections of bob's read his source and take nothing of it: the first two hold their
+    // replies, the others are refused (four would leave no room for a listing).
+    std::vector<std::unique_ptr<t_raw_client>> not_reading;
+    for (const char *address : {"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5", "127.0.0.6", "127.0.0.7"})
+        not_reading.push_back(bounds.not_reading_client(address, bounds.read_source_request()));
+    standin::t_request_processor &processor = bounds.server.service->server().processor();
+    ASSERT_TRUE(eventually([&] { return processor.request_count("exec_read_file") == 6; }));
+    ASSERT_TRUE(eventually([&] { return bounds.held_bytes() > 2 * t_reply_bounds::large_source_bytes; }))
+        << bounds.held_bytes();
+    EXPECT_EQ(bounds.list("\\many"), nullptr);
+    EXPECT_EQ(bounds.session.error_message,
+              QStringLiteral("The server is busy: replies of 12 MB are waiting for your clients. Try again in a moment."));
+
+    // Alice's listing is answered meanwhile.
+    const auto listing = bounds.list(alice, "\\many");
+    ASSERT_NE(listing, nullptr) << alice.error_message.toStdString();
+    EXPECT_EQ(listing->length(), t_reply_bounds::listed_documents);
+    EXPECT_LT(bounds.held_bytes(), 5 * std::size_t(t_reply_bounds::large_source_bytes)) << "bob holds two replies";
+
+    // Once bob's clients go, his listing is answered again.
+    not_reading.clear();
+    ASSERT_TRUE(eventually([&] { return bounds.held_bytes() == 0; })) << bounds.held_bytes();
+    const auto again = bounds.list("\\many");
+    ASSERT_NE(again, nullptr) << bounds.session.error_message.toStdString();
+    EXPECT_EQ(again->length(), t_reply_bounds::listed_documents);
 }
 
 TEST(StandinReplyTimeout, AReplyNobodyTakesIsGivenUpWithItsConnection)
