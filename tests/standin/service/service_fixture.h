@@ -11,6 +11,9 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -26,8 +29,32 @@ class t_server_log_lines
 public:
     void add(const std::string &line)
     {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_lines.push_back(line);
+        }
+        m_added.notify_all();
+    }
+
+    // Waits, up to a limit no loaded machine reaches, until a line holds `part`.
+    bool wait_for(const QString &part) const
+    {
+        const std::string wanted = part.toStdString();
+        std::unique_lock<std::mutex> lock(m_mutex);
+        return m_added.wait_for(lock, std::chrono::minutes(2), [&] {
+            return std::any_of(m_lines.begin(), m_lines.end(),
+                               [&](const std::string &line) { return line.find(wanted) != std::string::npos; });
+        });
+    }
+
+    // Every line, each ended by a line feed: for a failure's message.
+    std::string text() const
+    {
         const std::lock_guard<std::mutex> lock(m_mutex);
-        m_lines.push_back(line);
+        std::string joined;
+        for (const std::string &line : m_lines)
+            joined += line + '\n';
+        return joined;
     }
 
     void clear()
@@ -44,6 +71,7 @@ public:
 
 private:
     mutable std::mutex m_mutex;
+    mutable std::condition_variable m_added;
     std::vector<std::string> m_lines;
 };
 

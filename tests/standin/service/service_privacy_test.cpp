@@ -12,15 +12,12 @@
 #include "standin/common/data_folder_lock.h"
 #include "standin/common/standin_database.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
 
 #include <csignal>
 #include <cstring>
-#include <mutex>
 #include <thread>
 
 #include <fcntl.h>
@@ -38,40 +35,6 @@ const QString password = QStringLiteral("Secret_pw_1");
 const t_soap_group_account_info no_group;
 
 // What the server logs, from any of its threads at once.
-class t_shared_log
-{
-public:
-    StandinServiceFixture::t_adjust collect()
-    {
-        return [this](standin::t_standin_options &options) {
-            options.log = [this](const std::string &line) {
-                std::lock_guard lock(m_mutex);
-                m_text += QString::fromStdString(line) + QLatin1Char('\n');
-            };
-        };
-    }
-
-    QString text() const
-    {
-        std::lock_guard lock(m_mutex);
-        return m_text;
-    }
-
-    // Waits, up to a generous limit, until a line holds `part`.
-    bool wait_for(const QString &part) const
-    {
-        for (QDeadlineTimer limit(120000); !text().contains(part); QThread::msleep(20)) {
-            if (limit.hasExpired())
-                return false;
-        }
-        return true;
-    }
-
-private:
-    mutable std::mutex m_mutex;
-    QString m_text;
-};
-
 // The process's umask for as long as it lives.
 class t_umask
 {
@@ -179,8 +142,7 @@ void open_to_others(const QString &data)
 TEST(StandinPrivateData, EverythingItWritesIsItsUsersAloneWhateverTheUmask)
 {
     const t_umask loosest(0);
-    t_shared_log log;
-    StandinServiceFixture server(false, log.collect());
+    StandinServiceFixture server;
     const QString data = server.data_folder();
     ASSERT_TRUE(server.register_member(QStringLiteral("alice"), password));
     t_soap_member mailed;
@@ -207,8 +169,8 @@ TEST(StandinPrivateData, EverythingItWritesIsItsUsersAloneWhateverTheUmask)
     t_soap_member member;
     fill_member_registration(member, QStringLiteral("bob"), password);
     EXPECT_FALSE(server.proxy()->exec_register_member(member, message)) << "no change is taken";
-    ASSERT_TRUE(log.wait_for(QStringLiteral("Wrote back what the server holds of the database to ") + database))
-        << log.text().toStdString();
+    ASSERT_TRUE(server.log.wait_for(QStringLiteral("Wrote back what the server holds of the database to ") + database))
+        << server.log.text();
     EXPECT_FALSE(QDir(data).entryList({QStringLiteral("*.damaged-*")}, QDir::Files).isEmpty());
     EXPECT_EQ(entries_not_private(data), QStringList());
 
@@ -291,8 +253,7 @@ TEST(StandinPrivateData, AnotherUserCanNeitherHoldItsLocksNorReachOrTakeItsBacku
 
 TEST(StandinPrivateData, ACopyIsMadeForEachOfSeveralAskersWhileAConnectionSendsNothing)
 {
-    t_shared_log log;
-    StandinServiceFixture server(false, log.collect());
+    StandinServiceFixture server;
     const QString data = server.data_folder();
     ASSERT_TRUE(server.register_member(QStringLiteral("alice"), password));
     const int silent = silent_connection(data);
@@ -321,7 +282,7 @@ TEST(StandinPrivateData, ACopyIsMadeForEachOfSeveralAskersWhileAConnectionSendsN
     char byte = 0;
     EXPECT_EQ(::recv(silent, &byte, 1, 0), 0) << "closed without an answer";
     ::close(silent);
-    EXPECT_TRUE(log.wait_for(QStringLiteral("No request for a copy came whole from process"))) << log.text().toStdString();
+    EXPECT_TRUE(server.log.wait_for(QStringLiteral("No request for a copy came whole from process"))) << server.log.text();
 }
 
 TEST(StandinPrivateData, RootBacksUpAServerRunByAnotherUser)
