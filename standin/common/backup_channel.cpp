@@ -111,6 +111,21 @@ bool send_all(int descriptor, const char *bytes, qsizetype length)
     return true;
 }
 
+// Sends the whole file open as `file`, a block at a time.
+bool send_file(int descriptor, int file, qint64 size)
+{
+    QByteArray block(qint64(1) << 20, Qt::Uninitialized);
+    for (qint64 offset = 0; offset < size;) {
+        const ssize_t got = ::pread(file, block.data(), size_t(qMin<qint64>(block.size(), size - offset)), offset);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0 || !send_all(descriptor, block.constData(), got))
+            return false;
+        offset += got;
+    }
+    return true;
+}
+
 // The first line the peer sends, up to `longest` bytes; empty when none arrives whole.
 QByteArray read_line(int descriptor, qsizetype longest)
 {
@@ -352,18 +367,24 @@ void t_backup_listener::answer(int connection, const QString &who)
         refuse(connection, who, QStringLiteral("the request is not one this server knows."));
         return;
     }
-    QByteArray bytes;
     QString error;
-    if (!m_copy(bytes, error)) {
+    const int copy = m_copy(error);
+    struct stat status{};
+    if (copy < 0 || ::fstat(copy, &status) != 0) {
+        if (copy >= 0) {
+            error = QStringLiteral("Cannot read the copy of the database: %1").arg(system_reason());
+            ::close(copy);
+        }
         refuse(connection, who, error);
         return;
     }
-    const QByteArray head = "ok " + QByteArray::number(bytes.size()) + '\n';
-    const bool sent = send_all(connection, head.constData(), head.size())
-                      && send_all(connection, bytes.constData(), bytes.size());
+    const QByteArray head = "ok " + QByteArray::number(qint64(status.st_size)) + '\n';
+    const bool sent = send_all(connection, head.constData(), head.size()) && send_file(connection, copy, status.st_size);
+    const QString reason = sent ? QString() : system_reason();
+    ::close(copy);
     if (m_log)
-        m_log(sent ? QStringLiteral("Sent a copy of the database (%1 bytes) to %2.").arg(bytes.size()).arg(who)
-                   : QStringLiteral("Could not send a copy of the database to %1: %2").arg(who, system_reason()));
+        m_log(sent ? QStringLiteral("Sent a copy of the database (%1 bytes) to %2.").arg(qint64(status.st_size)).arg(who)
+                   : QStringLiteral("Could not send a copy of the database to %1: %2").arg(who, reason));
 }
 
 bool request_backup(const QString &data_folder, const QString &file, QString &message)

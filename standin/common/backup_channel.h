@@ -25,7 +25,8 @@ namespace standin {
 class t_backup_listener
 {
 public:
-    using t_copy = std::function<bool(QByteArray &, QString &)>;
+    // Makes a copy: a descriptor of it for reading, which the listener closes; -1 with the reason.
+    using t_copy = std::function<int(QString &)>;
     using t_log = std::function<void(const QString &)>;
 
     // Listens for the server of `data_folder`; `copy` makes the copy (from several threads at

@@ -1,6 +1,7 @@
 #include "database_files.h"
 
 #include "private_files.h"
+#include "write_ahead_log.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -18,19 +19,10 @@ namespace standin {
 namespace {
 
 constexpr int database_header_size = 100;
-constexpr int log_header_size = 32;
-constexpr int frame_header_size = 24;
-constexpr quint32 log_magic = 0x377f0682; // the low bit tells the checksums' byte order
-constexpr quint32 log_format = 3007000;
 
 quint32 big_endian_32(const char *bytes)
 {
-    return qFromBigEndian<quint32>(bytes);
-}
-
-bool is_page_size(quint32 size)
-{
-    return size >= 512 && size <= 65536 && (size & (size - 1)) == 0;
+    return wal::big_endian_32(bytes);
 }
 
 // The page size a database header gives (1 stands for 65536); 0 when it gives none.
@@ -38,32 +30,8 @@ quint32 database_page_size(const QByteArray &header)
 {
     const quint32 size = qFromBigEndian<quint16>(header.constData() + 16);
     const quint32 page_size = size == 1 ? 65536 : size;
-    return is_page_size(page_size) ? page_size : 0;
+    return wal::is_page_size(page_size) ? page_size : 0;
 }
-
-// The running checksum SQLite keeps over a write-ahead log: pairs of 32-bit words in the
-// order the log's magic number says.
-struct t_log_checksum
-{
-    bool big_endian = false;
-    quint32 first = 0;
-    quint32 second = 0;
-
-    void add(const char *bytes, qsizetype length)
-    {
-        for (qsizetype i = 0; i + 8 <= length; i += 8) {
-            const quint32 x0 = big_endian ? qFromBigEndian<quint32>(bytes + i) : qFromLittleEndian<quint32>(bytes + i);
-            const quint32 x1 =
-                big_endian ? qFromBigEndian<quint32>(bytes + i + 4) : qFromLittleEndian<quint32>(bytes + i + 4);
-            first += x0 + second;
-            second += x1 + first;
-        }
-    }
-    bool matches(const char *stored) const
-    {
-        return big_endian_32(stored) == first && big_endian_32(stored + 4) == second;
-    }
-};
 
 QString system_reason()
 {
@@ -134,21 +102,21 @@ sqlite3_file *open_file(sqlite3 *connection, int which)
     return file;
 }
 
-sqlite3_file *database_file(sqlite3 *connection)
+} // namespace
+
+sqlite3_file *open_database_file(sqlite3 *connection)
 {
     return open_file(connection, SQLITE_FCNTL_FILE_POINTER);
 }
 
-sqlite3_file *log_file(sqlite3 *connection)
+sqlite3_file *open_log_file(sqlite3 *connection)
 {
     return open_file(connection, SQLITE_FCNTL_JOURNAL_POINTER);
 }
 
-} // namespace
-
 bool has_log_frames(const QString &database_path)
 {
-    return QFileInfo(database_path + QStringLiteral("-wal")).size() > log_header_size + frame_header_size;
+    return QFileInfo(database_path + QStringLiteral("-wal")).size() > wal::header_size + wal::frame_header_size;
 }
 
 bool check_database_file(const QString &path, QString &error)
@@ -195,37 +163,27 @@ bool scan_write_ahead_log(const QString &path, t_log_scan &scan, QString &error)
         error = QStringLiteral("Cannot read the write-ahead log %1: %2").arg(path, file.errorString());
         return false;
     }
-    const QByteArray header = file.read(log_header_size);
-    if (header.size() < log_header_size)
+    const QByteArray header = file.read(wal::header_size);
+    if (header.size() < wal::header_size)
         return true; // SQLite wrote no frame into it yet
-    const quint32 magic = big_endian_32(header.constData());
-    const quint32 page_size = big_endian_32(header.constData() + 8);
-    t_log_checksum checksum;
-    checksum.big_endian = (magic & 1) != 0;
-    checksum.add(header.constData(), 24);
-    const qint64 frame_size = frame_header_size + qint64(page_size);
-    if ((magic & ~1u) != log_magic || big_endian_32(header.constData() + 4) != log_format || !is_page_size(page_size)
-        || !checksum.matches(header.constData() + 24)) {
+    wal::t_header log;
+    if (!log.read(header.constData())) {
         // SQLite reads no frame of a log whose header is damaged.
-        scan.damaged_header = file.size() >= log_header_size + frame_header_size + 512;
+        scan.damaged_header = file.size() >= wal::header_size + wal::frame_header_size + 512;
         return true;
     }
-    const QByteArray salts = header.mid(16, 8);
+    const qint64 frame_size = log.frame_size();
+    wal::t_checksum checksum = log.checksum;
     for (QByteArray frame = file.read(frame_size); frame.size() == frame_size; frame = file.read(frame_size)) {
         const int index = scan.frames++;
-        const bool current = frame.mid(8, 8) == salts;
         if (scan.first_unread >= 0) {
-            scan.later_frames += current ? 1 : 0;
+            scan.later_frames += qFromBigEndian<quint64>(frame.constData() + 8) == log.salts ? 1 : 0;
             continue;
         }
-        t_log_checksum next = checksum;
-        next.add(frame.constData(), 8);
-        next.add(frame.constData() + frame_header_size, page_size);
-        if (!current || big_endian_32(frame.constData()) == 0 || !next.matches(frame.constData() + 16)) {
+        if (!wal::frame_follows(log, checksum, frame.constData())) {
             scan.first_unread = index;
             continue;
         }
-        checksum = next;
         if (big_endian_32(frame.constData() + 4) != 0)
             scan.kept = index + 1; // the frame that ends a transaction
     }
@@ -294,8 +252,8 @@ void t_database_marks::take(sqlite3 *connection)
         file->pMethods->xRead(file, mark.header.data(), header_size, 0);
         return mark;
     };
-    m_database = mark_of(m_file_path, database_file(connection), database_header_size);
-    m_log = mark_of(m_file_path + QStringLiteral("-wal"), log_file(connection), log_header_size);
+    m_database = mark_of(m_file_path, open_database_file(connection), database_header_size);
+    m_log = mark_of(m_file_path + QStringLiteral("-wal"), open_log_file(connection), wal::header_size);
 }
 
 namespace {
@@ -332,7 +290,7 @@ QString loss_of(const QString &what, const QString &path, const t_mark &mark, sq
 
 QString t_database_marks::database_loss(sqlite3 *connection) const
 {
-    return loss_of(QStringLiteral("the database"), m_file_path, m_database, database_file(connection), false);
+    return loss_of(QStringLiteral("the database"), m_file_path, m_database, open_database_file(connection), false);
 }
 
 QString t_database_marks::loss(sqlite3 *connection, bool in_transaction) const
@@ -341,7 +299,7 @@ QString t_database_marks::loss(sqlite3 *connection, bool in_transaction) const
     if (!database.isEmpty())
         return database;
     return loss_of(QStringLiteral("the write-ahead log"), m_file_path + QStringLiteral("-wal"), m_log,
-                   log_file(connection), in_transaction);
+                   open_log_file(connection), in_transaction);
 }
 
 bool t_database_marks::database_in_place(sqlite3 *connection) const
@@ -351,7 +309,7 @@ bool t_database_marks::database_in_place(sqlite3 *connection) const
 
 bool t_database_marks::log_whole_elsewhere(sqlite3 *connection) const
 {
-    sqlite3_file *file = log_file(connection);
+    sqlite3_file *file = open_log_file(connection);
     sqlite3_int64 size = 0;
     if (!m_log.identity || identity_of(m_file_path + QStringLiteral("-wal")) == m_log.identity || !file
         || file->pMethods->xFileSize(file, &size) != SQLITE_OK || size < m_log.size)

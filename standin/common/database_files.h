@@ -9,6 +9,7 @@
 #include <sys/types.h>
 
 struct sqlite3;
+struct sqlite3_file;
 
 namespace standin {
 
@@ -53,6 +54,11 @@ bool has_log_frames(const QString &database_path);
 // The name beside `path` a file found damaged is kept under: "<path>.damaged-<UTC time>",
 // numbered when taken.
 QString damaged_file_name(const QString &path);
+
+// The database file and the write-ahead log `connection` has open (whatever now stands at
+// their paths); null when it has none open.
+sqlite3_file *open_database_file(sqlite3 *connection);
+sqlite3_file *open_log_file(sqlite3 *connection);
 
 // Which file a path names, to notice it replaced.
 struct t_file_identity

@@ -1,5 +1,6 @@
 #include "database_keeper.h"
 
+#include "database_copy.h"
 #include "private_files.h"
 
 #include <QFile>
@@ -11,6 +12,8 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -18,11 +21,11 @@ namespace standin {
 namespace {
 
 constexpr int busy_timeout_ms = 30000;
-// How long the keeper waits idle before it looks at the files again.
+// How long the keeper waits idle before it looks at the files again, and at least between two
+// tries to make the copy of the database it keeps.
 constexpr std::chrono::seconds watch_period{2};
-// A page cache no database of the server fills (in KiB): every page once read or written
-// stays in memory.
-constexpr qint64 whole_file_cache_kib = qint64(1) << 30;
+// The log's length (in frames) at which a commit checkpoints it, as SQLite's own default does.
+constexpr int checkpoint_frames = 1000;
 
 QString sql_error(const QSqlError &error)
 {
@@ -50,13 +53,43 @@ bool sync_folder(const QString &folder)
     return synced;
 }
 
-// Copies the database `source` holds, through its own pages, into a new file; false with the
-// reason when it cannot be written or does not check out whole.
-bool copy_into_file(sqlite3 *source, const QString &target_path, QString &error)
+// Whether the database written to `path` checks out whole; false with the reason.
+bool check_written(const QString &path, QString &error)
 {
-    sqlite3 *target = nullptr;
+    sqlite3 *written = nullptr;
+    const QString verdict = sqlite3_open_v2(QFile::encodeName(path).constData(), &written,
+                                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr)
+                                    == SQLITE_OK
+                                ? quick_check(written)
+                                : sqlite_error(written);
+    sqlite3_close(written);
+    if (verdict == QStringLiteral("ok"))
+        return true;
+    error = QStringLiteral("the copy written to %1 does not check out: %2").arg(path, verdict);
+    return false;
+}
+
+// Writes the copy the keeper keeps into the new file `target_path` or, when it keeps none,
+// the database `source` holds through its own pages (which its open files still give after
+// they were removed or replaced); false with the reason when the file cannot be written or
+// does not check out whole.
+bool copy_into_file(const t_database_mirror &mirror, sqlite3 *source, const QString &target_path, QString &error)
+{
     if (!make_private_file(target_path, error))
         return false;
+    if (mirror.is_kept()) {
+        const int target = ::open(QFile::encodeName(target_path).constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
+        QString reason = target < 0 ? QString::fromLocal8Bit(std::strerror(errno)) : QString();
+        const bool written = target >= 0 && mirror.write_to(target, reason);
+        if (target >= 0)
+            ::close(target);
+        if (!written) {
+            error = QStringLiteral("cannot write %1: %2").arg(target_path, reason);
+            return false;
+        }
+        return check_written(target_path, error);
+    }
+    sqlite3 *target = nullptr;
     int result = sqlite3_open_v2(QFile::encodeName(target_path).constData(), &target,
                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, nullptr);
     if (result == SQLITE_OK) {
@@ -65,28 +98,17 @@ bool copy_into_file(sqlite3 *source, const QString &target_path, QString &error)
         if (backup)
             sqlite3_backup_finish(backup);
     }
-    if (result != SQLITE_DONE) {
+    if (result != SQLITE_DONE)
         error = QStringLiteral("cannot write %1: %2").arg(target_path, sqlite_error(target));
-        sqlite3_close(target);
-        return false;
-    }
-    sqlite3_stmt *check = nullptr;
-    QString verdict;
-    if (sqlite3_prepare_v2(target, "PRAGMA quick_check", -1, &check, nullptr) == SQLITE_OK
-        && sqlite3_step(check) == SQLITE_ROW)
-        verdict = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(check, 0)));
-    sqlite3_finalize(check);
     sqlite3_close(target);
-    if (verdict == QStringLiteral("ok"))
-        return true;
-    error = QStringLiteral("the copy written to %1 does not check out: %2").arg(target_path, verdict);
-    return false;
+    return result == SQLITE_DONE && check_written(target_path, error);
 }
 
-// Writes what `source` holds to a new file at `path`: first beside it, then, with whatever
-// was found at the path and its log's kept under another name, in its place. `kept` names
-// what was set aside.
-bool write_back_database(sqlite3 *source, const QString &path, QStringList &kept, QString &error)
+// Writes what the keeper holds (copy_into_file) to a new file at `path`: first beside it, then,
+// with whatever was found at the path and its log's kept under another name, in its place.
+// `kept` names what was set aside.
+bool write_back_database(const t_database_mirror &mirror, sqlite3 *source, const QString &path, QStringList &kept,
+                         QString &error)
 {
     const QString writing = path + QStringLiteral(".writing");
     for (const QString &leftover : {writing, writing + QStringLiteral("-journal")})
@@ -94,7 +116,7 @@ bool write_back_database(sqlite3 *source, const QString &path, QStringList &kept
     // SQLite follows no link to the new file, so it is named by the folder's present name
     // rather than through the server's own name of it (data_folder_lock.h).
     const QString present_folder = QFileInfo(QFileInfo(path).absolutePath()).canonicalFilePath();
-    if (!copy_into_file(source,
+    if (!copy_into_file(mirror, source,
                         present_folder.isEmpty() ? writing
                                                  : present_folder + QLatin1Char('/') + QFileInfo(writing).fileName(),
                         error))
@@ -173,11 +195,7 @@ bool t_database_keeper::open(QString &error)
             return;
         m_handle = *static_cast<sqlite3 *const *>(m_db.driver()->handle().constData());
         QSqlQuery query(m_db);
-        // Every page stays in memory once read, and a transaction's changes stay there until
-        // its commit.
-        if (!query.exec(QStringLiteral("PRAGMA cache_size = -%1").arg(whole_file_cache_kib))
-            || !query.exec(QStringLiteral("PRAGMA cache_spill = OFF"))
-            || !query.exec(QStringLiteral("PRAGMA user_version"))) {
+        if (!query.exec(QStringLiteral("PRAGMA user_version"))) {
             error = QStringLiteral("Cannot read the database %1: %2").arg(m_file_path, sql_error(query.lastError()));
             return;
         }
@@ -188,10 +206,45 @@ bool t_database_keeper::open(QString &error)
             error = QStringLiteral("The database %1 cannot be written by this server.").arg(m_file_path);
             return;
         }
-        m_marks.take(m_handle);
+        // Each commit tells the keeper how long the log has grown, for the copy to follow it;
+        // this takes the place of SQLite's own checkpoints, which it makes as they were.
+        sqlite3_wal_hook(m_handle, &t_database_keeper::on_commit, this);
+        keep_copy();
         opened = true;
     });
     return opened;
+}
+
+int t_database_keeper::on_commit(void *keeper, sqlite3 *connection, const char *database, int log_frames)
+{
+    static_cast<t_database_keeper *>(keeper)->m_log_frames = log_frames;
+    if (log_frames >= checkpoint_frames)
+        sqlite3_wal_checkpoint_v2(connection, database, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    return SQLITE_OK;
+}
+
+bool t_database_keeper::keep_copy()
+{
+    if (m_mirror.is_kept())
+        return true;
+    const auto now = std::chrono::steady_clock::now();
+    if (m_copy_tried && now - *m_copy_tried < watch_period)
+        return false;
+    m_copy_tried = now;
+    QString error;
+    m_mirror.make(QFileInfo(m_file_path).absolutePath(), m_handle, m_log_frames, error);
+    if (m_mirror.is_kept()) {
+        if (m_log && !m_copy_error.isEmpty())
+            m_log(QStringLiteral("Keeps a copy of the database %1 again; changes are taken.").arg(m_file_path));
+        m_copy_error.clear();
+        return true;
+    }
+    if (m_log && error != m_copy_error)
+        m_log(QStringLiteral("Cannot keep a copy of the database %1 beside it (%2); the server takes no change until it "
+                             "can, and tries again every few seconds.")
+                  .arg(m_file_path, error));
+    m_copy_error = error;
+    return false;
 }
 
 bool t_database_keeper::read(const t_work &work, QString &error)
@@ -231,38 +284,54 @@ bool t_database_keeper::begin_here(QString &error)
         error = QStringLiteral("the database %1 is not open").arg(m_file_path);
         return false;
     }
-    m_in_transaction = check_files(error) && exec("BEGIN IMMEDIATE", error);
+    if (!check_files(error))
+        return false;
+    if (!keep_copy()) {
+        error = QStringLiteral("the server cannot keep a copy of the database %1 (%2), so it takes no change until it "
+                               "can")
+                    .arg(m_file_path, m_copy_error);
+        return false;
+    }
+    m_in_transaction = exec("BEGIN IMMEDIATE", error);
     return m_in_transaction;
 }
 
 bool t_database_keeper::commit_here(const t_work &work, QString &error)
 {
-    if (!work(m_db, error)) {
+    m_in_transaction = false;
+    QString reason;
+    if (!work(m_db, error) || !(reason = m_marks.loss(m_handle, true)).isEmpty() || !exec("COMMIT", error)) {
         QString ignored;
         exec("ROLLBACK", ignored);
-        m_in_transaction = false;
+        if (reason.isEmpty())
+            return false;
+        // The copy holds every change before this one, and this one is refused.
+        notice_loss(reason);
+        error = m_loss + QStringLiteral("; no change is taken until the server is restarted");
         return false;
     }
-    const QString reason = m_marks.loss(m_handle, true);
-    // Rolling back would drop the pages this transaction changed from memory, and with the
-    // files gone their last committed content may be nowhere else: the change is committed,
-    // and acknowledged only once what the keeper holds is written back.
-    bool committed = exec("COMMIT", error);
-    if (!committed) {
-        QString ignored;
-        exec("ROLLBACK", ignored);
+    QString copy_error;
+    // A commit that wrote no page leaves the log as it was.
+    if (m_log_frames >= 0 && !m_mirror.follow(m_handle, m_log_frames, copy_error)) {
+        reason = m_marks.loss(m_handle);
+        if (!reason.isEmpty()) {
+            // Lost as it was committed: this change is not acknowledged, and what the files
+            // still give is written back.
+            notice_loss(reason);
+            error = m_loss + QStringLiteral("; no change is taken until the server is restarted");
+            return false;
+        }
+        // The change is stored in files that are in place; the copy is made anew before the
+        // next one is taken.
+        m_copy_error = copy_error;
+        m_copy_tried.reset();
+        if (m_log)
+            m_log(QStringLiteral("Cannot keep the copy of the database %1 up to date (%2); the server makes it anew "
+                                 "before it takes the next change.")
+                      .arg(m_file_path, copy_error));
     }
-    m_in_transaction = false;
-    if (reason.isEmpty()) {
-        if (committed)
-            m_marks.take(m_handle);
-        return committed;
-    }
-    notice_loss(reason);
-    committed = committed && m_written_back;
-    if (!committed)
-        error = m_loss + QStringLiteral("; no change is taken until the server is restarted");
-    return committed;
+    m_marks.take(m_handle);
+    return true;
 }
 
 bool t_database_keeper::begin(QString &error)
@@ -295,24 +364,6 @@ void t_database_keeper::rollback()
     });
 }
 
-bool t_database_keeper::copy(QByteArray &bytes, QString &error)
-{
-    bool copied = false;
-    m_thread.run([&] {
-        sqlite3_int64 size = 0;
-        unsigned char *data = m_handle ? sqlite3_serialize(m_handle, "main", &size, 0) : nullptr;
-        if (!data) {
-            error = QStringLiteral("Cannot copy the database %1: %2")
-                        .arg(m_file_path, m_handle ? sqlite_error(m_handle) : QStringLiteral("it is not open"));
-            return;
-        }
-        bytes = QByteArray(reinterpret_cast<const char *>(data), qsizetype(size));
-        sqlite3_free(data);
-        copied = true;
-    });
-    return copied;
-}
-
 void t_database_keeper::notice_loss(const QString &reason)
 {
     m_loss = reason;
@@ -329,7 +380,7 @@ bool t_database_keeper::write_back()
 {
     QStringList kept;
     QString error;
-    if (write_back_database(m_handle, m_file_path, kept, error)) {
+    if (write_back_database(m_mirror, m_handle, m_file_path, kept, error)) {
         m_written_back = true;
         m_written = identity_of(m_file_path);
         m_written_size = QFileInfo(m_file_path).size();
@@ -432,7 +483,8 @@ void t_database_keeper::watch()
         return;
     check_written_back();
     QString ignored;
-    check_files(ignored);
+    if (check_files(ignored))
+        keep_copy();
 }
 
 } // namespace standin

@@ -1,13 +1,14 @@
 #pragma once
 
 #include "database_files.h"
+#include "database_mirror.h"
 #include "job_thread.h"
 
-#include <QByteArray>
 #include <QSqlDatabase>
 #include <QString>
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <optional>
 
@@ -24,17 +25,18 @@ namespace standin {
 bool open_database_connection(QSqlDatabase &db, const QString &file_path, QString &error);
 
 // The one connection that writes the server's database. It lives on a thread of its own
-// (jobs handed to it run there while their callers wait) and holds every page of the file in
-// memory, so that what the server acknowledged can be written back whatever happens to the
-// files. Before each transaction begins and before it commits, and every few seconds when
-// idle, it checks that the database file and its write-ahead log are the ones it opened, as
-// long and with the headers it left them. When they are not, it takes no change any more and
-// writes what it holds to a new file at the database's path, keeping what it found there
-// beside it under another name, and says so in the log; that file is watched in its turn.
-// Where no new file can be written beside the old one (a full or read-only folder) and only
-// the log was taken away, it writes the log it still has open into the database file it still
-// has open (a checkpoint) instead; until one of the two is made it tries again every few
-// seconds.
+// (jobs handed to it run there while their callers wait) and keeps a copy of the database as
+// of its last commit in a file of its own that has no name (database_mirror.h), so that what
+// the server acknowledged can be written back whatever happens to the files at their paths:
+// it takes no change while it cannot keep that copy. Before each transaction begins and
+// before it commits, and every few seconds when idle, it checks that the database file and
+// its write-ahead log are the ones it opened, as long and with the headers it left them. When
+// they are not, it takes no change any more (a change it was about to commit is refused) and
+// writes the copy to a new file at the database's path, keeping what it found there beside it
+// under another name, and says so in the log; that file is watched in its turn. Where no new
+// file can be written beside the old one (a full or read-only folder) and only the log was
+// taken away, it writes the log it still has open into the database file it still has open (a
+// checkpoint) instead; until one of the two is made it tries again every few seconds.
 class t_database_keeper
 {
 public:
@@ -63,9 +65,6 @@ public:
     // begin() and commit() at once.
     bool write(const t_work &work, QString &error);
 
-    // The whole database as the keeper holds it, in one consistent piece.
-    bool copy(QByteArray &bytes, QString &error);
-
     // Before the server ends: looks at the files once more and writes back what a loss left
     // unwritten. False with the reason when what the server acknowledged is not on disk.
     bool settle(QString &error);
@@ -83,6 +82,10 @@ private:
     bool checkpoint_in_place(QString &error);
     void check_written_back();
     void watch();
+    // Makes the copy of the database when none is kept (at most once a watch period); false
+    // while there is none.
+    bool keep_copy();
+    static int on_commit(void *keeper, sqlite3 *connection, const char *database, int log_frames);
     bool exec(const char *statement, QString &error);
 
     const QString m_file_path;
@@ -92,6 +95,10 @@ private:
     sqlite3 *m_handle = nullptr;
     t_database_marks m_marks;
     bool m_in_transaction = false;
+    t_database_mirror m_mirror;
+    int m_log_frames = -1; // the log's committed frames after the last commit; -1 before the first
+    QString m_copy_error;
+    std::optional<std::chrono::steady_clock::time_point> m_copy_tried;
     QString m_loss;
     bool m_written_back = false;
     std::optional<t_file_identity> m_written; // the file written back, and its size

@@ -1,12 +1,17 @@
 #include "standin_database.h"
 
+#include "database_copy.h"
 #include "database_files.h"
 #include "database_keeper.h"
 #include "private_files.h"
 
+#include <QFileInfo>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QThread>
 #include <QUuid>
+
+#include <sqlite3.h>
 
 #include <vector>
 
@@ -247,13 +252,19 @@ bool t_standin_database::write(const t_work &work, QString &error) const
     return false;
 }
 
-bool t_standin_database::copy(QByteArray &bytes, QString &error) const
+int t_standin_database::copy(QString &error) const
 {
-    std::lock_guard writer(m_writer);
-    if (m_keeper)
-        return m_keeper->copy(bytes, error);
-    error = not_open(m_file_path);
-    return false;
+    if (!m_keeper) {
+        error = not_open(m_file_path);
+        return -1;
+    }
+    QSqlDatabase db = connection(error);
+    if (!db.isValid())
+        return -1;
+    // SQLite follows no link to the copy's file, so it is named by the folder's present name
+    // rather than through the server's own name of it (data_folder_lock.h).
+    const QString folder = QFileInfo(QFileInfo(m_file_path).absolutePath()).canonicalFilePath();
+    return copy_database(*static_cast<sqlite3 *const *>(db.driver()->handle().constData()), folder, error);
 }
 
 bool t_standin_database::settle(QString &error) const
@@ -301,6 +312,7 @@ bool t_write_transaction::commit(const t_standin_database::t_work &work, QString
 bool t_standin_database::open(QString &error)
 {
     // A new database is made for the server's user alone; its log and journal take its mode.
+    remove_copies_left(QFileInfo(m_file_path).absolutePath());
     if (!check_database_file(m_file_path, error) || !keep_damaged_log_aside(m_file_path, m_log, error)
         || !make_private_file(m_file_path, error))
         return false;
@@ -315,7 +327,6 @@ bool t_standin_database::open(QString &error)
         m_keeper.reset();
         return false;
     }
-    // The check reads every page, so the keeper holds the whole file from here on.
     const bool checked = m_keeper->read(
         [&](QSqlDatabase &db, QString &read_error) { return check_contents(db, m_file_path, read_error); }, error);
     if (!checked) {

@@ -17,7 +17,7 @@ class t_database_keeper;
 
 // The stand-in server's SQLite database: members, groups, libraries, the catalogue and the
 // data counter. Every change is written by one connection, the keeper (database_keeper.h),
-// which holds every page of the file in memory and watches the file and its write-ahead log:
+// which keeps a copy of the database on disk and watches the file and its write-ahead log:
 // when either is removed, replaced, truncated or written over while the server runs, the
 // keeper takes no change any more (reading goes on) and writes what it holds back to the
 // database's path, so that a restart serves every change the server acknowledged. Readers
@@ -60,9 +60,10 @@ public:
     // the caller waits.
     bool write(const t_work &work, QString &error) const;
 
-    // The whole database, as the server holds it, in one consistent piece: what a backup of
-    // the running server keeps.
-    bool copy(QByteArray &bytes, QString &error) const;
+    // The whole database in one consistent piece, made while changes go on (database_copy.h):
+    // what a backup of the running server keeps. A descriptor of the copy, which has no name,
+    // for reading; -1 with the reason.
+    int copy(QString &error) const;
 
     // Before the server ends: makes sure what it acknowledged is on disk, written back when
     // the files were lost (database_keeper.h). False with the reason when it is not.
@@ -81,7 +82,7 @@ private:
     QString m_connection_prefix;
     mutable std::mutex m_names_mutex;
     mutable QStringList m_connection_names;
-    // One write transaction (or copy) at a time holds the keeper.
+    // One write transaction at a time holds the keeper.
     mutable std::mutex m_writer;
     std::unique_ptr<t_database_keeper> m_keeper;
 };

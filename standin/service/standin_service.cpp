@@ -137,7 +137,7 @@ bool t_standin_service::start(std::string &error)
     }
     QString backup_error;
     m_backups = t_backup_listener::start(
-        data_folder, [&database](QByteArray &bytes, QString &copy_error) { return database.copy(bytes, copy_error); },
+        data_folder, [&database](QString &copy_error) { return database.copy(copy_error); },
         log, backup_error);
     if (!m_backups)
         log(backup_error

@@ -1,0 +1,93 @@
+#include "database_copy.h"
+
+#include "private_files.h"
+
+#include <QDir>
+#include <QFile>
+
+#include <sqlite3.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace standin {
+namespace {
+
+const char copy_prefix[] = "standin.sqlite.copy-";
+
+QString sqlite_error(sqlite3 *connection)
+{
+    return QString::fromUtf8(sqlite3_errmsg(connection));
+}
+
+// Copies `source` into the new database file `path`, checked whole; false with the reason.
+bool copy_into(sqlite3 *source, const QByteArray &path, QString &error)
+{
+    sqlite3 *target = nullptr;
+    int result = sqlite3_open_v2(path.constData(), &target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr);
+    // The file is thrown away when anything fails: no journal, no syncing.
+    if (result == SQLITE_OK)
+        result = sqlite3_exec(target, "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
+    if (result == SQLITE_OK) {
+        sqlite3_backup *backup = sqlite3_backup_init(target, "main", source, "main");
+        result = backup ? sqlite3_backup_step(backup, -1) : sqlite3_errcode(target);
+        if (backup && sqlite3_backup_finish(backup) != SQLITE_OK && result == SQLITE_DONE)
+            result = sqlite3_errcode(target);
+    }
+    const QString verdict = result != SQLITE_DONE ? sqlite_error(target ? target : source) : quick_check(target);
+    sqlite3_close(target);
+    if (verdict == QStringLiteral("ok"))
+        return true;
+    error = result != SQLITE_DONE ? QStringLiteral("Cannot copy the database: %1").arg(verdict)
+                                  : QStringLiteral("The copy of the database does not check out: %1").arg(verdict);
+    return false;
+}
+
+} // namespace
+
+QString quick_check(sqlite3 *connection)
+{
+    sqlite3_stmt *check = nullptr;
+    QString verdict;
+    if (sqlite3_prepare_v2(connection, "PRAGMA quick_check", -1, &check, nullptr) == SQLITE_OK
+        && sqlite3_step(check) == SQLITE_ROW)
+        verdict = QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(check, 0)));
+    else
+        verdict = sqlite_error(connection);
+    sqlite3_finalize(check);
+    return verdict;
+}
+
+int copy_database(sqlite3 *source, const QString &folder, QString &error)
+{
+    QByteArray path = QFile::encodeName(folder) + '/' + copy_prefix + "XXXXXX";
+    const int made = ::mkostemp(path.data(), O_CLOEXEC);
+    if (made < 0) {
+        error = QStringLiteral("Cannot make a file for the copy in %1: %2")
+                    .arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
+        return -1;
+    }
+    ::fchmod(made, private_file_mode);
+    ::close(made);
+    int copy = -1;
+    if (copy_into(source, path, error)) {
+        copy = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (copy < 0)
+            error = QStringLiteral("Cannot read the copy of the database: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    for (const char *suffix : {"", "-journal", "-wal", "-shm"})
+        ::unlink((path + suffix).constData());
+    return copy;
+}
+
+void remove_copies_left(const QString &folder)
+{
+    const QDir dir(folder);
+    for (const QString &left : dir.entryList({QLatin1String(copy_prefix) + QLatin1Char('*')}, QDir::Files | QDir::System))
+        QFile::remove(dir.filePath(left));
+}
+
+} // namespace standin
