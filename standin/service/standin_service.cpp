@@ -20,6 +20,8 @@
 
 #include <cstdio>
 
+#include <malloc.h>
+
 namespace standin {
 namespace {
 
@@ -165,6 +167,9 @@ bool t_standin_service::start(std::string &error)
     if (!containment.isEmpty())
         log(containment);
     install_build_handlers(dispatcher, *m_catalogue, *m_accounts, sandbox);
+    // Reading every member and checking every member's folder used memory that is free again;
+    // it goes back to the system rather than staying with the server while it runs.
+    ::malloc_trim(0);
     return m_server->start(error);
 }
 
