@@ -1,5 +1,5 @@
-// What the stand-in program costs on a large data folder (15,000 members, about 250 MB, see
-// standin_costs_data.h), for this build's program ("new") and for an earlier release's program
+// What the stand-in program costs on a large data folder (15,000 members, a database of about
+// 240 MB, see standin_costs_data.h), for this build's program ("new") and for an earlier release's program
 // ("baseline", the absolute path of its executable in NUVEL_STANDIN_BASELINE), each iteration on
 // a fresh copy of the same data: its steady resident memory after a warm-up of requests, its
 // start until the first answered request, the acknowledged changes per second of eight members'
@@ -253,10 +253,10 @@ public:
     ~t_change_loop() { stop(); }
 
     bool ready() const { return m_ready; }
-    void start(std::atomic<bool> &running)
+    void start()
     {
-        m_thread = std::thread([this, &running] {
-            for (int round = 0; running.load(); ++round) {
+        m_thread = std::thread([this] {
+            for (int round = 0; m_running.load(); ++round) {
                 t_timed_change timed{t_clock::now(), {}};
                 bool ok = false;
                 try {
@@ -272,8 +272,10 @@ public:
             }
         });
     }
+    // Lets the change under way end, and makes no more.
     void stop()
     {
+        m_running = false;
         if (m_thread.joinable())
             m_thread.join();
     }
@@ -285,6 +287,7 @@ private:
     t_standin_client m_client;
     t_member_session m_member;
     bool m_ready = false;
+    std::atomic<bool> m_running = true;
     std::atomic<bool> m_failed = false;
     std::vector<t_timed_change> m_changes;
     std::thread m_thread;
@@ -405,12 +408,10 @@ void BM_ChangesPerSecond(benchmark::State &state, t_release release)
                 return;
             }
         }
-        std::atomic<bool> running = true;
         const t_clock::time_point begin = t_clock::now();
         for (const auto &loop : loops)
-            loop->start(running);
+            loop->start();
         std::this_thread::sleep_for(change_window);
-        running = false;
         const t_clock::time_point end = t_clock::now();
         const t_clock::time_point counted_from = begin + 1s;
         std::int64_t counted = 0;
@@ -421,7 +422,7 @@ void BM_ChangesPerSecond(benchmark::State &state, t_release release)
                 return;
             }
             counted += std::count_if(loop->changes().begin(), loop->changes().end(),
-                                     [&](const auto &timed) { return timed.begin >= counted_from; });
+                                     [&](const auto &timed) { return timed.begin >= counted_from && timed.end <= end; });
         }
         state.SetIterationTime(seconds(end - counted_from));
         state.counters["changes_per_s"] = double(counted) / seconds(end - counted_from);
@@ -441,14 +442,12 @@ void BM_ChangeWaitDuringBackup(benchmark::State &state)
             report_error(state, QStringLiteral("the member of the changes cannot log in"));
             break;
         }
-        std::atomic<bool> running = true;
-        loop.start(running);
+        loop.start();
         std::this_thread::sleep_for(1s);
         QString error;
         t_backup_run backup(served, executable_of(t_release::current), served.scratch(QStringLiteral("backup.sqlite")));
         const bool made = backup.finish(error);
         std::this_thread::sleep_for(500ms);
-        running = false;
         loop.stop();
         if (!made || loop.failed()) {
             report_error(state, made ? QStringLiteral("a change was refused") : error);

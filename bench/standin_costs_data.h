@@ -3,10 +3,11 @@
 #include <QString>
 
 // The stand-in data folder the cost benchmark runs on: 15,000 members, each with a project of
-// the Blink template at "firmware\rev_c\blink_board.project" that lists 40 sources, and two libraries of
-// it. The sources the template does not make are listed only (their files are not on disk):
-// their rows make the bulk of the database (about 200 MB), while the members' folders stay
-// small. Every member logs in with `costs_password`.
+// the Blink template at "firmware\rev_c\blink_board.project" that lists its main.c and 60 more
+// sources, and two libraries of it. The sources the template does not make are listed only
+// (their files are not on disk): their rows in the project index make the bulk of the database
+// (240 MB), and the project documents that list them most of the members' folders (410 MB, in
+// three folders and two files a member). Every member logs in with `password`.
 //
 // It is made once in a cache folder and copied for every run, since a server writes to the
 // folder it serves and a newer release upgrades it. The folder is made in the format of the
