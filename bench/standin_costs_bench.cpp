@@ -125,6 +125,11 @@ private:
     t_release m_release;
 };
 
+void report_error(benchmark::State &state, const QString &error)
+{
+    state.SkipWithError(error.toUtf8().constData());
+}
+
 // Prepares and starts the copy's program; false (the benchmark skipped with the reason) when it
 // cannot.
 bool serve(benchmark::State &state, t_served_copy &served)
@@ -132,7 +137,7 @@ bool serve(benchmark::State &state, t_served_copy &served)
     QString error;
     if (served.prepare(error) && served.program().start(error))
         return true;
-    state.SkipWithError(error.toUtf8().constData());
+    report_error(state, error);
     return false;
 }
 
@@ -332,11 +337,6 @@ private:
     t_clock::duration m_duration{};
 };
 
-void report_error(benchmark::State &state, const QString &error)
-{
-    state.SkipWithError(error.toUtf8().constData());
-}
-
 // The server's resident memory once started and warmed up.
 void BM_SteadyResidentMemory(benchmark::State &state, t_release release)
 {
@@ -353,7 +353,8 @@ void BM_SteadyResidentMemory(benchmark::State &state, t_release release)
         state.SetIterationTime(seconds(t_clock::now() - begin));
         std::this_thread::sleep_for(settling);
         state.counters["rss_mb"] = served.program().resident_mb();
-        state.counters["db_mb"] = double(QFileInfo(served.data_folder() + QStringLiteral("/standin.sqlite")).size()) / 1e6;
+        const QFileInfo database(served.data_folder() + QStringLiteral("/standin.sqlite"));
+        state.counters["db_mb"] = double(database.size()) / 1e6;
     }
 }
 
@@ -381,7 +382,8 @@ void BM_StartUntilFirstAnswer(benchmark::State &state, t_release release)
         QString error;
         const double first_start = first_answer(served.program(), error);
         served.program().stop();
-        const double start = first_start >= 0 && served.program().start(error) ? first_answer(served.program(), error) : -1;
+        const double start =
+            first_start >= 0 && served.program().start(error) ? first_answer(served.program(), error) : -1;
         if (start < 0) {
             report_error(state, error);
             break;
@@ -421,8 +423,9 @@ void BM_ChangesPerSecond(benchmark::State &state, t_release release)
                 report_error(state, QStringLiteral("a change was refused"));
                 return;
             }
-            counted += std::count_if(loop->changes().begin(), loop->changes().end(),
-                                     [&](const auto &timed) { return timed.begin >= counted_from && timed.end <= end; });
+            counted += std::count_if(loop->changes().begin(), loop->changes().end(), [&](const auto &timed) {
+                return timed.begin >= counted_from && timed.end <= end;
+            });
         }
         state.SetIterationTime(seconds(end - counted_from));
         state.counters["changes_per_s"] = double(counted) / seconds(end - counted_from);
@@ -494,9 +497,10 @@ void BM_MemoryOfFourBackups(benchmark::State &state)
         });
         const t_clock::time_point begin = t_clock::now();
         std::vector<std::unique_ptr<t_backup_run>> backups;
-        for (int b = 0; b < backups_at_once; ++b)
-            backups.push_back(std::make_unique<t_backup_run>(served, executable_of(t_release::current),
-                                                             served.scratch(QStringLiteral("backup-%1.sqlite").arg(b))));
+        for (int b = 0; b < backups_at_once; ++b) {
+            const QString file = served.scratch(QStringLiteral("backup-%1.sqlite").arg(b));
+            backups.push_back(std::make_unique<t_backup_run>(served, executable_of(t_release::current), file));
+        }
         bool made = true;
         for (const auto &backup : backups)
             made = backup->finish(error) && made;
@@ -516,13 +520,19 @@ void BM_MemoryOfFourBackups(benchmark::State &state)
     }
 }
 
+// Each case runs once, on a fresh copy of the data, and reports the time it measured itself.
+void once(benchmark::internal::Benchmark *b)
+{
+    b->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+}
+
 } // namespace
 
-BENCHMARK_CAPTURE(BM_SteadyResidentMemory, new, t_release::current)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
-BENCHMARK_CAPTURE(BM_SteadyResidentMemory, baseline, t_release::baseline)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
-BENCHMARK_CAPTURE(BM_StartUntilFirstAnswer, new, t_release::current)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
-BENCHMARK_CAPTURE(BM_StartUntilFirstAnswer, baseline, t_release::baseline)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
-BENCHMARK_CAPTURE(BM_ChangesPerSecond, new, t_release::current)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
-BENCHMARK_CAPTURE(BM_ChangesPerSecond, baseline, t_release::baseline)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
-BENCHMARK(BM_ChangeWaitDuringBackup)->Name("BM_ChangeWaitDuringBackup/new")->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
-BENCHMARK(BM_MemoryOfFourBackups)->Name("BM_MemoryOfFourBackups/new")->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(BM_SteadyResidentMemory, new, t_release::current)->Apply(once);
+BENCHMARK_CAPTURE(BM_SteadyResidentMemory, baseline, t_release::baseline)->Apply(once);
+BENCHMARK_CAPTURE(BM_StartUntilFirstAnswer, new, t_release::current)->Apply(once);
+BENCHMARK_CAPTURE(BM_StartUntilFirstAnswer, baseline, t_release::baseline)->Apply(once);
+BENCHMARK_CAPTURE(BM_ChangesPerSecond, new, t_release::current)->Apply(once);
+BENCHMARK_CAPTURE(BM_ChangesPerSecond, baseline, t_release::baseline)->Apply(once);
+BENCHMARK(BM_ChangeWaitDuringBackup)->Name("BM_ChangeWaitDuringBackup/new")->Apply(once);
+BENCHMARK(BM_MemoryOfFourBackups)->Name("BM_MemoryOfFourBackups/new")->Apply(once);

@@ -16,8 +16,8 @@
 #include <QUuid>
 #include <QVariant>
 
+#include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <vector>
 
 #include <fcntl.h>
@@ -170,6 +170,104 @@ bool exec(QSqlQuery &query, const QString &sql, const QVariantList &values, QStr
 // Every other member as a copy of the seed member: the rows the server keeps of a member, its
 // libraries and its projects with their sources, written in one transaction as the server would
 // write them for a member of its own, and the member's folder on disk.
+bool copy_seed_rows(QSqlDatabase &db, const QString &data_folder, QString &error)
+{
+    QSqlQuery query(db);
+    const auto one_value = [&](const QString &sql, const QVariantList &values, QVariant &value) {
+        if (!exec(query, sql, values, error))
+            return false;
+        if (!query.next())
+            return fail(error, QStringLiteral("no row: %1").arg(sql));
+        value = query.value(0);
+        return true;
+    };
+    QVariant seed_key;
+    QVariant seed_folder;
+    QVariant seed_registered;
+    QVariant has_folder_counts;
+    if (!one_value(QStringLiteral("SELECT key FROM member WHERE name = ?"), {member_name(0)}, seed_key)
+        || !one_value(QStringLiteral("SELECT folder FROM member WHERE key = ?"), {seed_key}, seed_folder)
+        || !one_value(QStringLiteral("SELECT registered FROM member WHERE key = ?"), {seed_key}, seed_registered)
+        || !one_value(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = 'member_folder_count'"), {},
+                      has_folder_counts))
+        return false;
+    QList<QVariant> seed_libraries;
+    QList<std::pair<QVariant, QByteArray>> seed_projects;
+    if (!exec(query, QStringLiteral("SELECT key FROM library WHERE owner_key = ? ORDER BY position"), {seed_key},
+              error))
+        return false;
+    while (query.next())
+        seed_libraries.append(query.value(0));
+    if (!exec(query, QStringLiteral("SELECT id, project_key FROM project WHERE member_key = ?"), {seed_key}, error))
+        return false;
+    while (query.next())
+        seed_projects.append({query.value(0), query.value(1).toString().toUtf8()});
+    if (seed_projects.size() != 1 || seed_libraries.size() != 2)
+        return fail(error, QStringLiteral("the seed member has %1 projects and %2 libraries, not 1 and 2")
+                               .arg(seed_projects.size())
+                               .arg(seed_libraries.size()));
+    QVariant library_position;
+    if (!one_value(QStringLiteral("SELECT MAX(position) FROM library"), {}, library_position))
+        return false;
+    const QString members = data_folder + QStringLiteral("/members/");
+    const std::vector<t_seed_entry> seed_files = read_seed_folder(members + seed_folder.toString());
+
+    if (!exec(query, QStringLiteral("BEGIN IMMEDIATE"), {}, error))
+        return false;
+    for (int i = 1; i < member_count; ++i) {
+        const QString key = QUuid::createUuid().toString();
+        const QString folder = QString::fromLatin1(QUuid::createUuid().toRfc4122().toHex());
+        const QString name = member_name(i);
+        const QString project_key = QUuid::createUuid().toString();
+        if (!exec(query,
+                  QStringLiteral(
+                      "INSERT INTO member (key, folder, name, folded_name, first_name, last_name, description, "
+                      "email_address, status, is_admin, registered, password_salt, password_hash, "
+                      "password_iterations, recovery_salt, recovery_hash, recovery_iterations) "
+                      "SELECT ?, ?, ?, ?, first_name, last_name, description, ?, status, is_admin, ?, "
+                      "password_salt, password_hash, password_iterations, recovery_salt, recovery_hash, "
+                      "recovery_iterations FROM member WHERE key = ?"),
+                  {key, folder, name, name.toCaseFolded(), name + QStringLiteral("@example.org"),
+                   seed_registered.toLongLong() + i, seed_key},
+                  error))
+            return false;
+        for (const QVariant &library : seed_libraries) {
+            if (!exec(query,
+                      QStringLiteral("INSERT INTO library (key, owner_key, name, description, header_filename, "
+                                     "filename, is_system, is_public, is_ood, position) SELECT ?, ?, name, "
+                                     "description, header_filename, filename, is_system, is_public, is_ood, ? "
+                                     "FROM library WHERE key = ?"),
+                      {QUuid::createUuid().toString(), key, library_position = library_position.toLongLong() + 1,
+                       library},
+                      error))
+                return false;
+        }
+        const auto &[seed_project, seed_project_key] = seed_projects.front();
+        if (!exec(query,
+                  QStringLiteral("INSERT INTO project (member_key, path, project_key, digest) "
+                                 "SELECT ?, path, ?, digest FROM project WHERE id = ?"),
+                  {key, project_key, seed_project}, error))
+            return false;
+        const QVariant project_id = query.lastInsertId();
+        if (!exec(query,
+                  QStringLiteral("INSERT INTO project_source (project_id, member_key, name, place, climbs) "
+                                 "SELECT ?, ?, name, place, climbs FROM project_source WHERE project_id = ? "
+                                 "ORDER BY rowid"),
+                  {project_id, key, seed_project}, error))
+            return false;
+        if (has_folder_counts.toInt() != 0
+            && !exec(query,
+                     QStringLiteral("INSERT INTO member_folder_count SELECT ?, folders FROM member_folder_count "
+                                    "WHERE member_key = ?"),
+                     {key, seed_key}, error))
+            return false;
+        if (!write_member_folder(members + folder, seed_files, seed_project_key, project_key.toUtf8()))
+            return fail(error, QStringLiteral("cannot write the folder of %1").arg(name));
+    }
+    return exec(query, QStringLiteral("COMMIT"), {}, error)
+           && exec(query, QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"), {}, error);
+}
+
 bool copy_seed_member(const QString &data_folder, QString &error)
 {
     const QString connection_name = QStringLiteral("standin-costs-data");
@@ -177,102 +275,7 @@ bool copy_seed_member(const QString &data_folder, QString &error)
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection_name);
         db.setDatabaseName(data_folder + QStringLiteral("/standin.sqlite"));
-        if (!db.open())
-            return fail(error, db.lastError().text());
-        QSqlQuery query(db);
-        const auto one_value = [&](const QString &sql, const QVariantList &values, QVariant &value) {
-            if (!exec(query, sql, values, error))
-                return false;
-            if (!query.next())
-                return fail(error, QStringLiteral("no row: %1").arg(sql));
-            value = query.value(0);
-            return true;
-        };
-        QVariant seed_key;
-        QVariant seed_folder;
-        QVariant seed_registered;
-        QVariant has_folder_counts;
-        if (!one_value(QStringLiteral("SELECT key FROM member WHERE name = ?"), {member_name(0)}, seed_key)
-            || !one_value(QStringLiteral("SELECT folder FROM member WHERE key = ?"), {seed_key}, seed_folder)
-            || !one_value(QStringLiteral("SELECT registered FROM member WHERE key = ?"), {seed_key}, seed_registered)
-            || !one_value(QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE name = 'member_folder_count'"), {},
-                          has_folder_counts))
-            return false;
-        QList<QVariant> seed_libraries;
-        QList<std::pair<QVariant, QByteArray>> seed_projects;
-        if (!exec(query, QStringLiteral("SELECT key FROM library WHERE owner_key = ? ORDER BY position"), {seed_key},
-                  error))
-            return false;
-        while (query.next())
-            seed_libraries.append(query.value(0));
-        if (!exec(query, QStringLiteral("SELECT id, project_key FROM project WHERE member_key = ?"), {seed_key}, error))
-            return false;
-        while (query.next())
-            seed_projects.append({query.value(0), query.value(1).toString().toUtf8()});
-        if (seed_projects.size() != 1 || seed_libraries.size() != 2)
-            return fail(error, QStringLiteral("the seed member has %1 projects and %2 libraries, not 1 and 2")
-                                   .arg(seed_projects.size())
-                                   .arg(seed_libraries.size()));
-        QVariant library_position;
-        if (!one_value(QStringLiteral("SELECT MAX(position) FROM library"), {}, library_position))
-            return false;
-        const QString members = data_folder + QStringLiteral("/members/");
-        const std::vector<t_seed_entry> seed_files = read_seed_folder(members + seed_folder.toString());
-
-        if (!exec(query, QStringLiteral("BEGIN IMMEDIATE"), {}, error))
-            return false;
-        for (int i = 1; i < member_count; ++i) {
-            const QString key = QUuid::createUuid().toString();
-            const QString folder = QString::fromLatin1(QUuid::createUuid().toRfc4122().toHex());
-            const QString name = member_name(i);
-            const QString project_key = QUuid::createUuid().toString();
-            if (!exec(query,
-                      QStringLiteral(
-                          "INSERT INTO member (key, folder, name, folded_name, first_name, last_name, description, "
-                          "email_address, status, is_admin, registered, password_salt, password_hash, "
-                          "password_iterations, recovery_salt, recovery_hash, recovery_iterations) "
-                          "SELECT ?, ?, ?, ?, first_name, last_name, description, ?, status, is_admin, ?, "
-                          "password_salt, password_hash, password_iterations, recovery_salt, recovery_hash, "
-                          "recovery_iterations FROM member WHERE key = ?"),
-                      {key, folder, name, name.toCaseFolded(), name + QStringLiteral("@example.org"),
-                       seed_registered.toLongLong() + i, seed_key},
-                      error))
-                return false;
-            for (const QVariant &library : seed_libraries) {
-                if (!exec(query,
-                          QStringLiteral("INSERT INTO library (key, owner_key, name, description, header_filename, "
-                                         "filename, is_system, is_public, is_ood, position) SELECT ?, ?, name, "
-                                         "description, header_filename, filename, is_system, is_public, is_ood, ? "
-                                         "FROM library WHERE key = ?"),
-                          {QUuid::createUuid().toString(), key, library_position = library_position.toLongLong() + 1,
-                           library},
-                          error))
-                    return false;
-            }
-            const auto &[seed_project, seed_project_key] = seed_projects.front();
-            if (!exec(query,
-                      QStringLiteral("INSERT INTO project (member_key, path, project_key, digest) "
-                                     "SELECT ?, path, ?, digest FROM project WHERE id = ?"),
-                      {key, project_key, seed_project}, error))
-                return false;
-            const QVariant project_id = query.lastInsertId();
-            if (!exec(query,
-                      QStringLiteral("INSERT INTO project_source (project_id, member_key, name, place, climbs) "
-                                     "SELECT ?, ?, name, place, climbs FROM project_source WHERE project_id = ? "
-                                     "ORDER BY rowid"),
-                      {project_id, key, seed_project}, error))
-                return false;
-            if (has_folder_counts.toInt() != 0
-                && !exec(query,
-                         QStringLiteral("INSERT INTO member_folder_count SELECT ?, folders FROM member_folder_count "
-                                        "WHERE member_key = ?"),
-                         {key, seed_key}, error))
-                return false;
-            if (!write_member_folder(members + folder, seed_files, seed_project_key, project_key.toUtf8()))
-                return fail(error, QStringLiteral("cannot write the folder of %1").arg(name));
-        }
-        ok = exec(query, QStringLiteral("COMMIT"), {}, error)
-             && exec(query, QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"), {}, error);
+        ok = (db.open() || fail(error, db.lastError().text())) && copy_seed_rows(db, data_folder, error);
     }
     QSqlDatabase::removeDatabase(connection_name);
     return ok;

@@ -1,6 +1,5 @@
 #include "standin_program.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -63,7 +62,8 @@ bool t_standin_program::start(QString &error)
     end_with_parent(*m_process);
     m_port = 0;
     m_started_at = std::chrono::steady_clock::now();
-    m_process->start(m_executable, {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), m_data_folder});
+    m_process->start(m_executable,
+                     {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), m_data_folder});
     QByteArray line;
     if (m_process->waitForStarted(start_limit_ms)) {
         while (!line.contains('\n') && m_process->waitForReadyRead(start_limit_ms))

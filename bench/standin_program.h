@@ -8,9 +8,10 @@
 #include <memory>
 
 // A stand-in program (any release, by the path of its executable) running as a child process
-// over a data folder on a free loopback port, its log in a file beside that folder, with an environment of its own: HOME is the data
-// folder's parent and nothing tells it of another folder or of a password. The child is killed
-// should the benchmark end first; the destructor kills one still running.
+// over a data folder on a free loopback port, its log in a file beside that folder, with an
+// environment of its own: HOME is the data folder's parent and nothing tells it of another
+// folder or of a password. The child is killed should the benchmark end first; the destructor
+// kills one still running.
 class t_standin_program
 {
 public:
