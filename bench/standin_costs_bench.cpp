@@ -329,6 +329,7 @@ public:
         return false;
     }
     t_clock::time_point started() const { return m_started; }
+    // From its start to the end of finish(): its own time when finish() was called at once.
     t_clock::duration duration() const { return m_duration; }
 
 private:
