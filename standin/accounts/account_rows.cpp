@@ -103,7 +103,7 @@ bool load_libraries(QSqlDatabase &db, t_store_state &state, QString &error)
         l.is_system = query.value(6).toBool();
         l.is_public = query.value(7).toBool();
         l.is_ood = query.value(8).toBool();
-        state.libraries.append(l);
+        state.put_library(l);
     }
     return true;
 }

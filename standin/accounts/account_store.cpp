@@ -372,14 +372,10 @@ bool t_account_store::commit(t_change_lock &lock, const t_change &change, t_stor
         else
             m_state.groups.append(group);
     }
-    for (const t_library_record &library : change.libraries) {
-        if (t_library_record *existing = m_state.library_by_key(library.key))
-            *existing = library;
-        else
-            m_state.libraries.append(library);
-    }
+    for (const t_library_record &library : change.libraries)
+        m_state.put_library(library);
     for (const QString &key : change.removed_libraries)
-        m_state.libraries.removeIf([&](const t_library_record &l) { return l.key == key; });
+        m_state.remove_library(key);
     return true;
 }
 

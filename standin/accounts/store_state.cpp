@@ -276,7 +276,29 @@ t_group_record *t_store_state::group_by_key(const QString &key)
 
 t_library_record *t_store_state::library_by_key(const QString &key)
 {
-    return find_in(libraries, [&](const t_library_record &l) { return l.key == key; });
+    const qsizetype position = library_position(key);
+    return position < 0 ? nullptr : &libraries[position];
+}
+
+void t_store_state::put_library(const t_library_record &library)
+{
+    if (t_library_record *existing = library_by_key(library.key)) {
+        *existing = library;
+        return;
+    }
+    m_library_by_key.insert(library.key, libraries.size());
+    libraries.append(library);
+}
+
+void t_store_state::remove_library(const QString &key)
+{
+    const qsizetype position = library_position(key);
+    if (position < 0)
+        return;
+    libraries.removeAt(position);
+    m_library_by_key.remove(key);
+    for (qsizetype i = position; i < libraries.size(); ++i)
+        m_library_by_key[libraries.at(i).key] = i;
 }
 
 qsizetype t_store_state::group_position(const QString &key) const
@@ -290,11 +312,7 @@ qsizetype t_store_state::group_position(const QString &key) const
 
 qsizetype t_store_state::library_position(const QString &key) const
 {
-    for (qsizetype i = 0; i < libraries.size(); ++i) {
-        if (libraries.at(i).key == key)
-            return i;
-    }
-    return -1;
+    return m_library_by_key.value(key, -1);
 }
 
 QByteArray state_to_json(const t_store_state &state)
@@ -425,7 +443,7 @@ bool state_from_json(const QByteArray &bytes, int most_iterations, t_store_state
         l.is_ood = flag(o, "is_ood");
         if (!library_fits(result, taken, l, fault))
             return refuse(entry_name("library", i, l.name));
-        result.libraries.append(l);
+        result.put_library(l);
     }
     if (!counts_fit(result, error))
         return false;

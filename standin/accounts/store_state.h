@@ -48,8 +48,9 @@ struct t_library_record
 };
 
 // Everything about members, groups and libraries that survives a restart; the members'
-// files live in their folders beside it. Members are found by key and by name through an
-// index; add them with add_member() only (they are never removed).
+// files live in their folders beside it. Members are found by key and by name, libraries by
+// key, through an index: add members with add_member() only (they are never removed), add or
+// replace libraries with put_library() and remove them with remove_library() only.
 struct t_store_state
 {
     QList<t_member_record> members;
@@ -67,10 +68,13 @@ struct t_store_state
     qsizetype library_position(const QString &key) const;
 
     void add_member(t_member_record member);
+    void put_library(const t_library_record &library);
+    void remove_library(const QString &key);
 
 private:
     QHash<QString, qsizetype> m_member_by_key;
     QHash<QString, qsizetype> m_member_by_name; // by the case-folded name
+    QHash<QString, qsizetype> m_library_by_key;
 };
 
 QByteArray state_to_json(const t_store_state &state);

@@ -195,18 +195,28 @@ bool receive_copy(int connection, qint64 size, const QString &file, QString &err
     QByteArray first;
     qint64 left = size;
     bool whole = true;
+    QString unwritten; // why the copy could not be written here
     while (left > 0 && whole) {
         const ssize_t got = ::recv(connection, block.data(), size_t(std::min<qint64>(left, block.size())), 0);
         if (got < 0 && errno == EINTR)
             continue;
-        whole = got > 0 && ::write(target, block.constData(), size_t(got)) == got;
+        whole = got > 0;
+        if (whole && ::write(target, block.constData(), size_t(got)) != got) {
+            unwritten = system_reason();
+            whole = false;
+        }
         if (whole && first.size() < 16)
             first.append(block.constData(), qsizetype(std::min<qint64>(got, 16 - first.size())));
         left -= got;
     }
-    whole = whole && ::fsync(target) == 0;
+    if (whole && ::fsync(target) != 0) {
+        unwritten = system_reason();
+        whole = false;
+    }
     ::close(target);
-    if (!whole || !first.startsWith(QByteArrayLiteral("SQLite format 3\0"))) {
+    if (!unwritten.isEmpty()) {
+        error = QStringLiteral("Cannot write the copy to %1: %2").arg(partial, unwritten);
+    } else if (!whole || !first.startsWith(QByteArrayLiteral("SQLite format 3\0"))) {
         error = QStringLiteral("The copy did not arrive whole.");
     } else if (::link(partial_name.constData(), QFile::encodeName(file).constData()) != 0) {
         error = QStringLiteral("Cannot name the copy %1: %2").arg(file, system_reason());

@@ -41,8 +41,10 @@ bool copy_into(sqlite3 *source, const QByteArray &path, QString &error)
     sqlite3_close(target);
     if (verdict == QStringLiteral("ok"))
         return true;
-    error = result != SQLITE_DONE ? QStringLiteral("Cannot copy the database: %1").arg(verdict)
-                                  : QStringLiteral("The copy of the database does not check out: %1").arg(verdict);
+    if (result != SQLITE_DONE)
+        error = QStringLiteral("Cannot copy the database to %1: %2").arg(QFile::decodeName(path), verdict);
+    else
+        error = QStringLiteral("The copy of the database does not check out: %1").arg(verdict);
     return false;
 }
 
