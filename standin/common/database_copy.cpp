@@ -2,13 +2,13 @@
 
 #include "private_files.h"
 
-#include <QDir>
 #include <QFile>
 
 #include <sqlite3.h>
 
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -87,9 +87,20 @@ int copy_database(sqlite3 *source, const QString &folder, QString &error)
 
 void remove_copies_left(const QString &folder)
 {
-    const QDir dir(folder);
-    for (const QString &left : dir.entryList({QLatin1String(copy_prefix) + QLatin1Char('*')}, QDir::Files | QDir::System))
-        QFile::remove(dir.filePath(left));
+    // Read by prefix, not through QDir's name filters: those compile a regular expression on
+    // the calling thread, and in the in-process server (a library the IDE unloads) that left the
+    // leak checker of the sanitizer builds crashing at the process's exit.
+    DIR *entries = ::opendir(QFile::encodeName(folder).constData());
+    if (!entries)
+        return;
+    const int descriptor = ::dirfd(entries);
+    for (const dirent *entry = ::readdir(entries); entry; entry = ::readdir(entries)) {
+        struct stat status{};
+        if (std::strncmp(entry->d_name, copy_prefix, sizeof copy_prefix - 1) == 0
+            && ::fstatat(descriptor, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISDIR(status.st_mode))
+            ::unlinkat(descriptor, entry->d_name, 0);
+    }
+    ::closedir(entries);
 }
 
 } // namespace standin
