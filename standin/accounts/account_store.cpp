@@ -319,12 +319,17 @@ bool t_account_store::change_member_files(t_member_access &access, t_store_error
 
 void t_account_store::refuse_storage(t_store_error &error) const
 {
-    error.set(store_error::storage_failed,
-              m_database->is_lost()
-                  ? QStringLiteral("The server could not store the change: its database was removed or replaced "
-                                   "while it ran, or damaged in place. What it acknowledged before is kept, and it "
-                                   "takes no changes until it is restarted.")
-                  : QStringLiteral("The server could not store the change."));
+    if (m_database->is_lost())
+        error.set(store_error::storage_failed,
+                  QStringLiteral("The server could not store the change: its database was removed or replaced while "
+                                 "it ran, or damaged in place. What it acknowledged before is kept, and it takes no "
+                                 "changes until it is restarted."));
+    else if (m_database->lacks_copy())
+        error.set(store_error::storage_failed,
+                  QStringLiteral("The server could not store the change: it cannot keep a copy of its database beside "
+                                 "it (a full disk, for example; its log says why), and takes no changes until it can."));
+    else
+        error.set(store_error::storage_failed, QStringLiteral("The server could not store the change."));
 }
 
 bool t_account_store::commit(t_change_lock &lock, const t_change &change, t_store_error &error)

@@ -209,6 +209,7 @@ bool t_database_keeper::open(QString &error)
         // Each commit tells the keeper how long the log has grown, for the copy to follow it;
         // this takes the place of SQLite's own checkpoints, which it makes as they were.
         sqlite3_wal_hook(m_handle, &t_database_keeper::on_commit, this);
+        m_marks.take(m_handle);
         keep_copy();
         opened = true;
     });
@@ -233,6 +234,7 @@ bool t_database_keeper::keep_copy()
     m_copy_tried = now;
     QString error;
     m_mirror.make(QFileInfo(m_file_path).absolutePath(), m_handle, m_log_frames, error);
+    m_lacks_copy = !m_mirror.is_kept();
     if (m_mirror.is_kept()) {
         if (m_log && !m_copy_error.isEmpty())
             m_log(QStringLiteral("Keeps a copy of the database %1 again; changes are taken.").arg(m_file_path));

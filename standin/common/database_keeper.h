@@ -71,6 +71,8 @@ public:
 
     // The files were found lost: no change is taken any more.
     bool is_lost() const { return m_lost; }
+    // No copy of the database can be kept now: no change is taken until one is.
+    bool lacks_copy() const { return m_lacks_copy; }
 
 private:
     // On the keeper's thread.
@@ -105,6 +107,7 @@ private:
     qint64 m_written_size = 0;
     QString m_write_back_error;
     std::atomic<bool> m_lost{false};
+    std::atomic<bool> m_lacks_copy{false};
     t_job_thread m_thread; // last: its thread starts once the rest is made
 };
 

@@ -117,15 +117,15 @@ bool is_known_version(int version, QString &reason)
     return false;
 }
 
-// A file of a schema version this server knows, whose pages check out.
-bool check_contents(QSqlDatabase &db, const QString &file_path, QString &error)
+// A file of a schema version this server knows (`version`), whose pages check out.
+bool check_contents(QSqlDatabase &db, const QString &file_path, int &version, QString &error)
 {
     QSqlQuery query(db);
     if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next()) {
         error = QStringLiteral("Cannot read the database %1: %2").arg(file_path, sql_error(query.lastError()));
         return false;
     }
-    const int version = query.value(0).toInt();
+    version = query.value(0).toInt();
     query.finish();
     QString reason;
     if (!is_known_version(version, reason)) {
@@ -214,6 +214,11 @@ t_standin_database::~t_standin_database()
 bool t_standin_database::is_lost() const
 {
     return m_keeper && m_keeper->is_lost();
+}
+
+bool t_standin_database::lacks_copy() const
+{
+    return m_keeper && m_keeper->lacks_copy();
 }
 
 QSqlDatabase t_standin_database::connection(QString &error) const
@@ -327,13 +332,16 @@ bool t_standin_database::open(QString &error)
         m_keeper.reset();
         return false;
     }
+    int version = 0;
     const bool checked = m_keeper->read(
-        [&](QSqlDatabase &db, QString &read_error) { return check_contents(db, m_file_path, read_error); }, error);
+        [&](QSqlDatabase &db, QString &read_error) { return check_contents(db, m_file_path, version, read_error); },
+        error);
     if (!checked) {
         m_keeper.reset();
         return false;
     }
-    const bool migrated = write(migrate, error);
+    // A file of the current version is not written at start.
+    const bool migrated = version == schema_version || write(migrate, error);
     if (!migrated) {
         error = QStringLiteral("Cannot bring the database %1 up to date: %2").arg(m_file_path, error);
         m_keeper.reset();

@@ -50,6 +50,9 @@ public:
 
     // The file was found removed, replaced or damaged: no change is taken any more.
     bool is_lost() const;
+    // The server cannot keep the copy of the database it writes back from (database_keeper.h):
+    // no change is taken until it can.
+    bool lacks_copy() const;
 
     // This thread's connection, for reading; invalid (with the reason) when it cannot be opened.
     QSqlDatabase connection(QString &error) const;

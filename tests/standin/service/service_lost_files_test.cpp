@@ -30,6 +30,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 
 #include <linux/capability.h>
@@ -420,31 +421,43 @@ void without_overriding_modes()
         ::_exit(97);
 }
 
-class StandinWriteBackBlocked : public ::testing::TestWithParam<t_blocked_case>
+// A small file system of its own in `folder`, unmounted with this object.
+class t_small_disk
 {
-protected:
-    void TearDown() override
+public:
+    explicit t_small_disk(const QString &folder)
+    {
+        const QString point = folder + QStringLiteral("/disk");
+        if (!QDir().mkpath(point)
+            || ::mount("tmpfs", QFile::encodeName(point).constData(), "tmpfs", 0, "size=4m,mode=0700") != 0) {
+            m_skip = QStringLiteral("a full disk needs a small file system of its own, and mounting one was refused (%1)")
+                         .arg(QString::fromLocal8Bit(std::strerror(errno)));
+            return;
+        }
+        m_mounted = point;
+    }
+    ~t_small_disk()
     {
         if (!m_mounted.isEmpty())
             ::umount2(QFile::encodeName(m_mounted).constData(), MNT_DETACH);
     }
+    t_small_disk(const t_small_disk &) = delete;
+    t_small_disk &operator=(const t_small_disk &) = delete;
 
-    // A small file system of its own, or empty with the reason in `skip`.
-    QString mount_small_disk(QString &skip)
-    {
-        const QString point = m_folder.path() + QStringLiteral("/disk");
-        if (!QDir().mkpath(point)
-            || ::mount("tmpfs", QFile::encodeName(point).constData(), "tmpfs", 0, "size=4m,mode=0700") != 0) {
-            skip = QStringLiteral("a full disk needs a small file system of its own, and mounting one was refused (%1)")
-                       .arg(QString::fromLocal8Bit(std::strerror(errno)));
-            return {};
-        }
-        m_mounted = point;
-        return point;
-    }
+    // Where it is mounted; empty with the reason in skip() when it could not be.
+    const QString &path() const { return m_mounted; }
+    const QString &skip() const { return m_skip; }
 
-    QTemporaryDir m_folder;
+private:
     QString m_mounted;
+    QString m_skip;
+};
+
+class StandinWriteBackBlocked : public ::testing::TestWithParam<t_blocked_case>
+{
+protected:
+    QTemporaryDir m_folder;
+    std::optional<t_small_disk> m_disk; // after the folder: unmounted before it goes
 };
 
 // Fills the file system that holds `folder` to the last byte it gives.
@@ -476,11 +489,10 @@ TEST_P(StandinWriteBackBlocked, TheLogGoesIntoTheOpenDatabase)
                         "the way shows the same";
     QString data = m_folder.path() + QStringLiteral("/data");
     if (blocked.blocked == t_blocked::by_a_full_disk) {
-        QString skip;
-        const QString disk = mount_small_disk(skip);
-        if (disk.isEmpty())
-            GTEST_SKIP() << skip.toStdString();
-        data = disk + QStringLiteral("/data");
+        m_disk.emplace(m_folder.path());
+        if (m_disk->path().isEmpty())
+            GTEST_SKIP() << m_disk->skip().toStdString();
+        data = m_disk->path() + QStringLiteral("/data");
     }
     t_program program(data);
     if (blocked.blocked == t_blocked::by_a_read_only_folder)
@@ -522,6 +534,45 @@ TEST_P(StandinWriteBackBlocked, TheLogGoesIntoTheOpenDatabase)
     EXPECT_TRUE(kept_aside(data).isEmpty()) << "nothing was written beside the database";
     program.set_in_child({});
     expect_every_acknowledged_change_served(program);
+}
+
+// The copy the server keeps to write back from needs as much room as the database: while the
+// disk has none, changes are refused with the reason, and once there is room again the copy is
+// made and changes are taken.
+TEST(StandinFilesLost, NoChangeIsTakenWhileTheServerCannotKeepItsCopyOfTheDatabase)
+{
+    QTemporaryDir folder;
+    t_small_disk disk(folder.path());
+    if (disk.path().isEmpty())
+        GTEST_SKIP() << disk.skip().toStdString();
+    const QString data = disk.path() + QStringLiteral("/data");
+    t_program program(data);
+    QString alice;
+    serve_changes_in_both_files(program, data, alice);
+    if (HasFatalFailure())
+        return;
+    ASSERT_TRUE(program.end(SIGTERM)) << program.output().toStdString();
+
+    // Room for what a start writes, not for a second database.
+    const QString filler = disk.path() + QStringLiteral("/filler");
+    ASSERT_TRUE(fill(disk.path()));
+    ASSERT_EQ(::truncate(QFile::encodeName(filler).constData(), QFileInfo(filler).size() - QFileInfo(database_of(data)).size() / 2),
+              0);
+    ASSERT_TRUE(program.start()) << program.output().toStdString();
+    EXPECT_TRUE(program.wait_for_output(QStringLiteral("Cannot keep a copy of the database ") + database_of(data)))
+        << program.output().toStdString();
+    alice = program.login(QStringLiteral("alice"));
+    const QString refusal = program.register_library(alice, QStringLiteral("refused"));
+    EXPECT_TRUE(refusal.contains(QStringLiteral("cannot keep a copy of its database"))) << refusal.toStdString();
+    EXPECT_EQ(program.libraries(alice), QStringList({"first", "second"})) << "reading goes on";
+
+    ASSERT_TRUE(QFile::remove(filler));
+    EXPECT_TRUE(program.wait_for_output(QStringLiteral("Keeps a copy of the database ") + database_of(data)))
+        << program.output().toStdString();
+    EXPECT_EQ(program.register_library(alice, QStringLiteral("third")), QString());
+    program.end(SIGKILL);
+    ASSERT_TRUE(program.start()) << program.output().toStdString();
+    EXPECT_EQ(program.libraries(program.login(QStringLiteral("alice"))), QStringList({"first", "second", "third"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(StandinFilesLost, StandinWriteBackBlocked, ::testing::ValuesIn(blocked_cases),
