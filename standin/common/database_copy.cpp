@@ -31,12 +31,8 @@ bool copy_into(sqlite3 *source, const QByteArray &path, QString &error)
     // The file is thrown away when anything fails: no journal, no syncing.
     if (result == SQLITE_OK)
         result = sqlite3_exec(target, "PRAGMA journal_mode = OFF; PRAGMA synchronous = OFF", nullptr, nullptr, nullptr);
-    if (result == SQLITE_OK) {
-        sqlite3_backup *backup = sqlite3_backup_init(target, "main", source, "main");
-        result = backup ? sqlite3_backup_step(backup, -1) : sqlite3_errcode(target);
-        if (backup && sqlite3_backup_finish(backup) != SQLITE_OK && result == SQLITE_DONE)
-            result = sqlite3_errcode(target);
-    }
+    if (result == SQLITE_OK)
+        result = copy_pages(target, source);
     const QString verdict = result != SQLITE_DONE ? sqlite_error(target ? target : source) : quick_check(target);
     sqlite3_close(target);
     if (verdict == QStringLiteral("ok"))
@@ -49,6 +45,26 @@ bool copy_into(sqlite3 *source, const QByteArray &path, QString &error)
 }
 
 } // namespace
+
+int copy_pages(sqlite3 *target, sqlite3 *source)
+{
+    sqlite3_backup *backup = sqlite3_backup_init(target, "main", source, "main");
+    if (!backup)
+        return sqlite3_errcode(target);
+    int result = sqlite3_backup_step(backup, -1);
+    if (sqlite3_backup_finish(backup) != SQLITE_OK && result == SQLITE_DONE)
+        result = sqlite3_errcode(target);
+    return result;
+}
+
+int make_copy_file(const QString &folder, QByteArray &path)
+{
+    path = QFile::encodeName(folder) + '/' + copy_prefix + "XXXXXX";
+    const int made = ::mkostemp(path.data(), O_CLOEXEC);
+    if (made >= 0)
+        ::fchmod(made, private_file_mode);
+    return made;
+}
 
 QString quick_check(sqlite3 *connection)
 {
@@ -65,14 +81,13 @@ QString quick_check(sqlite3 *connection)
 
 int copy_database(sqlite3 *source, const QString &folder, QString &error)
 {
-    QByteArray path = QFile::encodeName(folder) + '/' + copy_prefix + "XXXXXX";
-    const int made = ::mkostemp(path.data(), O_CLOEXEC);
+    QByteArray path;
+    const int made = make_copy_file(folder, path);
     if (made < 0) {
         error = QStringLiteral("Cannot make a file for the copy in %1: %2")
                     .arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
         return -1;
     }
-    ::fchmod(made, private_file_mode);
     ::close(made);
     int copy = -1;
     if (copy_into(source, path, error)) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 struct sqlite3;
@@ -13,6 +14,14 @@ namespace standin {
 // -1 with the reason. Only a small cache of pages is held in memory, whatever the database's
 // size.
 int copy_database(sqlite3 *source, const QString &folder, QString &error);
+
+// Copies every page `source` holds into `target` in one step (SQLite's backup API): SQLITE_DONE,
+// or the error's code.
+int copy_pages(sqlite3 *target, sqlite3 *source);
+
+// Makes a file for this user alone in `folder` under the name copies are made under (found
+// again by remove_copies_left), its path in `path`: its descriptor, or -1 (errno set).
+int make_copy_file(const QString &folder, QByteArray &path);
 
 // What SQLite's quick check says of the database `connection` has open: "ok" when every page
 // checks out, else what it found (or why it could not look).

@@ -92,12 +92,8 @@ bool copy_into_file(const t_database_mirror &mirror, sqlite3 *source, const QStr
     sqlite3 *target = nullptr;
     int result = sqlite3_open_v2(QFile::encodeName(target_path).constData(), &target,
                                  SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, nullptr);
-    if (result == SQLITE_OK) {
-        sqlite3_backup *backup = sqlite3_backup_init(target, "main", source, "main");
-        result = backup ? sqlite3_backup_step(backup, -1) : sqlite3_errcode(target);
-        if (backup)
-            sqlite3_backup_finish(backup);
-    }
+    if (result == SQLITE_OK)
+        result = copy_pages(target, source);
     if (result != SQLITE_DONE)
         error = QStringLiteral("cannot write %1: %2").arg(target_path, sqlite_error(target));
     sqlite3_close(target);

@@ -1,5 +1,6 @@
 #include "database_mirror.h"
 
+#include "database_copy.h"
 #include "database_files.h"
 #include "private_files.h"
 
@@ -46,12 +47,10 @@ int unnamed_file(const QString &folder)
     const int file = ::open(path.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, private_file_mode);
     if (file >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL))
         return file;
-    QByteArray name = path + "/standin.sqlite.copy-XXXXXX";
-    const int named = ::mkostemp(name.data(), O_CLOEXEC);
-    if (named >= 0) {
+    QByteArray name;
+    const int named = make_copy_file(folder, name);
+    if (named >= 0)
         ::unlink(name.constData());
-        ::fchmod(named, private_file_mode);
-    }
     return named;
 }
 

@@ -586,18 +586,24 @@ TEST(StandinFilesLost, AStopWritesBackFirstAndFailsWhenItCannot)
 {
     QTemporaryDir folder;
     const QString data = folder.path() + QStringLiteral("/data");
-    {
-        t_program program(data);
+    // The database removed while a folder stands where it would be written back.
+    const auto lose_without_room = [](t_program &program, const QString &folder) {
         QString alice;
-        serve_changes_in_both_files(program, data, alice);
+        serve_changes_in_both_files(program, folder, alice);
         if (HasFatalFailure())
             return;
-        ASSERT_TRUE(QDir().mkdir(writing_of(data)));
-        ASSERT_TRUE(QFile::remove(database_of(data)));
+        ASSERT_TRUE(QDir().mkdir(writing_of(folder)));
+        ASSERT_TRUE(QFile::remove(database_of(folder)));
         EXPECT_NE(program.register_library(alice, QStringLiteral("refused")), QString());
         EXPECT_TRUE(program.wait_for_output(QStringLiteral("Cannot write back what the server holds of the database ")
-                                            + database_of(data)))
+                                            + database_of(folder)))
             << program.output().toStdString();
+    };
+    {
+        t_program program(data);
+        lose_without_room(program, data);
+        if (HasFatalFailure())
+            return;
         EXPECT_FALSE(program.end(SIGTERM));
         EXPECT_EQ(program.exit_code(), 3);
         EXPECT_TRUE(program.output().contains(QStringLiteral("before it ends"))) << program.output().toStdString();
@@ -605,15 +611,9 @@ TEST(StandinFilesLost, AStopWritesBackFirstAndFailsWhenItCannot)
 
     const QString second = folder.path() + QStringLiteral("/second");
     t_program program(second);
-    QString alice;
-    serve_changes_in_both_files(program, second, alice);
+    lose_without_room(program, second);
     if (HasFatalFailure())
         return;
-    ASSERT_TRUE(QDir().mkdir(writing_of(second)));
-    ASSERT_TRUE(QFile::remove(database_of(second)));
-    EXPECT_NE(program.register_library(alice, QStringLiteral("refused")), QString());
-    EXPECT_TRUE(program.wait_for_output(QStringLiteral("Cannot write back what the server holds of the database ")))
-        << program.output().toStdString();
     ASSERT_TRUE(QDir().rmdir(writing_of(second)));
     EXPECT_TRUE(program.end(SIGTERM)) << "exit code " << program.exit_code() << ": " << program.output().toStdString();
     EXPECT_TRUE(program.output().contains(written_back + database_of(second))) << program.output().toStdString();
