@@ -20,7 +20,7 @@
 #include "standin/accounts/account_rows.h"
 #include "standin/accounts/account_store.h"
 #include "standin/accounts/member_limits.h"
-#include "standin/common/standin_database.h"
+#include "standin/storage/standin_database.h"
 #include "standin/service/standin_service.h"
 #include "standin/common/wire_values.h"
 #include "standin/tcp_frame.h"

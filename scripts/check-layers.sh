@@ -11,7 +11,8 @@
 # The bootloader library (bootloaders/) uses the tables and the tool runner of project/ only.
 # The reaper (reaper/) is a program of its own that uses nothing of the project.
 # The stand-in server uses no IDE code but the tables library; inside it:
-#   core (standin/) <- common <- accounts, handlers; catalogue <- build <- handlers;
+#   core (standin/) <- common <- storage <- accounts; common <- handlers;
+#   catalogue <- build <- handlers;
 #   service puts them together; library and the program (main.cpp) sit on top.
 #
 # Usage: check-layers.sh [source root]   (default: the repository holding this script)
@@ -37,6 +38,7 @@ ui="$ui_account|ui/project/|ui/shell/"
 app="$ui|app/"
 core='standin/[^/]+$'
 common="$core|standin/common/"
+storage="$common|standin/storage/"
 catalogue="$tables|standin/catalogue/"
 build="$catalogue|standin/build/"
 all_standin="$tables|standin/"
@@ -62,9 +64,10 @@ allowed_for() {
     reaper) echo 'reaper/' ;;
     standin) echo "$core" ;;
     standin/common) echo "$common" ;;
+    standin/storage) echo "$storage" ;;
     standin/catalogue) echo "$catalogue" ;;
     standin/build) echo "$build" ;;
-    standin/accounts) echo "$common|$catalogue|standin/accounts/" ;;
+    standin/accounts) echo "$storage|$catalogue|standin/accounts/" ;;
     standin/handlers) echo "$common|$build|standin/handlers/" ;;
     standin/service | standin/library) echo "$all_standin" ;;
     *) return 1 ;;

@@ -1,6 +1,6 @@
 #include "standin_options.h"
 
-#include "standin/common/backup_channel.h"
+#include "standin/storage/backup_channel.h"
 #include "standin/service/standin_service.h"
 
 #include <csignal>

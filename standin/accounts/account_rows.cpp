@@ -2,7 +2,7 @@
 
 #include "member_limits.h"
 
-#include "standin/common/standin_database.h"
+#include "standin/storage/standin_database.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>

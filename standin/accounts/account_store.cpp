@@ -5,8 +5,8 @@
 #include "member_input.h"
 #include "project_index.h"
 
-#include "standin/common/private_files.h"
-#include "standin/common/standin_database.h"
+#include "standin/storage/private_files.h"
+#include "standin/storage/standin_database.h"
 #include "tables/utility_routines.h"
 
 #include <QCryptographicHash>

@@ -5,7 +5,7 @@
 #include "record_json.h"
 
 #include "standin/catalogue/fixture_catalogue.h"
-#include "standin/common/standin_database.h"
+#include "standin/storage/standin_database.h"
 #include "standin/common/wire_values.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "folder_count.h"
 
-#include "standin/common/standin_database.h"
+#include "standin/storage/standin_database.h"
 
 #include <QDir>
 #include <QSqlQuery>

@@ -2,7 +2,7 @@
 
 #include "folder_count.h"
 
-#include "standin/common/private_files.h"
+#include "standin/storage/private_files.h"
 #include "tables/atomic_file.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 
 #include "text_length.h"
 
-#include "standin/common/standin_database.h"
+#include "standin/storage/standin_database.h"
 #include "standin/common/wire_values.h"
 
 #include <QCryptographicHash>

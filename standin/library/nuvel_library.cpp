@@ -1,8 +1,8 @@
 #include "nuvel_library.h"
 
 #include "standin/catalogue/fixture_catalogue.h"
-#include "standin/common/data_folder_lock.h"
-#include "standin/common/private_files.h"
+#include "standin/storage/data_folder_lock.h"
+#include "standin/storage/private_files.h"
 #include "standin/service/catalogue_store.h"
 #include "standin/service/standin_service.h"
 

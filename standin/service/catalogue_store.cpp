@@ -1,9 +1,9 @@
 #include "catalogue_store.h"
 
 #include "standin/catalogue/fixture_catalogue.h"
-#include "standin/common/data_folder_lock.h"
-#include "standin/common/private_files.h"
-#include "standin/common/standin_database.h"
+#include "standin/storage/data_folder_lock.h"
+#include "standin/storage/private_files.h"
+#include "standin/storage/standin_database.h"
 
 #include <QCryptographicHash>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "outbox.h"
 
-#include "standin/common/private_files.h"
+#include "standin/storage/private_files.h"
 #include "tables/atomic_file.h"
 
 #include <QDateTime>

@@ -5,7 +5,7 @@
 #include "earlier_schema.h"
 #include "service_fixture.h"
 
-#include "standin/common/standin_database.h"
+#include "standin/storage/standin_database.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -4,7 +4,7 @@
 // made of, each one consistent piece while changes go on, leaving nothing behind.
 #include "service_fixture.h"
 
-#include "standin/common/standin_database.h"
+#include "standin/storage/standin_database.h"
 
 #include <QDir>
 #include <QFile>

@@ -8,8 +8,8 @@
 
 #include "standin/accounts/account_rows.h"
 #include "standin/accounts/store_state.h"
-#include "standin/common/data_folder_lock.h"
-#include "standin/common/standin_database.h"
+#include "standin/storage/data_folder_lock.h"
+#include "standin/storage/standin_database.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 // The standalone stand-in killed outright in the middle of a stream of changes: after a restart
 // over the same data folder every change it acknowledged is there and the database is sound.
-#include "standin/common/standin_database.h"
+#include "standin/storage/standin_database.h"
 
 #include "member_registration.h"
 #include "protocol/nuvel_proxy.h"

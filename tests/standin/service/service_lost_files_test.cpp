@@ -6,8 +6,8 @@
 // while the server runs is served where it went and a second server at its old name is left
 // alone, a damaged log at start is kept whole and named, a damaged shared-memory file never
 // stops it, and a backup asked of the running server holds every acknowledged change.
-#include "standin/common/backup_channel.h"
-#include "standin/common/standin_database.h"
+#include "standin/storage/backup_channel.h"
+#include "standin/storage/standin_database.h"
 #include "standin/service/standin_service.h"
 
 #include "private_modes.h"

@@ -6,7 +6,7 @@
 #include "service_fixture.h"
 
 #include "standin/accounts/member_limits.h"
-#include "standin/common/standin_database.h"
+#include "standin/storage/standin_database.h"
 
 #include <QDir>
 #include <QFile>

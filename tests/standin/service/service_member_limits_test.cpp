@@ -10,7 +10,7 @@
 
 #include "standin/accounts/account_store.h"
 #include "standin/accounts/member_limits.h"
-#include "standin/common/standin_database.h"
+#include "standin/storage/standin_database.h"
 
 #include <QDir>
 #include <QFile>

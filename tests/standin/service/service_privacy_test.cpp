@@ -8,9 +8,9 @@
 #include "service_fixture.h"
 #include "standin_program.h"
 
-#include "standin/common/backup_channel.h"
-#include "standin/common/data_folder_lock.h"
-#include "standin/common/standin_database.h"
+#include "standin/storage/backup_channel.h"
+#include "standin/storage/data_folder_lock.h"
+#include "standin/storage/standin_database.h"
 
 #include <QDir>
 #include <QFile>

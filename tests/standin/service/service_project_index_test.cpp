@@ -4,7 +4,7 @@
 #include "earlier_schema.h"
 #include "service_fixture.h"
 
-#include "standin/common/standin_database.h"
+#include "standin/storage/standin_database.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 
 #include "database_files.h"
 #include "database_mirror.h"
-#include "job_thread.h"
+#include "standin/common/job_thread.h"
 
 #include <QSqlDatabase>
 #include <QString>
