@@ -254,13 +254,16 @@ TEST(StandinRequestBudget, ManyLargeRequestsAtOnceShareItAndAreEachAnswered)
     const std::string frame = login_frame(4 * megabyte);
     constexpr int clients = 12;
 
-    // Each request holds its 4 MB and room for a tree as large: two at a time, the rest wait.
+    // Each request holds its 4 MB and room for a tree as large: two at a time, the rest wait
+    // (from three addresses, so that it is the budget and not an address's share of it that
+    // keeps them waiting).
     const HeapWatch heap;
     std::vector<std::string> faults(clients);
     std::vector<std::thread> threads;
     for (int i = 0; i < clients; ++i) {
         threads.emplace_back([&, i] {
-            t_raw_client client(server->port());
+            const char *const addresses[] = {"127.0.0.1", "127.0.0.2", "127.0.0.3"};
+            t_raw_client client(server->port(), addresses[i % 3]);
             faults[i] = sent_fault(client, frame);
         });
     }
@@ -270,7 +273,7 @@ TEST(StandinRequestBudget, ManyLargeRequestsAtOnceShareItAndAreEachAnswered)
 
     for (int i = 0; i < clients; ++i)
         EXPECT_EQ(faults[i], "") << "client " << i;
-    const t_request_budget &budget = server->processor().request_budget();
+    const t_byte_budget &budget = server->processor().request_budget();
     EXPECT_EQ(budget.held_bytes(), 0u);
     EXPECT_GT(budget.peak_bytes(), 8 * megabyte) << "the requests were counted";
     EXPECT_LE(budget.peak_bytes(), limits.request_budget_bytes);
@@ -293,10 +296,11 @@ TEST(StandinRequestBudget, ARequestWithoutRoomWaitsForItAndIsRefusedWithItsReaso
     t_operation_dispatcher &dispatcher = server->dispatcher();
     const t_operation_handler login = dispatcher.handler("exec_login");
     std::promise<void> entered;
+    std::future<void> call_entered = entered.get_future();
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
     std::atomic<bool> first{true};
-    dispatcher.set_handler("exec_login", [&, released](const t_call &call) {
+    dispatcher.set_handler("exec_login", [&entered, &first, login, released](const t_call &call) {
         if (first.exchange(false)) {
             entered.set_value();
             released.wait();
@@ -306,32 +310,84 @@ TEST(StandinRequestBudget, ARequestWithoutRoomWaitsForItAndIsRefusedWithItsReaso
     // Its reply is read once the call may end: the client's reads are limited in time.
     t_raw_client holding(server->port());
     std::thread holder([&] { EXPECT_TRUE(holding.send(login_frame(6 * megabyte))); });
-    entered.get_future().wait();
-    EXPECT_GE(server->processor().request_budget().held_bytes(), 12 * megabyte);
+    // However the checks end, the held call ends and the server stops (which ends a send it
+    // does not read) before what they use goes.
+    const auto check = [&] {
+        ASSERT_EQ(call_entered.wait_for(std::chrono::minutes(2)), std::future_status::ready)
+            << "the server did not begin the held call within two minutes";
+        EXPECT_GE(server->processor().request_budget().held_bytes(), 12 * megabyte);
 
-    // Another of 6 MB waits for room until its request time is up, then is refused with the
-    // reason and its connection ends.
-    t_raw_client waiting(server->port());
-    EXPECT_EQ(sent_fault(waiting, login_frame(6 * megabyte)), busy);
-    EXPECT_TRUE(waiting.closed_by_server());
-    // One larger than the budget could ever take is refused at once.
-    t_raw_client too_large(server->port());
-    EXPECT_EQ(sent_fault(too_large, login_frame(10 * megabyte)), busy);
-    // A tree that grows past what is left is refused as it grows (2.3 MB of nodes whose tree
-    // takes 12, within the message's own decoding budget); short calls go on meanwhile.
-    t_raw_client amplifying(server->port());
-    EXPECT_EQ(sent_fault(amplifying, request_frame(amplifying_message(100 * 1000, 15))), busy);
-    EXPECT_TRUE(ping_answered(amplifying));
+        // Another of 6 MB from another address waits for room until its request time is up,
+        // then is refused with the reason and its connection ends.
+        t_raw_client waiting(server->port(), "127.0.0.2");
+        EXPECT_EQ(sent_fault(waiting, login_frame(6 * megabyte)), busy);
+        EXPECT_TRUE(waiting.closed_by_server());
+        // One larger than the budget could ever take is refused at once.
+        t_raw_client too_large(server->port(), "127.0.0.3");
+        EXPECT_EQ(sent_fault(too_large, login_frame(10 * megabyte)), busy);
+        // A tree that grows past what is left is refused as it grows (2.3 MB of nodes whose
+        // tree takes 12, within the message's own decoding budget); short calls go on meanwhile.
+        t_raw_client amplifying(server->port(), "127.0.0.4");
+        EXPECT_EQ(sent_fault(amplifying, request_frame(amplifying_message(100 * 1000, 15))), busy);
+        EXPECT_TRUE(ping_answered(amplifying));
 
-    release.set_value();
-    holder.join();
-    std::string held_reply;
-    ASSERT_TRUE(holding.read_frame(held_reply));
-    EXPECT_EQ(fault_string(held_reply), "");
-    // With the room back, a request as large as the refused one is served.
-    t_raw_client later(server->port());
-    EXPECT_EQ(sent_fault(later, login_frame(6 * megabyte)), "");
-    EXPECT_EQ(server->processor().request_budget().held_bytes(), 0u);
+        release.set_value();
+        holder.join();
+        std::string held_reply;
+        ASSERT_TRUE(holding.read_frame(held_reply));
+        EXPECT_EQ(fault_string(held_reply), "");
+        // With the room back, a request as large as the refused one is served.
+        t_raw_client later(server->port());
+        EXPECT_EQ(sent_fault(later, login_frame(6 * megabyte)), "");
+        EXPECT_EQ(server->processor().request_budget().held_bytes(), 0u);
+    };
+    check();
+    if (holder.joinable()) {
+        release.set_value();
+        server->stop();
+        holder.join();
+    }
+}
+
+TEST(StandinRequestBudget, RequestsThatStopComingAreDroppedAndTheirRoomGoesOn)
+{
+    t_connection_limits limits;
+    // No request here ends at its time: each stops coming and must be dropped for that.
+    limits.request_ms = 600000;
+    limits.request_stall_ms = 300;
+    const auto server = started(limits);
+    const t_byte_budget &budget = server->processor().request_budget();
+    const std::string stranger = t_request_hold::party_of("127.0.0.2");
+
+    // One address announces four requests, 12 bytes for the first three and 100 KB of an 8 MB
+    // body for the last, and sends nothing more: its first requests take their address's share
+    // of the room, the others wait for it.
+    const struct
+    {
+        std::int32_t length;
+        std::size_t body_sent;
+    } requests[] = {{32 * 1024 * 1024, 0}, {32 * 1024 * 1024, 0}, {16357785, 0}, {8 * 1024 * 1024, 100 * 1024}};
+    std::vector<std::unique_ptr<t_raw_client>> clients;
+    for (const auto &request : requests) {
+        std::string bytes;
+        append_int32(bytes, request.length);
+        bytes.append(request.body_sent, 'x');
+        clients.push_back(std::make_unique<t_raw_client>(server->port(), "127.0.0.2"));
+        ASSERT_TRUE(clients.back()->send(bytes));
+    }
+    // Each is dropped once it has had its room and sent nothing for the stall limit; the
+    // waiting ones then have theirs.
+    for (std::size_t i = 0; i < clients.size(); ++i)
+        EXPECT_TRUE(clients[i]->closed_by_server()) << "request " << i;
+    int stalled = 0;
+    for (const std::string &violation : server->processor().violations())
+        stalled += violation == "request stalled: no byte for 300 ms; closed";
+    EXPECT_EQ(stalled, 4);
+    EXPECT_EQ(budget.held_bytes(), 0u);
+    EXPECT_GE(budget.peak_bytes(), budget.share_bytes()) << "the requests held their room";
+    EXPECT_LE(budget.peak_bytes(), budget.share_bytes() + 2 * 32 * megabyte + 512 * 1024)
+        << "one address held at most its share and one request more";
+    EXPECT_EQ(budget.held_by(stranger), 0u);
 }
 
 TEST(StandinRequestBudget, AnHttpBodyWithoutRoomIsAnsweredWithItsReason)
@@ -340,7 +396,6 @@ TEST(StandinRequestBudget, AnHttpBodyWithoutRoomIsAnsweredWithItsReason)
     options.port = 0;
     options.http = true;
     options.limits.request_budget_bytes = 4 * megabyte;
-    options.limits.request_ms = 500; // how long the refused body is taken and dropped
     t_standin_server server(options);
     std::string error;
     ASSERT_TRUE(server.start(error)) << error;
@@ -354,5 +409,6 @@ TEST(StandinRequestBudget, AnHttpBodyWithoutRoomIsAnsweredWithItsReason)
     ASSERT_TRUE(client.read_http(status, reason));
     EXPECT_EQ(status, "HTTP/1.1 503 Service Unavailable");
     EXPECT_EQ(reason, "The server is busy: requests of 4 MB are being read. Try again in a moment.");
+    // The body is taken and dropped; once the last of it is in, the server closes.
     EXPECT_TRUE(client.closed_by_server());
 }
