@@ -4,6 +4,12 @@
 #include <utility>
 
 namespace standin {
+namespace {
+
+// How often a hold that waits for room asks whether its holder has given up.
+constexpr std::chrono::seconds given_up_look = std::chrono::seconds(1);
+
+} // namespace
 
 void t_byte_budget::set_total_bytes(std::size_t bytes)
 {
@@ -61,7 +67,7 @@ bool t_byte_budget::over_share(const std::string &party) const
 }
 
 t_byte_budget::t_taken t_byte_budget::take(const std::string &party, std::size_t bytes, bool new_hold,
-                                           t_clock::time_point until)
+                                           t_clock::time_point until, const t_given_up &given_up)
 {
     std::unique_lock lock(m_mutex);
     const auto has_room = [&] { return fits(bytes) && !(new_hold && over_share(party)); };
@@ -69,11 +75,18 @@ t_byte_budget::t_taken t_byte_budget::take(const std::string &party, std::size_t
     if (bytes > m_total)
         return t_taken::over_budget;
     if (!has_room()) {
-        if (!m_stopped && until > t_clock::now()) {
-            ++m_waiting;
-            m_given_back.wait_until(lock, until, [&] { return m_stopped || has_room(); });
-            --m_waiting;
+        ++m_waiting;
+        for (t_clock::time_point now = t_clock::now(); !m_stopped && now < until; now = t_clock::now()) {
+            const t_clock::time_point look = given_up ? std::min(until, now + given_up_look) : until;
+            if (m_given_back.wait_until(lock, look, [&] { return m_stopped || has_room(); }))
+                break;
+            lock.unlock();
+            const bool gone = given_up && given_up();
+            lock.lock();
+            if (gone)
+                break;
         }
+        --m_waiting;
         if (!has_room())
             return fits(bytes) ? t_taken::over_share : t_taken::over_budget;
     }
@@ -117,7 +130,8 @@ t_budget_hold &t_budget_hold::operator=(t_budget_hold &&other) noexcept
     return *this;
 }
 
-t_byte_budget::t_taken t_budget_hold::hold(std::size_t bytes, t_clock::time_point until)
+t_byte_budget::t_taken t_budget_hold::hold(std::size_t bytes, t_clock::time_point until,
+                                           const t_byte_budget::t_given_up &given_up)
 {
     if (!m_budget)
         return t_byte_budget::t_taken::yes;
@@ -126,7 +140,7 @@ t_byte_budget::t_taken t_budget_hold::hold(std::size_t bytes, t_clock::time_poin
             m_party = m_find_party ? m_find_party() : std::string();
             m_party_known = true;
         }
-        const t_byte_budget::t_taken taken = m_budget->take(m_party, bytes - m_held, m_held == 0, until);
+        const t_byte_budget::t_taken taken = m_budget->take(m_party, bytes - m_held, m_held == 0, until, given_up);
         if (taken != t_byte_budget::t_taken::yes)
             return taken;
     } else if (bytes < m_held) {

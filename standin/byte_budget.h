@@ -15,11 +15,13 @@ namespace standin {
 // until some of them go, so that one party cannot take what the others need; below its share
 // it may take one more, however large, while the total has room for it. A hold that holds
 // bytes already may grow past its party's share. A hold may wait for room until a time it
-// names: every byte given back, and the end of the waits, wakes it to look again.
+// names: every byte given back, and the end of the waits, wakes it to look again; and every
+// second it asks whether its holder has given up meanwhile.
 class t_byte_budget
 {
 public:
     using t_clock = std::chrono::steady_clock;
+    using t_given_up = std::function<bool()>;
     static constexpr std::size_t shares = 4;
 
     // Whether a hold got the bytes it asked for; when not, what stood in the way.
@@ -46,7 +48,8 @@ public:
 private:
     friend class t_budget_hold;
     // A new hold (one of the party's that holds nothing yet) is kept to the party's share.
-    t_taken take(const std::string &party, std::size_t bytes, bool new_hold, t_clock::time_point until);
+    t_taken take(const std::string &party, std::size_t bytes, bool new_hold, t_clock::time_point until,
+                 const t_given_up &given_up);
     void give_back(const std::string &party, std::size_t bytes);
     // Called with m_mutex held.
     bool fits(std::size_t bytes) const { return bytes <= m_total && m_held <= m_total - bytes; }
@@ -77,14 +80,15 @@ public:
     t_budget_hold(t_budget_hold &&other) noexcept;
     t_budget_hold &operator=(t_budget_hold &&other) noexcept;
 
-    bool has_budget() const { return m_budget != nullptr; }
+    // The budget the bytes are held of; null for a hold without one.
     const t_byte_budget *budget() const { return m_budget; }
     std::size_t held_bytes() const { return m_held; }
 
     // Holds `bytes` in all instead of what it held before, waiting until `until` (by default
-    // not at all) for the room the difference needs; when it answers other than yes it holds
-    // what it held.
-    t_byte_budget::t_taken hold(std::size_t bytes, t_clock::time_point until = t_clock::time_point::min());
+    // not at all) for the room the difference needs, or until the holder has given up; when
+    // it answers other than yes it holds what it held.
+    t_byte_budget::t_taken hold(std::size_t bytes, t_clock::time_point until = t_clock::time_point::min(),
+                                const t_byte_budget::t_given_up &given_up = {});
 
 private:
     t_byte_budget *m_budget = nullptr;

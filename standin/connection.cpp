@@ -173,6 +173,14 @@ struct t_answer
     bool keep_alive = true;
 };
 
+// Room in the request budget for a request of `length` bytes, waited for until its deadline
+// while its client keeps the connection open: a request whose client goes meanwhile can never
+// come in whole, so it takes no room.
+bool hold_room(t_request_hold &hold, std::size_t length, const t_socket_stream &stream)
+{
+    return hold.hold_request(length, stream.deadline(), [&stream] { return stream.peer_closed(); });
+}
+
 // Answers a request that found no room in the request budget, then takes the `rest` of its
 // bytes and drops them, within the request time once more and its stall limit, so that a
 // client that sends the whole request before it reads gets to read the answer; the
@@ -204,7 +212,7 @@ std::optional<t_answer> answer_frame(t_socket_stream &stream, const t_connection
         return std::nullopt;
     }
     t_request_hold hold(processor.request_budget(), connection.peer_address);
-    if (!hold.hold_request(static_cast<std::size_t>(length), stream.deadline())) {
+    if (!hold_room(hold, static_cast<std::size_t>(length), stream)) {
         refuse_busy(stream, limits, reply_frame(fault_message("Server", hold.refusal())),
                     static_cast<std::size_t>(length));
         return std::nullopt;
@@ -279,7 +287,7 @@ std::optional<t_answer> answer_post(t_socket_stream &stream, const t_connection_
         return std::nullopt;
     }
     t_request_hold hold(processor.request_budget(), connection.peer_address);
-    if (!hold.hold_request(length, stream.deadline())) {
+    if (!hold_room(hold, length, stream)) {
         refuse_busy(stream, limits, http_response(503, "Service Unavailable", "text/plain", hold.refusal(), false),
                     length);
         return std::nullopt;

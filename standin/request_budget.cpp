@@ -14,13 +14,14 @@ t_request_hold::t_request_hold(t_byte_budget &budget, const std::string &peer_ad
 {
 }
 
-bool t_request_hold::hold_request(std::size_t message_bytes, t_clock::time_point until)
+bool t_request_hold::hold_request(std::size_t message_bytes, t_clock::time_point until,
+                                  const t_byte_budget::t_given_up &given_up)
 {
     release();
-    if (!m_hold.has_budget() || message_bytes <= uncounted_request_bytes)
+    if (message_bytes <= uncounted_request_bytes)
         return true;
     const std::size_t tree_room = message_bytes + uncounted_tree_bytes;
-    m_taken = m_hold.hold(message_bytes + tree_room, until);
+    m_taken = m_hold.hold(message_bytes + tree_room, until, given_up);
     if (refused())
         return false;
     m_tree_room = tree_room;
@@ -29,7 +30,7 @@ bool t_request_hold::hold_request(std::size_t message_bytes, t_clock::time_point
 
 bool t_request_hold::hold_tree(std::size_t tree_bytes)
 {
-    if (!m_hold.has_budget() || tree_bytes <= m_tree_room)
+    if (tree_bytes <= m_tree_room)
         return true;
     if (refused())
         return false;
@@ -44,8 +45,6 @@ bool t_request_hold::hold_tree(std::size_t tree_bytes)
 
 std::string t_request_hold::refusal() const
 {
-    if (!m_hold.has_budget())
-        return {};
     const bool over_share = m_taken == t_byte_budget::t_taken::over_share;
     const std::size_t bytes = over_share ? m_hold.budget()->share_bytes() : m_hold.budget()->total_bytes();
     return "The server is busy: requests of " + std::to_string(bytes / (1024 * 1024)) + " MB "

@@ -25,14 +25,12 @@ inline constexpr std::size_t default_request_budget_bytes = 160 * 1024 * 1024;
 inline constexpr std::size_t uncounted_request_bytes = 64 * 1024;
 inline constexpr std::size_t uncounted_tree_bytes = 256 * 1024;
 
-// One request's hold on the request budget, given back when the hold goes. A hold without a
-// budget holds anything.
+// One request's hold on the request budget, given back when the hold goes.
 class t_request_hold
 {
 public:
     using t_clock = t_byte_budget::t_clock;
 
-    t_request_hold() = default;
     t_request_hold(t_byte_budget &budget, const std::string &peer_address);
 
     // The party the requests from that client address hold the budget for.
@@ -40,8 +38,9 @@ public:
 
     // Room for a request of that many bytes and a tree as large, waited for until `until`;
     // false when there was none by then, the request is larger than the whole budget could
-    // take, or the server stops.
-    bool hold_request(std::size_t message_bytes, t_clock::time_point until);
+    // take, its client has given it up (as `given_up` tells) or the server stops.
+    bool hold_request(std::size_t message_bytes, t_clock::time_point until,
+                      const t_byte_budget::t_given_up &given_up = {});
     // Room for a tree of that many bytes in all, taken at once when the budget has it; false,
     // and refused() from then on, when it has not.
     bool hold_tree(std::size_t tree_bytes);

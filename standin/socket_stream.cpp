@@ -139,4 +139,10 @@ void t_socket_stream::drain_until_closed()
         m_buffer.clear();
 }
 
+bool t_socket_stream::peer_closed() const
+{
+    pollfd entry{m_fd, POLLRDHUP, 0};
+    return ::poll(&entry, 1, 0) > 0 && (entry.revents & (POLLRDHUP | POLLHUP | POLLERR));
+}
+
 } // namespace standin

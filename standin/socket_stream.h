@@ -48,6 +48,8 @@ public:
     // Reads and drops whatever comes until the peer closes, the socket is shut down or the
     // deadline passes.
     void drain_until_closed();
+    // The peer has closed the connection, or at least its sending side; does not wait.
+    bool peer_closed() const;
 
 private:
     // Reads what is there, waiting for it until the deadline or, when held to the read stall

@@ -3,6 +3,7 @@
 #include "standin/byte_budget.h"
 #include "standin/request_budget.h"
 
+#include <atomic>
 #include <chrono>
 #include <future>
 #include <thread>
@@ -78,7 +79,7 @@ TEST(StandinByteBudget, APartyAtItsShareTakesNoNewHoldWhileItsHoldsMayGrow)
     EXPECT_EQ(a_more.held_bytes(), 0u) << "a refused hold keeps what it held";
 }
 
-TEST(StandinByteBudget, AWaitForRoomEndsWhenRoomIsGivenBackOrWhenTheServerStops)
+TEST(StandinByteBudget, AWaitForRoomEndsWhenRoomIsGivenBackItsHolderGivesUpOrTheServerStops)
 {
     t_byte_budget budget(100);
     t_budget_hold holder = hold_of(budget, "a");
@@ -97,6 +98,17 @@ TEST(StandinByteBudget, AWaitForRoomEndsWhenRoomIsGivenBackOrWhenTheServerStops)
     ASSERT_EQ(waited.wait_for(std::chrono::minutes(1)), std::future_status::ready);
     EXPECT_EQ(waited.get(), t_taken::yes);
     EXPECT_EQ(budget.held_bytes(), 50u);
+
+    // A holder that gives up is asked again within a second or so, and its wait ends.
+    std::atomic<bool> gone{false};
+    t_budget_hold given_up = hold_of(budget, "c");
+    auto abandoned =
+        std::async(std::launch::async, [&] { return given_up.hold(60, far_off(), [&] { return gone.load(); }); });
+    ASSERT_TRUE(waits_become(budget, 1));
+    gone = true;
+    ASSERT_EQ(abandoned.wait_for(std::chrono::minutes(1)), std::future_status::ready);
+    EXPECT_EQ(abandoned.get(), t_taken::over_budget);
+    EXPECT_EQ(budget.waiting(), 0);
 
     t_budget_hold stopped = hold_of(budget, "c");
     auto ended = std::async(std::launch::async, [&] { return stopped.hold(60, far_off()); });

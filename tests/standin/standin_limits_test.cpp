@@ -1,3 +1,4 @@
+#include "eventually.h"
 #include "heap_watch.h"
 #include "raw_client.h"
 
@@ -388,6 +389,37 @@ TEST(StandinRequestBudget, RequestsThatStopComingAreDroppedAndTheirRoomGoesOn)
     EXPECT_LE(budget.peak_bytes(), budget.share_bytes() + 2 * 32 * megabyte + 512 * 1024)
         << "one address held at most its share and one request more";
     EXPECT_EQ(budget.held_by(stranger), 0u);
+}
+
+TEST(StandinRequestBudget, ARequestWaitingForRoomIsGivenUpWhenItsClientGoes)
+{
+    t_connection_limits limits;
+    limits.request_ms = 600000;
+    limits.request_stall_ms = 600000;
+    const auto server = started(limits);
+    const t_byte_budget &budget = server->processor().request_budget();
+    const std::string stranger = t_request_hold::party_of("127.0.0.2");
+    const auto announce = [&] {
+        auto client = std::make_unique<t_raw_client>(server->port(), "127.0.0.2");
+        std::string length;
+        append_int32(length, 32 * 1024 * 1024);
+        EXPECT_TRUE(client->send(length));
+        return client;
+    };
+
+    // The first request holds its address's share; two more wait for it, then their client
+    // goes: they hold nothing and wait no more, while the first keeps its room.
+    const auto holding = announce();
+    ASSERT_TRUE(eventually([&] { return budget.held_by(stranger) >= budget.share_bytes(); }));
+    const std::size_t held = budget.held_by(stranger);
+    std::vector<std::unique_ptr<t_raw_client>> waiting;
+    waiting.push_back(announce());
+    waiting.push_back(announce());
+    ASSERT_TRUE(eventually([&] { return budget.waiting() == 2; })) << budget.waiting();
+    waiting.clear();
+    EXPECT_TRUE(eventually([&] { return budget.waiting() == 0; })) << budget.waiting();
+    EXPECT_EQ(budget.held_by(stranger), held);
+    EXPECT_TRUE(holding->unanswered());
 }
 
 TEST(StandinRequestBudget, AnHttpBodyWithoutRoomIsAnsweredWithItsReason)
