@@ -39,6 +39,8 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -96,10 +98,10 @@ struct t_member_service
 class t_stranger
 {
 public:
-    t_stranger(std::uint16_t port, t_worst worst) : m_port(port)
+    // `body`: what it sends of its requests when it fills them, at least all but the last byte of
+    // the longest.
+    t_stranger(std::uint16_t port, t_worst worst, std::string_view body) : m_port(port), m_body(body)
     {
-        if (worst == filled)
-            m_body.assign(std::size_t(largest_request) - 1, 'x');
         if (worst != reconnecting)
             announce();
         if (worst == trickle)
@@ -109,7 +111,7 @@ public:
         if (worst == filled) {
             for (int i = 0; i < stranger_connections; ++i)
                 m_threads.emplace_back([this, fd = m_fds.at(std::size_t(i)), i] {
-                    send_all(fd, std::string_view(m_body).substr(0, std::size_t(length_of(i)) - 1));
+                    send_all(fd, m_body.substr(0, std::size_t(length_of(i)) - 1));
                 });
         }
     }
@@ -186,7 +188,7 @@ private:
     }
 
     std::uint16_t m_port;
-    std::string m_body;
+    std::string_view m_body;
     std::mutex m_mutex;
     std::condition_variable m_gone;
     bool m_going = false;
@@ -215,12 +217,13 @@ void BM_StandinMembersSaveWhileOneAddressDoesItsWorst(benchmark::State &state)
     const standin::t_byte_budget &budget = running.request_budget();
     const std::string stranger_party = standin::t_request_hold::party_of(stranger_address);
     const auto worst = t_worst(state.range(0));
+    static const std::string body(std::size_t(largest_request) - 1, 'x');
 
     malloc_trim(0);
     reset_peak();
     const double before = status_mb("VmRSS");
     std::unique_ptr<t_stranger> stranger =
-        worst == nothing ? nullptr : std::make_unique<t_stranger>(running.service->port(), worst);
+        worst == nothing ? nullptr : std::make_unique<t_stranger>(running.service->port(), worst, body);
     // The stranger is at its worst once its requests hold their address's share.
     const auto limit = t_clock::now() + std::chrono::minutes(1);
     while (stranger && budget.held_by(stranger_party) < budget.share_bytes()) {
