@@ -16,6 +16,7 @@
 // it kept its memory.
 #include "client_request.h"
 #include "loopback_process.h"
+#include "member_service.h"
 #include "raw_frames.h"
 
 #include "standin/accounts/account_rows.h"
@@ -197,19 +198,7 @@ struct t_folder_service
     explicit t_folder_service(int documents)
     {
         const QString data = folder.path() + QStringLiteral("/data");
-        standin::t_standin_options options;
-        options.port = 0;
-        options.data_folder = data.toStdString();
-        service = std::make_unique<standin::t_standin_service>(options);
-        service->password_iterations = 1000;
-        std::string error;
-        standin::t_member_fields member;
-        member.name = QStringLiteral("bob");
-        member.email_address = QStringLiteral("bob@example.org");
-        standin::t_store_error store_error;
-        if (!service->start(error) || !service->accounts().add_member(member, admin_password, store_error))
-            std::abort();
-        session = service->accounts().login(member.name, admin_password, 7).session_id;
+        service = service_with_member(data, admin_password, session);
         // Eight folders of 123 characters: a path of 992, which leaves room for a document's name
         // in a request's path.
         for (int i = 0; i < 8; ++i)

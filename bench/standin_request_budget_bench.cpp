@@ -17,12 +17,11 @@
 // from are made before). Run it from a Release build.
 #include "client_request.h"
 #include "loopback_process.h"
+#include "member_service.h"
 #include "raw_frames.h"
 
-#include "standin/accounts/account_store.h"
 #include "standin/common/wire_values.h"
 #include "standin/request_budget.h"
-#include "standin/service/standin_service.h"
 #include "standin/wire_node.h"
 
 #include <QTemporaryDir>
@@ -59,21 +58,8 @@ enum t_worst : int { nothing, announced, trickle, reconnecting, filled };
 struct t_member_service
 {
     t_member_service()
+        : service(service_with_member(folder.path() + QStringLiteral("/data"), QStringLiteral("Secret_pw_1"), session))
     {
-        standin::t_standin_options options;
-        options.port = 0;
-        options.data_folder = (folder.path() + QStringLiteral("/data")).toStdString();
-        service = std::make_unique<standin::t_standin_service>(options);
-        service->password_iterations = 1000;
-        std::string error;
-        standin::t_member_fields member;
-        member.name = QStringLiteral("bob");
-        member.email_address = QStringLiteral("bob@example.org");
-        standin::t_store_error store_error;
-        const QString password = QStringLiteral("Secret_pw_1");
-        if (!service->start(error) || !service->accounts().add_member(member, password, store_error))
-            std::abort();
-        session = service->accounts().login(member.name, password, 7).session_id;
     }
 
     // A save of a 200 KB source of the member's.
@@ -90,8 +76,8 @@ struct t_member_service
     const standin::t_byte_budget &request_budget() const { return service->server().processor().request_budget(); }
 
     QTemporaryDir folder;
-    std::unique_ptr<standin::t_standin_service> service;
     QString session;
+    std::unique_ptr<standin::t_standin_service> service;
 };
 
 // The stranger's connections and what it does with them, from when it comes until it goes.

@@ -38,6 +38,16 @@ std::unique_ptr<t_standin_server> started(const t_connection_limits &limits)
     return server;
 }
 
+// A server with the limits of its own but for the time a request may take and the time it may
+// stop coming.
+std::unique_ptr<t_standin_server> started_with_request_times(int request_ms, int request_stall_ms)
+{
+    t_connection_limits limits;
+    limits.request_ms = request_ms;
+    limits.request_stall_ms = request_stall_ms;
+    return started(limits);
+}
+
 bool any_violation_contains(t_standin_server &server, const std::string &text)
 {
     for (const std::string &violation : server.processor().violations()) {
@@ -352,11 +362,8 @@ TEST(StandinRequestBudget, ARequestWithoutRoomWaitsForItAndIsRefusedWithItsReaso
 
 TEST(StandinRequestBudget, RequestsThatStopComingAreDroppedAndTheirRoomGoesOn)
 {
-    t_connection_limits limits;
     // No request here ends at its time: each stops coming and must be dropped for that.
-    limits.request_ms = 600000;
-    limits.request_stall_ms = 300;
-    const auto server = started(limits);
+    const auto server = started_with_request_times(600000, 300);
     const t_byte_budget &budget = server->processor().request_budget();
     const std::string stranger = t_request_hold::party_of("127.0.0.2");
 
@@ -393,10 +400,7 @@ TEST(StandinRequestBudget, RequestsThatStopComingAreDroppedAndTheirRoomGoesOn)
 
 TEST(StandinRequestBudget, ARequestWaitingForRoomIsGivenUpWhenItsClientGoes)
 {
-    t_connection_limits limits;
-    limits.request_ms = 600000;
-    limits.request_stall_ms = 600000;
-    const auto server = started(limits);
+    const auto server = started_with_request_times(600000, 600000);
     const t_byte_budget &budget = server->processor().request_budget();
     const std::string stranger = t_request_hold::party_of("127.0.0.2");
     const auto announce = [&] {
