@@ -31,4 +31,10 @@ if [ ! -f "$cache" ] || [ ! -f "$build/$build_file" ] ||
   cmake -S "$source_dir" -B "$build" -G "$generator" \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORBIX_BUILD_TESTS=OFF
 fi
-cmake --build "$build" -j"$(nproc)" --target quorbix_ide quorbix_reaper nuvel_library bootloaders
+targets=(quorbix_ide quorbix_reaper nuvel_library bootloaders)
+if [ "$generator" = Ninja ]; then
+  # Ninja straight away: cmake --build reads the whole cache first, a third of a second.
+  ninja -C "$build" "${targets[@]}"
+else
+  cmake --build "$build" -j"$(nproc)" --target "${targets[@]}"
+fi
