@@ -23,7 +23,9 @@ seconds_to_ready() {
   local data="$work/data-$RANDOM$RANDOM" start line
   mkdir -p "$data"
   start=$EPOCHREALTIME
+  : >"$work/output"
   while IFS= read -r line; do
+    echo "$line" >>"$work/output"
     if [[ $line == ready* ]]; then
       awk -v a="$start" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.3f\n", b - a }'
       return 0
@@ -31,7 +33,7 @@ seconds_to_ready() {
   done < <(QT_QPA_PLATFORM="$platform" XDG_DATA_HOME="$data/data" XDG_CONFIG_HOME="$data/config" \
              "$@" --report-start-up 2>"$work/stderr")
   echo "run-ide-start.sh: no \"ready\" line from $*:" >&2
-  cat "$work/stderr" >&2
+  tail -n 40 "$work/output" "$work/stderr" >&2
   return 1
 }
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
