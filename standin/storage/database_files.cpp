@@ -369,8 +369,15 @@ QString t_database_marks::database_loss(const t_mark &now, t_own_change changed)
 
 QString t_database_marks::log_loss(const t_mark &now, t_own_change changed) const
 {
-    return loss_of(QStringLiteral("the write-ahead log"), m_file_path + QStringLiteral("-wal"), m_log, now, false,
-                   changed != t_own_change::nothing);
+    const QString path = m_file_path + QStringLiteral("-wal");
+    QString reason = loss_of(QStringLiteral("the write-ahead log"), path, m_log, now, false,
+                             changed != t_own_change::nothing);
+    // A log the connection began anew has a header of its own making.
+    wal::t_header begun;
+    if (reason.isEmpty() && now.open && now.header != m_log.header && now.size >= wal::header_size
+        && !begun.read(now.header.constData()))
+        reason = QStringLiteral("the write-ahead log %1 was written over in place while the server ran").arg(path);
+    return reason;
 }
 
 QString t_database_marks::take(sqlite3 *connection, t_own_change changed)

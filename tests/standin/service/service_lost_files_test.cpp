@@ -619,7 +619,7 @@ TEST_P(StandinWriteBackBlocked, TheLogIsWrittenBackWithoutRoomForANewFile)
 // made and changes are taken.
 TEST_F(StandinFilesLost, NoChangeIsTakenWhileTheServerCannotKeepItsCopyOfTheDatabase)
 {
-    serve_changes({.on_small_disk = true});
+    serve_changes({.on_small_disk = true, .in_child = {}});
     if (!served())
         return;
     t_program &program = *m_program;
@@ -909,7 +909,8 @@ TEST_P(StandinLossInCommit, IsNoticedBeforeTheChangeIsAcknowledged)
     const t_loss_in_commit &loss = GetParam();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("STANDIN_LOSS_IN_COMMIT"), QLatin1String(loss.loss));
-    serve_changes({.executable = QStringLiteral(NUVEL_STANDIN_LOSSY_EXECUTABLE), .environment = environment});
+    serve_changes(
+        {.executable = QStringLiteral(NUVEL_STANDIN_LOSSY_EXECUTABLE), .environment = environment, .in_child = {}});
     if (!served())
         return;
     t_program &program = *m_program;
