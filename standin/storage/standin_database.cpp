@@ -3,6 +3,7 @@
 #include "database_copy.h"
 #include "database_files.h"
 #include "database_keeper.h"
+#include "database_write_back.h"
 #include "private_files.h"
 
 #include <QFileInfo>
@@ -318,7 +319,8 @@ bool t_standin_database::open(QString &error)
 {
     // A new database is made for the server's user alone; its log and journal take its mode.
     remove_copies_left(QFileInfo(m_file_path).absolutePath());
-    if (!check_database_file(m_file_path, error) || !keep_damaged_log_aside(m_file_path, m_log, error)
+    if (!take_up_unfinished_write_back(m_file_path, m_log, error) || !check_database_file(m_file_path, error)
+        || !keep_damaged_log_aside(m_file_path, m_log, error)
         || !make_private_file(m_file_path, error))
         return false;
     // This thread's connection (which reads what the caller loads next) opens first, so that

@@ -11,10 +11,12 @@
 // The standalone stand-in program (NUVEL_STANDIN_EXECUTABLE) over a data folder on a free
 // loopback port.
 
-// Its port once it listens, or 0 when it did not start.
-inline std::uint16_t start_standin_program(QProcess &program, const QString &data_folder)
+// Its port once it listens, or 0 when it did not start; `executable` may be a test build of
+// the program.
+inline std::uint16_t start_standin_program(QProcess &program, const QString &data_folder,
+                                          const QString &executable = QStringLiteral(NUVEL_STANDIN_EXECUTABLE))
 {
-    program.start(QStringLiteral(NUVEL_STANDIN_EXECUTABLE),
+    program.start(executable,
                   {QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--data"), data_folder});
     if (!program.waitForStarted(30000))
         return 0;
