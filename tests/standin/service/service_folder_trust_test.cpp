@@ -213,17 +213,19 @@ TEST(StandinDataFolderTrust, AFolderOthersCouldPutTheirOwnInThePlaceOfIsRefusedA
         const QString place = QFileInfo(folder.filePath(QStringLiteral("place"))).absoluteFilePath();
         ASSERT_TRUE(QDir().mkdir(place));
         ASSERT_EQ(::chmod(QFile::encodeName(place).constData(), c.place_mode), 0);
-        if (c.place_of_another_group)
+        if (c.place_of_another_group) {
             ASSERT_EQ(::chown(QFile::encodeName(place).constData(), ::geteuid(), t_other_user::nobody().gid()), 0);
+        }
         const QString data = place + QLatin1Char('/') + QLatin1String(c.below);
         if (c.data != t_data::missing) {
             ASSERT_TRUE(QDir().mkdir(data));
             ASSERT_EQ(::chmod(QFile::encodeName(data).constData(), c.data_mode), 0);
         }
-        if (c.data == t_data::nobodys)
+        if (c.data == t_data::nobodys) {
             ASSERT_EQ(::chown(QFile::encodeName(data).constData(), t_other_user::nobody().uid(),
                               t_other_user::nobody().gid()),
                       0);
+        }
 
         const QString error = QString::fromStdString(start_error(data));
         const QString refusal = QString::fromLatin1(c.refusal);
