@@ -6,6 +6,7 @@
 #include "database_write_back.h"
 #include "private_files.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -15,6 +16,8 @@
 #include <sqlite3.h>
 
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace standin {
 namespace {
@@ -264,12 +267,24 @@ int t_standin_database::copy(QString &error) const
         error = not_open(m_file_path);
         return -1;
     }
+    const QString held_folder = QFileInfo(m_file_path).absolutePath();
+    struct stat held{};
+    if (::stat(QFile::encodeName(held_folder).constData(), &held) == 0 && held.st_nlink == 0) {
+        error = QStringLiteral("The data folder was removed while the server ran: there is no folder to make the copy "
+                               "in.");
+        return -1;
+    }
     QSqlDatabase db = connection(error);
     if (!db.isValid())
         return -1;
     // SQLite follows no link to the copy's file, so it is named by the folder's present name
     // rather than through the server's own name of it (data_folder_lock.h).
-    const QString folder = QFileInfo(QFileInfo(m_file_path).absolutePath()).canonicalFilePath();
+    const QString folder = QFileInfo(held_folder).canonicalFilePath();
+    if (folder.isEmpty()) {
+        error = QStringLiteral("The data folder has no name to make the copy in any more (it was removed, or moved "
+                               "where its path is too long to name).");
+        return -1;
+    }
     return copy_database(*static_cast<sqlite3 *const *>(db.driver()->handle().constData()), folder, error);
 }
 

@@ -224,11 +224,9 @@ TEST(StandinDataFolder, ADatabaseTheServerCannotWriteIsRefusedAtStart)
         if (!nobody_can_run_the_standin_program())
             GTEST_SKIP() << "the user nobody cannot run " << NUVEL_STANDIN_EXECUTABLE;
         ASSERT_EQ(::chmod(QFile::encodeName(folder.path()).constData(), 0755), 0);
-        ASSERT_EQ(::chown(QFile::encodeName(data).constData(), nobody, nobody), 0);
-        program.setChildProcessModifier([] {
-            if (::setgid(nobody) != 0 || ::setuid(nobody) != 0)
-                ::_exit(99);
-        });
+        const t_other_user &nobody = t_other_user::nobody();
+        ASSERT_EQ(::chown(QFile::encodeName(data).constData(), nobody.uid(), nobody.gid()), 0);
+        run_as_nobody(program);
     } else {
         ASSERT_EQ(::chmod(database.constData(), 0444), 0);
     }

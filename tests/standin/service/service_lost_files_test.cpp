@@ -834,26 +834,29 @@ TEST_F(StandinFilesLost, ABackupOfTheRunningServerHoldsEveryAcknowledgedChange)
     EXPECT_EQ(again.exit_code, 1);
     EXPECT_TRUE(again.output.contains(QStringLiteral("exists already"))) << again.output.toStdString();
     if (::geteuid() == 0 && nobody_can_run_the_standin_program()) {
-        // Another user cannot reach the socket in the server's private folder; where the
-        // folder and the socket were opened to others by hand, the server refuses that user
-        // before it reads what it sent.
+        // Another user's run asks no server of root's, not even where the folder and the
+        // socket were opened to others by hand (the server's own refusal of that user is in
+        // service_privacy_test.cpp).
         ASSERT_EQ(::chmod(QFile::encodeName(folder.path()).constData(), 0755), 0);
+        const QString stranger_copy = QStringLiteral("/tmp/standin-stranger-%1.sqlite").arg(::getpid());
+        const t_other_user &nobody = t_other_user::nobody();
         const auto stranger = [&] {
-            return backup(QStringLiteral("/tmp/standin-stranger-%1.sqlite").arg(::getpid()), [] {
-                if (::setgid(nobody) != 0 || ::setuid(nobody) != 0)
+            return backup(stranger_copy, [&nobody] {
+                if (!nobody.become())
                     ::_exit(99);
             });
         };
-        const t_run unreached = stranger();
-        EXPECT_EQ(unreached.exit_code, 1);
-        EXPECT_TRUE(unreached.output.contains(QStringLiteral("cannot reach the server of the data folder")))
-            << unreached.output.toStdString();
-        ASSERT_EQ(::chmod(QFile::encodeName(data).constData(), 0755), 0);
-        ASSERT_EQ(::chmod(QFile::encodeName(standin::backup_socket_path(data)).constData(), 0666), 0);
-        const t_run refused = stranger();
-        EXPECT_EQ(refused.exit_code, 1);
-        EXPECT_TRUE(refused.output.contains(QStringLiteral("only the user the server runs as, and root")))
-            << refused.output.toStdString();
+        for (const bool opened : {false, true}) {
+            if (opened) {
+                ASSERT_EQ(::chmod(QFile::encodeName(data).constData(), 0755), 0);
+                ASSERT_EQ(::chmod(QFile::encodeName(standin::backup_socket_path(data)).constData(), 0666), 0);
+            }
+            const t_run refused = stranger();
+            EXPECT_EQ(refused.exit_code, 1);
+            EXPECT_TRUE(refused.output.contains(QStringLiteral("belongs to the user root (0), not to you (nobody")))
+                << refused.output.toStdString();
+            EXPECT_FALSE(QFileInfo::exists(stranger_copy));
+        }
         ASSERT_EQ(::chmod(QFile::encodeName(data).constData(), 0700), 0);
     }
     program.end(SIGKILL);
