@@ -1,7 +1,7 @@
 // What one client address can hold of the stand-in's request budget, over real loopback
-// sockets: whatever it announces and then does not send, on a few connections or on as many as
-// an address may open, and again after it reconnects, it holds no more than its share, and a
-// member's save from another address is answered meanwhile.
+// sockets: whatever it announces and then does not send, or sends a byte at a time, on a few
+// connections or on as many as an address may open, and again after it reconnects, it holds no
+// more than its share, and a member's save from another address is answered meanwhile.
 #include "eventually.h"
 #include "raw_client.h"
 #include "service_fixture.h"
@@ -9,7 +9,11 @@
 #include "standin/request_budget.h"
 #include "standin/wire_node.h"
 
+#include <chrono>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -21,18 +25,57 @@ constexpr int no_time_out_ms = 600000;
 constexpr std::int32_t largest_request = 32 * 1024 * 1024;
 const char *const stranger_address = "127.0.0.2";
 
-// A stranger's requests: how many connections announce a request of which length, and how much
-// of its body each sends before it stops.
+// A stranger's requests: how many connections announce a request of which length, how much
+// of its body each sends at once, and whether it then trickles a byte at a time on each.
 struct t_stranger
 {
     const char *what;
     std::vector<std::int32_t> lengths;
     std::size_t body_sent;
+    bool trickles = false;
+};
+
+// A byte on every connection every 100 ms, from when it is made until it goes (at most ten
+// minutes): each request keeps coming, however slowly.
+class t_trickle
+{
+public:
+    explicit t_trickle(const std::vector<std::unique_ptr<t_raw_client>> &connections)
+        : m_thread([this, &connections] {
+            std::unique_lock lock(m_mutex);
+            for (int round = 0; round < 6000; ++round) {
+                if (m_stop.wait_for(lock, std::chrono::milliseconds(100), [this] { return m_stopping; }))
+                    return;
+                for (const auto &connection : connections)
+                    connection->send("x");
+            }
+        })
+    {
+    }
+
+    ~t_trickle()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stopping = true;
+        }
+        m_stop.notify_all();
+        m_thread.join();
+    }
+
+    t_trickle(const t_trickle &) = delete;
+    t_trickle &operator=(const t_trickle &) = delete;
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_stop;
+    bool m_stopping = false;
+    std::thread m_thread;
 };
 
 } // namespace
 
-TEST(StandinRequestBudget, AMembersSaveIsAnsweredWhateverOneAddressAnnouncesAndDoesNotSend)
+TEST(StandinRequestBudget, AMembersSaveIsAnsweredWhileOneAddressSendsLittleOrNothingOfWhatItAnnounced)
 {
     StandinServiceFixture server(false, [](standin::t_standin_options &options) {
         options.limits.idle_ms = no_time_out_ms;
@@ -56,6 +99,8 @@ TEST(StandinRequestBudget, AMembersSaveIsAnsweredWhateverOneAddressAnnouncesAndD
         {"three requests announced in 12 bytes", {largest_request, largest_request, 16357785}, 0},
         {"every connection an address may open, part way through its body",
          std::vector<std::int32_t>(16, largest_request), 64 * 1024},
+        {"every connection an address may open, a byte at a time", std::vector<std::int32_t>(16, largest_request), 0,
+         true},
         // The first again, as the stranger reconnects.
         {"the three again after reconnecting", {largest_request, largest_request, 16357785}, 0},
     };
@@ -78,6 +123,8 @@ TEST(StandinRequestBudget, AMembersSaveIsAnsweredWhateverOneAddressAnnouncesAndD
             const std::size_t held = budget.held_by(party);
             return held >= budget.share_bytes() && (held == rooms || budget.waiting() > 0);
         })) << budget.held_by(party) << " held, " << budget.waiting() << " waiting";
+        std::unique_ptr<t_trickle> trickle =
+            stranger.trickles ? std::make_unique<t_trickle>(connections) : nullptr;
 
         // The stranger's requests would hold their room for ten minutes: a save that waited for
         // them would pass the minute its client waits, which a busy machine still meets.
@@ -94,6 +141,7 @@ TEST(StandinRequestBudget, AMembersSaveIsAnsweredWhateverOneAddressAnnouncesAndD
         EXPECT_LE(budget.held_by(party), budget.share_bytes() + largest_room);
 
         // Its room goes with its connections.
+        trickle.reset();
         connections.clear();
         ASSERT_TRUE(eventually([&] { return budget.held_bytes() == 0 && budget.waiting() == 0; }))
             << budget.held_bytes() << " held, " << budget.waiting() << " waiting";
