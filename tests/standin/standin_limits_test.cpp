@@ -220,8 +220,9 @@ TEST(StandinRequestLimit, ARequestThatBreaksTheShapeAtEveryItemStaysWithinItsBud
     EXPECT_EQ(fault->text_field("faultstring"),
               "malformed request: exec_pull_images/a_session: missing, found \"a_array_content\" in its place");
     EXPECT_EQ(processor.violations().size(), 100u) << "the first hundred breaks are kept";
-    if (HeapWatch::counting())
+    if (HeapWatch::counting()) {
         EXPECT_LT(growth, decode_budget_bytes(message.size(), default_decode_budget_factor)) << growth;
+    }
 }
 
 TEST(StandinConnectionLimit, RefusesConnectionsOverTheLimitAndFreesSlotsOfClosedOnes)
@@ -289,8 +290,9 @@ TEST(StandinRequestBudget, ManyLargeRequestsAtOnceShareItAndAreEachAnswered)
     EXPECT_GT(budget.peak_bytes(), 8 * megabyte) << "the requests were counted";
     EXPECT_LE(budget.peak_bytes(), limits.request_budget_bytes);
     // What the server took besides the budget: its connections' buffers and the replies.
-    if (HeapWatch::counting())
+    if (HeapWatch::counting()) {
         EXPECT_LT(growth, limits.request_budget_bytes + 8 * megabyte) << growth;
+    }
 }
 
 TEST(StandinRequestBudget, ARequestWithoutRoomWaitsForItAndIsRefusedWithItsReasonAtItsDeadline)
