@@ -3,6 +3,8 @@
 // iteration through the account store. The server keeps each member's count of folders, so the
 // cost should not grow with them (it walked the member's whole tree before). The member's bound
 // is raised so that the iterations never reach it. Run it from a Release build.
+#include "member_service.h"
+
 #include "standin/accounts/account_store.h"
 #include "standin/service/standin_service.h"
 
@@ -22,19 +24,10 @@ constexpr int documents_per_folder = 20;
 const QString member_name = QStringLiteral("alice");
 const QString member_password = QStringLiteral("Secret_pw_1");
 
-// The whole server on a free loopback port.
+// The whole server on a free loopback port, with the member's bound out of the way.
 std::unique_ptr<standin::t_standin_service> started(const QString &data_folder)
 {
-    standin::t_standin_options options;
-    options.port = 0;
-    options.data_folder = data_folder.toStdString();
-    options.folders_per_member = 1000000;
-    auto service = std::make_unique<standin::t_standin_service>(options);
-    service->password_iterations = 1000;
-    std::string error;
-    if (!service->start(error))
-        std::abort();
-    return service;
+    return started_service(data_folder, [](standin::t_standin_options &options) { options.folders_per_member = 1000000; });
 }
 
 QString session_of(standin::t_account_store &store)

@@ -15,6 +15,8 @@
 // Release build: a sanitizer's allocator keeps what was freed, so there every call looks as if
 // it kept its memory.
 #include "client_request.h"
+#include "loopback_process.h"
+#include "member_service.h"
 #include "raw_frames.h"
 
 #include "standin/accounts/account_rows.h"
@@ -32,9 +34,7 @@
 #include <QTemporaryDir>
 #include <QUuid>
 
-#include <arpa/inet.h>
 #include <malloc.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -138,23 +138,6 @@ std::string session_request(const char *operation, const QString &session)
     });
 }
 
-// A connection to the server on loopback, from the loopback address given.
-int connect_to(std::uint16_t port, const char *from_address = "127.0.0.1")
-{
-    sockaddr_in source{};
-    source.sin_family = AF_INET;
-    ::inet_pton(AF_INET, from_address, &source.sin_addr);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(port);
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (::bind(fd, reinterpret_cast<const sockaddr *>(&source), sizeof source) == 0 && ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0)
-        return fd;
-    ::close(fd);
-    return -1;
-}
-
 // Ends the connection and waits for the server to close its side, which it does once it has
 // dropped what it kept for the call; until then the sent reply may still be in its memory.
 bool server_let_go(int fd)
@@ -162,28 +145,6 @@ bool server_let_go(int fd)
     ::shutdown(fd, SHUT_WR);
     char byte = 0;
     return ::recv(fd, &byte, 1, 0) == 0;
-}
-
-// A line of /proc/self/status in kB ("VmRSS", "VmHWM").
-double status_mb(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    const QByteArray prefix = QByteArray(field) + ':';
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed().split(' ').value(0).toDouble() / 1024;
-    }
-    return 0;
-}
-
-// The peak resident memory starts again from what is resident now.
-void reset_peak()
-{
-    QFile clear_refs(QStringLiteral("/proc/self/clear_refs"));
-    if (clear_refs.open(QIODevice::WriteOnly))
-        clear_refs.write("5");
 }
 
 void run_listing(benchmark::State &state, std::uint16_t port, const std::string &frame)
@@ -196,7 +157,7 @@ void run_listing(benchmark::State &state, std::uint16_t port, const std::string 
         reset_peak();
         const double before = status_mb("VmRSS");
         std::string reply;
-        const int fd = connect_to(port);
+        const int fd = connect_from("127.0.0.1", port);
         const bool ok = fd >= 0 && send_all(fd, frame) && read_frame(fd, reply) && server_let_go(fd);
         if (fd >= 0)
             ::close(fd);
@@ -237,19 +198,7 @@ struct t_folder_service
     explicit t_folder_service(int documents)
     {
         const QString data = folder.path() + QStringLiteral("/data");
-        standin::t_standin_options options;
-        options.port = 0;
-        options.data_folder = data.toStdString();
-        service = std::make_unique<standin::t_standin_service>(options);
-        service->password_iterations = 1000;
-        std::string error;
-        standin::t_member_fields member;
-        member.name = QStringLiteral("bob");
-        member.email_address = QStringLiteral("bob@example.org");
-        standin::t_store_error store_error;
-        if (!service->start(error) || !service->accounts().add_member(member, admin_password, store_error))
-            std::abort();
-        session = service->accounts().login(member.name, admin_password, 7).session_id;
+        service = service_with_member(data, admin_password, session);
         // Eight folders of 123 characters: a path of 992, which leaves room for a document's name
         // in a request's path.
         for (int i = 0; i < 8; ++i)
@@ -348,7 +297,7 @@ void BM_StandinRepliesHeldForClientsThatDoNotRead(benchmark::State &state)
         std::vector<int> clients;
         for (const char *address : {"127.0.0.1", "127.0.0.2", "127.0.0.3", "127.0.0.4"}) {
             for (int i = 0; i < 16; ++i) {
-                clients.push_back(connect_to(running.service->port(), address));
+                clients.push_back(connect_from(address, running.service->port()));
                 if (clients.back() < 0 || !send_all(clients.back(), frame)) {
                     state.SkipWithError("not connected");
                     return;
@@ -421,7 +370,7 @@ void BM_StandinLargeRequestsBeforeLogin(benchmark::State &state)
         std::vector<std::thread> threads;
         for (int i = 0; i < clients; ++i) {
             threads.emplace_back([&, address = addresses[i % 3]] {
-                const int fd = connect_to(running.service->port(), address);
+                const int fd = connect_from(address, running.service->port());
                 std::string reply;
                 if (fd >= 0 && send_all(fd, frame) && read_frame(fd, reply))
                     ++answers;
@@ -434,7 +383,7 @@ void BM_StandinLargeRequestsBeforeLogin(benchmark::State &state)
         rss_mb = std::max(rss_mb, status_mb("VmHWM") - before);
         answered = answers;
     }
-    const standin::t_request_budget &requests = running.service->server().processor().request_budget();
+    const standin::t_byte_budget &requests = running.service->server().processor().request_budget();
     state.counters["rss_mb"] = rss_mb;
     state.counters["budget_peak_mb"] = double(requests.peak_bytes()) / megabyte;
     state.counters["answered"] = answered;

@@ -4,6 +4,8 @@
 // an iteration); BM_RefusedRename asks to rename a source a project lists, which is refused;
 // BM_Start starts the whole server on the data folder and stops it again. Run it from a Release
 // build.
+#include "member_service.h"
+
 #include "standin/accounts/account_store.h"
 #include "standin/common/wire_values.h"
 #include "standin/service/standin_service.h"
@@ -22,20 +24,6 @@ namespace {
 constexpr int sources_per_project = 15000;
 const QString member_name = QStringLiteral("alice");
 const QString member_password = QStringLiteral("Secret_pw_1");
-
-// The whole server on a free loopback port.
-std::unique_ptr<standin::t_standin_service> started(const QString &data_folder)
-{
-    standin::t_standin_options options;
-    options.port = 0;
-    options.data_folder = data_folder.toStdString();
-    auto service = std::make_unique<standin::t_standin_service>(options);
-    service->password_iterations = 1000;
-    std::string error;
-    if (!service->start(error))
-        std::abort();
-    return service;
-}
 
 // A project of the member in its own folder, listing its sources in a sub-folder.
 void save_project(standin::t_account_store &store, const QString &session, int number)
@@ -61,7 +49,7 @@ struct t_member_folder
 {
     explicit t_member_folder(int projects)
     {
-        auto service = started(data());
+        auto service = started_service(data());
         standin::t_store_error error;
         standin::t_member_fields member;
         member.name = member_name;
@@ -92,7 +80,7 @@ t_member_folder &member_folder(int projects)
 
 void BM_RenameDocument(benchmark::State &state)
 {
-    auto service = started(member_folder(int(state.range(0))).data());
+    auto service = started_service(member_folder(int(state.range(0))).data());
     standin::t_account_store &store = service->accounts();
     const QString session = store.login(member_name, member_password, 7).session_id;
     for (auto _ : state) {
@@ -106,7 +94,7 @@ BENCHMARK(BM_RenameDocument)->ArgName("projects")->Arg(0)->Arg(40)->Unit(benchma
 
 void BM_RefusedRename(benchmark::State &state)
 {
-    auto service = started(member_folder(40).data());
+    auto service = started_service(member_folder(40).data());
     standin::t_account_store &store = service->accounts();
     const QString session = store.login(member_name, member_password, 7).session_id;
     for (auto _ : state) {
@@ -122,7 +110,7 @@ void BM_Start(benchmark::State &state)
 {
     const QString data = member_folder(int(state.range(0))).data();
     for (auto _ : state)
-        started(data).reset();
+        started_service(data).reset();
 }
 BENCHMARK(BM_Start)->ArgName("projects")->Arg(0)->Arg(40)->Unit(benchmark::kMillisecond);
 

@@ -154,11 +154,14 @@ bool wait_for_request(t_socket_stream &stream, const t_connection_limits &limits
     return true;
 }
 
-// A request that stopped arriving: cut off by the peer, or too slow for the request limit.
+// A request that stopped arriving: cut off by the peer, stalled, or too slow for the request
+// limit.
 void record_cut_short(const t_socket_stream &stream, t_request_processor &processor,
                       const t_connection_limits &limits, std::string what)
 {
-    if (stream.timed_out())
+    if (stream.stalled())
+        what = "request stalled: no byte for " + std::to_string(limits.request_stall_ms) + " ms; closed";
+    else if (stream.timed_out())
         what = "request not complete within " + std::to_string(limits.request_ms) + " ms; closed";
     processor.record_violation(std::move(what));
 }
@@ -170,14 +173,24 @@ struct t_answer
     bool keep_alive = true;
 };
 
-// Answers a request that found no room in the request budget, then takes what comes of its
-// body and drops it until the client closes or the request time passes once more: a client
-// that sends the whole request before it reads gets to read the answer.
-void refuse_busy(t_socket_stream &stream, const t_connection_limits &limits, std::string_view reply)
+// Room in the request budget for a request of `length` bytes, waited for until its deadline
+// while its client keeps the connection open: a request whose client goes meanwhile can never
+// come in whole, so it takes no room.
+bool hold_room(t_request_hold &hold, std::size_t length, const t_socket_stream &stream)
+{
+    return hold.hold_request(length, stream.deadline(), [&stream] { return stream.peer_closed(); });
+}
+
+// Answers a request that found no room in the request budget, then takes the `rest` of its
+// bytes and drops them, within the request time once more and its stall limit, so that a
+// client that sends the whole request before it reads gets to read the answer; the
+// connection ends then.
+void refuse_busy(t_socket_stream &stream, const t_connection_limits &limits, std::string_view reply,
+                 std::size_t rest)
 {
     stream.set_deadline_in(limits.request_ms);
     if (stream.write_all(reply))
-        stream.drain_until_closed();
+        stream.skip(rest);
 }
 
 // Reads one request frame and processes it; none when the connection ends, answered or not. A
@@ -198,9 +211,10 @@ std::optional<t_answer> answer_frame(t_socket_stream &stream, const t_connection
         processor.record_violation("frame: length " + std::to_string(length) + " refused");
         return std::nullopt;
     }
-    t_request_hold hold(processor.request_budget());
-    if (!hold.hold_request(static_cast<std::size_t>(length), stream.deadline())) {
-        refuse_busy(stream, limits, reply_frame(fault_message("Server", hold.refusal())));
+    t_request_hold hold(processor.request_budget(), connection.peer_address);
+    if (!hold_room(hold, static_cast<std::size_t>(length), stream)) {
+        refuse_busy(stream, limits, reply_frame(fault_message("Server", hold.refusal())),
+                    static_cast<std::size_t>(length));
         return std::nullopt;
     }
     if (!stream.read_exact(static_cast<std::size_t>(length), bytes)) {
@@ -272,9 +286,10 @@ std::optional<t_answer> answer_post(t_socket_stream &stream, const t_connection_
                     "http: body of " + std::to_string(length) + " bytes refused");
         return std::nullopt;
     }
-    t_request_hold hold(processor.request_budget());
-    if (!hold.hold_request(length, stream.deadline())) {
-        refuse_busy(stream, limits, http_response(503, "Service Unavailable", "text/plain", hold.refusal(), false));
+    t_request_hold hold(processor.request_budget(), connection.peer_address);
+    if (!hold_room(hold, length, stream)) {
+        refuse_busy(stream, limits, http_response(503, "Service Unavailable", "text/plain", hold.refusal(), false),
+                    length);
         return std::nullopt;
     }
     std::string body;
@@ -317,27 +332,15 @@ bool t_connection_activity::close_if_waiting()
     return m_state.compare_exchange_strong(waiting_now, closed);
 }
 
-void serve_tcp_connection(const t_connection_context &connection)
+void serve_connection(const t_connection_context &connection, bool http)
 {
     t_socket_stream stream(connection.fd);
-    t_reply_sender sender(stream, connection, false);
+    stream.set_read_stall_limit(connection.limits.request_stall_ms);
+    t_reply_sender sender(stream, connection, http);
     while (!connection.stop.raised()) {
         if (!wait_for_request(stream, connection.limits))
             return;
-        std::optional<t_answer> answer = answer_frame(stream, connection);
-        if (!answer || !sender.send(std::move(answer->processed), answer->keep_alive))
-            return;
-    }
-}
-
-void serve_http_connection(const t_connection_context &connection)
-{
-    t_socket_stream stream(connection.fd);
-    t_reply_sender sender(stream, connection, true);
-    while (!connection.stop.raised()) {
-        if (!wait_for_request(stream, connection.limits))
-            return;
-        std::optional<t_answer> answer = answer_post(stream, connection);
+        std::optional<t_answer> answer = http ? answer_post(stream, connection) : answer_frame(stream, connection);
         if (!answer || !sender.send(std::move(answer->processed), answer->keep_alive))
             return;
     }

@@ -50,10 +50,10 @@ struct t_connection_context
 };
 
 // Serves one accepted connection until the peer closes it, it stays idle past the idle limit,
-// a request takes longer than the request limit, a reply is not taken within the reply limit,
-// a request breaks the framing beyond repair, a fault ends it or the server stops. The socket
-// stays open on return; the caller closes it.
-void serve_tcp_connection(const t_connection_context &connection);
-void serve_http_connection(const t_connection_context &connection);
+// a request takes longer than the request limit or stops coming for its stall limit, a reply
+// is not taken within the reply limit, a request breaks the framing beyond repair, a fault
+// ends it or the server stops. Its requests come as frames, or as HTTP POSTs. The socket stays
+// open on return; the caller closes it.
+void serve_connection(const t_connection_context &connection, bool http);
 
 } // namespace standin

@@ -42,10 +42,10 @@ public:
     void set_decode_budget_factor(int factor) { m_decode_budget_factor = factor; }
     // The replies processed and not yet sent may hold this much together; a call whose reply
     // would pass it is answered with a fault that says so (a listing that asks before it is
-    // built, with its session's error).
-    t_reply_budget &reply_budget() { return m_reply_budget; }
-    // What the requests being read and decoded may hold together (see t_request_budget).
-    t_request_budget &request_budget() { return m_request_budget; }
+    // built, with its session's error). See t_reply_share.
+    t_byte_budget &reply_budget() { return m_reply_budget; }
+    // What the requests being read and decoded may hold together (see t_request_hold).
+    t_byte_budget &request_budget() { return m_request_budget; }
     // The key of the member a session id belongs to, empty for none: a reply is counted
     // against the share of the member whose session its call carries, or else of the client's
     // address. Set before the server starts.
@@ -73,8 +73,8 @@ private:
     t_operation_dispatcher m_dispatcher;
     t_fault_plan m_faults;
     int m_decode_budget_factor = default_decode_budget_factor;
-    t_reply_budget m_reply_budget{default_reply_budget_bytes};
-    t_request_budget m_request_budget{default_request_budget_bytes};
+    t_byte_budget m_reply_budget{default_reply_budget_bytes};
+    t_byte_budget m_request_budget{default_request_budget_bytes};
     t_member_finder m_member_finder;
     mutable std::mutex m_mutex;
     std::map<std::string, int> m_counts;

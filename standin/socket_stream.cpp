@@ -14,6 +14,13 @@ void t_socket_stream::set_deadline(t_clock::time_point deadline)
 {
     m_deadline = deadline;
     m_timed_out = false;
+    m_stalled = false;
+}
+
+t_socket_stream::t_clock::time_point t_socket_stream::stall_end(t_clock::duration stall) const
+{
+    const t_clock::time_point now = t_clock::now();
+    return stall < m_deadline - now ? now + stall : m_deadline;
 }
 
 bool t_socket_stream::ready_for(short events, t_clock::time_point until)
@@ -30,6 +37,7 @@ bool t_socket_stream::ready_for(short events, t_clock::time_point until)
             return true;
         if (ready == 0) {
             m_timed_out = true;
+            m_stalled = until < m_deadline;
             return false;
         }
         if (errno != EINTR)
@@ -37,11 +45,11 @@ bool t_socket_stream::ready_for(short events, t_clock::time_point until)
     }
 }
 
-bool t_socket_stream::fill()
+bool t_socket_stream::fill(bool stall_limited)
 {
     char chunk[read_chunk];
     for (;;) {
-        if (!ready_for(POLLIN, m_deadline))
+        if (!ready_for(POLLIN, stall_limited ? stall_end(m_read_stall) : m_deadline))
             return false;
         const ssize_t got = ::recv(m_fd, chunk, sizeof chunk, MSG_DONTWAIT);
         if (got > 0) {
@@ -56,7 +64,7 @@ bool t_socket_stream::fill()
 
 bool t_socket_stream::wait_for_bytes()
 {
-    return !m_buffer.empty() || fill();
+    return !m_buffer.empty() || fill(false);
 }
 
 bool t_socket_stream::read_exact(std::size_t count, std::string &out)
@@ -64,7 +72,7 @@ bool t_socket_stream::read_exact(std::size_t count, std::string &out)
     out.clear();
     out.reserve(count);
     while (out.size() < count) {
-        if (m_buffer.empty() && !fill())
+        if (m_buffer.empty() && !fill(true))
             return false;
         const std::size_t take = std::min(count - out.size(), m_buffer.size());
         out.append(m_buffer, 0, take);
@@ -90,7 +98,20 @@ bool t_socket_stream::read_until(std::string_view delimiter, std::size_t max_byt
             return false;
         }
         searched = m_buffer.size() >= delimiter.size() ? m_buffer.size() - delimiter.size() + 1 : 0;
-        if (!fill())
+        if (!fill(true))
+            return false;
+    }
+}
+
+bool t_socket_stream::skip(std::size_t count)
+{
+    for (;;) {
+        const std::size_t dropped = std::min(count, m_buffer.size());
+        m_buffer.erase(0, dropped);
+        count -= dropped;
+        if (count == 0)
+            return true;
+        if (!fill(true))
             return false;
     }
 }
@@ -99,10 +120,7 @@ bool t_socket_stream::write_all(std::string_view bytes, bool more)
 {
     const int flags = MSG_NOSIGNAL | MSG_DONTWAIT | (more ? MSG_MORE : 0);
     while (!bytes.empty()) {
-        const t_clock::time_point now = t_clock::now();
-        const t_clock::time_point stalled =
-            m_write_stall < m_deadline - now ? now + m_write_stall : m_deadline;
-        if (!ready_for(POLLOUT, stalled))
+        if (!ready_for(POLLOUT, stall_end(m_write_stall)))
             return false;
         const ssize_t sent = ::send(m_fd, bytes.data(), bytes.size(), flags);
         if (sent < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))
@@ -117,8 +135,14 @@ bool t_socket_stream::write_all(std::string_view bytes, bool more)
 void t_socket_stream::drain_until_closed()
 {
     m_buffer.clear();
-    while (fill())
+    while (fill(false))
         m_buffer.clear();
+}
+
+bool t_socket_stream::peer_closed() const
+{
+    pollfd entry{m_fd, POLLRDHUP, 0};
+    return ::poll(&entry, 1, 0) > 0 && (entry.revents & (POLLRDHUP | POLLHUP | POLLERR));
 }
 
 } // namespace standin

@@ -293,10 +293,7 @@ void t_standin_server::serve(t_worker &worker)
 {
     const t_connection_context connection{worker.fd,   worker.peer_address, m_options.limits,
                                           m_processor, m_stop, worker.activity};
-    if (m_options.http)
-        serve_http_connection(connection);
-    else
-        serve_tcp_connection(connection);
+    serve_connection(connection, m_options.http);
 }
 
 } // namespace standin

@@ -5,6 +5,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -18,6 +19,10 @@ t_raw_client::t_raw_client(std::uint16_t port, const char *from_address, int rec
     // see silence, so the limit only ends a read the server never answers.
     timeval limit{10, 0};
     ::setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    // A send waits while the server does not read, at most as long as a test lets a request
+    // wait for room: a server that never reads fails the send rather than hangs the test.
+    timeval send_limit{120, 0};
+    ::setsockopt(m_fd, SOL_SOCKET, SO_SNDTIMEO, &send_limit, sizeof send_limit);
     sockaddr_in source{};
     source.sin_family = AF_INET;
     ::inet_pton(AF_INET, from_address, &source.sin_addr);
@@ -94,6 +99,12 @@ bool t_raw_client::closed_by_server()
 {
     char byte = 0;
     return m_buffer.empty() && ::recv(m_fd, &byte, 1, 0) == 0;
+}
+
+bool t_raw_client::unanswered() const
+{
+    pollfd entry{m_fd, POLLIN | POLLRDHUP, 0};
+    return m_buffer.empty() && ::poll(&entry, 1, 0) == 0;
 }
 
 std::string request_message(const std::string &operation, const std::string &parameter_nodes)

@@ -5,7 +5,7 @@
 #include <string_view>
 
 // A bare loopback client for the stand-in: sends whatever bytes a test gives it and reads
-// back frames, HTTP replies or the end of the connection, every read limited to two seconds.
+// back frames, HTTP replies or the end of the connection, every read and send limited in time.
 // It connects to 127.0.0.1 from the loopback address given (any 127.x.y.z stands for another
 // machine), with the system's receive buffer or one of the given size (a client that does not
 // read then takes little of a reply into it).
@@ -25,6 +25,8 @@ public:
     bool read_http(std::string &status_line, std::string &body);
     // True when the server closed the connection (read returns end of stream).
     bool closed_by_server();
+    // True while the server has neither answered nor closed the connection; does not wait.
+    bool unanswered() const;
 
 private:
     bool read_exact(std::size_t count, std::string &out);

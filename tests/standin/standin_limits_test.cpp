@@ -1,3 +1,4 @@
+#include "eventually.h"
 #include "heap_watch.h"
 #include "raw_client.h"
 
@@ -35,6 +36,16 @@ std::unique_ptr<t_standin_server> started(const t_connection_limits &limits)
     std::string error;
     EXPECT_TRUE(server->start(error)) << error;
     return server;
+}
+
+// A server with the limits of its own but for the time a request may take and the time it may
+// stop coming.
+std::unique_ptr<t_standin_server> started_with_request_times(int request_ms, int request_stall_ms)
+{
+    t_connection_limits limits;
+    limits.request_ms = request_ms;
+    limits.request_stall_ms = request_stall_ms;
+    return started(limits);
 }
 
 bool any_violation_contains(t_standin_server &server, const std::string &text)
@@ -209,8 +220,9 @@ TEST(StandinRequestLimit, ARequestThatBreaksTheShapeAtEveryItemStaysWithinItsBud
     EXPECT_EQ(fault->text_field("faultstring"),
               "malformed request: exec_pull_images/a_session: missing, found \"a_array_content\" in its place");
     EXPECT_EQ(processor.violations().size(), 100u) << "the first hundred breaks are kept";
-    if (HeapWatch::counting())
+    if (HeapWatch::counting()) {
         EXPECT_LT(growth, decode_budget_bytes(message.size(), default_decode_budget_factor)) << growth;
+    }
 }
 
 TEST(StandinConnectionLimit, RefusesConnectionsOverTheLimitAndFreesSlotsOfClosedOnes)
@@ -254,13 +266,16 @@ TEST(StandinRequestBudget, ManyLargeRequestsAtOnceShareItAndAreEachAnswered)
     const std::string frame = login_frame(4 * megabyte);
     constexpr int clients = 12;
 
-    // Each request holds its 4 MB and room for a tree as large: two at a time, the rest wait.
+    // Each request holds its 4 MB and room for a tree as large: two at a time, the rest wait
+    // (from three addresses, so that it is the budget and not an address's share of it that
+    // keeps them waiting).
     const HeapWatch heap;
     std::vector<std::string> faults(clients);
     std::vector<std::thread> threads;
     for (int i = 0; i < clients; ++i) {
         threads.emplace_back([&, i] {
-            t_raw_client client(server->port());
+            const char *const addresses[] = {"127.0.0.1", "127.0.0.2", "127.0.0.3"};
+            t_raw_client client(server->port(), addresses[i % 3]);
             faults[i] = sent_fault(client, frame);
         });
     }
@@ -270,13 +285,14 @@ TEST(StandinRequestBudget, ManyLargeRequestsAtOnceShareItAndAreEachAnswered)
 
     for (int i = 0; i < clients; ++i)
         EXPECT_EQ(faults[i], "") << "client " << i;
-    const t_request_budget &budget = server->processor().request_budget();
+    const t_byte_budget &budget = server->processor().request_budget();
     EXPECT_EQ(budget.held_bytes(), 0u);
     EXPECT_GT(budget.peak_bytes(), 8 * megabyte) << "the requests were counted";
     EXPECT_LE(budget.peak_bytes(), limits.request_budget_bytes);
     // What the server took besides the budget: its connections' buffers and the replies.
-    if (HeapWatch::counting())
+    if (HeapWatch::counting()) {
         EXPECT_LT(growth, limits.request_budget_bytes + 8 * megabyte) << growth;
+    }
 }
 
 TEST(StandinRequestBudget, ARequestWithoutRoomWaitsForItAndIsRefusedWithItsReasonAtItsDeadline)
@@ -293,10 +309,11 @@ TEST(StandinRequestBudget, ARequestWithoutRoomWaitsForItAndIsRefusedWithItsReaso
     t_operation_dispatcher &dispatcher = server->dispatcher();
     const t_operation_handler login = dispatcher.handler("exec_login");
     std::promise<void> entered;
+    std::future<void> call_entered = entered.get_future();
     std::promise<void> release;
     std::shared_future<void> released = release.get_future().share();
     std::atomic<bool> first{true};
-    dispatcher.set_handler("exec_login", [&, released](const t_call &call) {
+    dispatcher.set_handler("exec_login", [&entered, &first, login, released](const t_call &call) {
         if (first.exchange(false)) {
             entered.set_value();
             released.wait();
@@ -306,32 +323,109 @@ TEST(StandinRequestBudget, ARequestWithoutRoomWaitsForItAndIsRefusedWithItsReaso
     // Its reply is read once the call may end: the client's reads are limited in time.
     t_raw_client holding(server->port());
     std::thread holder([&] { EXPECT_TRUE(holding.send(login_frame(6 * megabyte))); });
-    entered.get_future().wait();
-    EXPECT_GE(server->processor().request_budget().held_bytes(), 12 * megabyte);
+    // However the checks end, the held call ends and the server stops (which ends a send it
+    // does not read) before what they use goes.
+    const auto check = [&] {
+        ASSERT_EQ(call_entered.wait_for(std::chrono::minutes(2)), std::future_status::ready)
+            << "the server did not begin the held call within two minutes";
+        EXPECT_GE(server->processor().request_budget().held_bytes(), 12 * megabyte);
 
-    // Another of 6 MB waits for room until its request time is up, then is refused with the
-    // reason and its connection ends.
-    t_raw_client waiting(server->port());
-    EXPECT_EQ(sent_fault(waiting, login_frame(6 * megabyte)), busy);
-    EXPECT_TRUE(waiting.closed_by_server());
-    // One larger than the budget could ever take is refused at once.
-    t_raw_client too_large(server->port());
-    EXPECT_EQ(sent_fault(too_large, login_frame(10 * megabyte)), busy);
-    // A tree that grows past what is left is refused as it grows (2.3 MB of nodes whose tree
-    // takes 12, within the message's own decoding budget); short calls go on meanwhile.
-    t_raw_client amplifying(server->port());
-    EXPECT_EQ(sent_fault(amplifying, request_frame(amplifying_message(100 * 1000, 15))), busy);
-    EXPECT_TRUE(ping_answered(amplifying));
+        // Another of 6 MB from another address waits for room until its request time is up,
+        // then is refused with the reason and its connection ends.
+        t_raw_client waiting(server->port(), "127.0.0.2");
+        EXPECT_EQ(sent_fault(waiting, login_frame(6 * megabyte)), busy);
+        EXPECT_TRUE(waiting.closed_by_server());
+        // One larger than the budget could ever take is refused at once.
+        t_raw_client too_large(server->port(), "127.0.0.3");
+        EXPECT_EQ(sent_fault(too_large, login_frame(10 * megabyte)), busy);
+        // A tree that grows past what is left is refused as it grows (2.3 MB of nodes whose
+        // tree takes 12, within the message's own decoding budget); short calls go on meanwhile.
+        t_raw_client amplifying(server->port(), "127.0.0.4");
+        EXPECT_EQ(sent_fault(amplifying, request_frame(amplifying_message(100 * 1000, 15))), busy);
+        EXPECT_TRUE(ping_answered(amplifying));
 
-    release.set_value();
-    holder.join();
-    std::string held_reply;
-    ASSERT_TRUE(holding.read_frame(held_reply));
-    EXPECT_EQ(fault_string(held_reply), "");
-    // With the room back, a request as large as the refused one is served.
-    t_raw_client later(server->port());
-    EXPECT_EQ(sent_fault(later, login_frame(6 * megabyte)), "");
-    EXPECT_EQ(server->processor().request_budget().held_bytes(), 0u);
+        release.set_value();
+        holder.join();
+        std::string held_reply;
+        ASSERT_TRUE(holding.read_frame(held_reply));
+        EXPECT_EQ(fault_string(held_reply), "");
+        // With the room back, a request as large as the refused one is served.
+        t_raw_client later(server->port());
+        EXPECT_EQ(sent_fault(later, login_frame(6 * megabyte)), "");
+        EXPECT_EQ(server->processor().request_budget().held_bytes(), 0u);
+    };
+    check();
+    if (holder.joinable()) {
+        release.set_value();
+        server->stop();
+        holder.join();
+    }
+}
+
+TEST(StandinRequestBudget, RequestsThatStopComingAreDroppedAndTheirRoomGoesOn)
+{
+    // No request here ends at its time: each stops coming and must be dropped for that.
+    const auto server = started_with_request_times(600000, 300);
+    const t_byte_budget &budget = server->processor().request_budget();
+    const std::string stranger = t_request_hold::party_of("127.0.0.2");
+
+    // One address announces four requests, 12 bytes for the first three and 100 KB of an 8 MB
+    // body for the last, and sends nothing more: its first requests take their address's share
+    // of the room, the others wait for it.
+    const struct
+    {
+        std::int32_t length;
+        std::size_t body_sent;
+    } requests[] = {{32 * 1024 * 1024, 0}, {32 * 1024 * 1024, 0}, {16357785, 0}, {8 * 1024 * 1024, 100 * 1024}};
+    std::vector<std::unique_ptr<t_raw_client>> clients;
+    for (const auto &request : requests) {
+        std::string bytes;
+        append_int32(bytes, request.length);
+        bytes.append(request.body_sent, 'x');
+        clients.push_back(std::make_unique<t_raw_client>(server->port(), "127.0.0.2"));
+        ASSERT_TRUE(clients.back()->send(bytes));
+    }
+    // Each is dropped once it has had its room and sent nothing for the stall limit; the
+    // waiting ones then have theirs.
+    for (std::size_t i = 0; i < clients.size(); ++i)
+        EXPECT_TRUE(clients[i]->closed_by_server()) << "request " << i;
+    int stalled = 0;
+    for (const std::string &violation : server->processor().violations())
+        stalled += violation == "request stalled: no byte for 300 ms; closed";
+    EXPECT_EQ(stalled, 4);
+    EXPECT_EQ(budget.held_bytes(), 0u);
+    EXPECT_GE(budget.peak_bytes(), budget.share_bytes()) << "the requests held their room";
+    EXPECT_LE(budget.peak_bytes(), budget.share_bytes() + 2 * 32 * megabyte + 512 * 1024)
+        << "one address held at most its share and one request more";
+    EXPECT_EQ(budget.held_by(stranger), 0u);
+}
+
+TEST(StandinRequestBudget, ARequestWaitingForRoomIsGivenUpWhenItsClientGoes)
+{
+    const auto server = started_with_request_times(600000, 600000);
+    const t_byte_budget &budget = server->processor().request_budget();
+    const std::string stranger = t_request_hold::party_of("127.0.0.2");
+    const auto announce = [&] {
+        auto client = std::make_unique<t_raw_client>(server->port(), "127.0.0.2");
+        std::string length;
+        append_int32(length, 32 * 1024 * 1024);
+        EXPECT_TRUE(client->send(length));
+        return client;
+    };
+
+    // The first request holds its address's share; two more wait for it, then their client
+    // goes: they hold nothing and wait no more, while the first keeps its room.
+    const auto holding = announce();
+    ASSERT_TRUE(eventually([&] { return budget.held_by(stranger) >= budget.share_bytes(); }));
+    const std::size_t held = budget.held_by(stranger);
+    std::vector<std::unique_ptr<t_raw_client>> waiting;
+    waiting.push_back(announce());
+    waiting.push_back(announce());
+    ASSERT_TRUE(eventually([&] { return budget.waiting() == 2; })) << budget.waiting();
+    waiting.clear();
+    EXPECT_TRUE(eventually([&] { return budget.waiting() == 0; })) << budget.waiting();
+    EXPECT_EQ(budget.held_by(stranger), held);
+    EXPECT_TRUE(holding->unanswered());
 }
 
 TEST(StandinRequestBudget, AnHttpBodyWithoutRoomIsAnsweredWithItsReason)
@@ -340,7 +434,6 @@ TEST(StandinRequestBudget, AnHttpBodyWithoutRoomIsAnsweredWithItsReason)
     options.port = 0;
     options.http = true;
     options.limits.request_budget_bytes = 4 * megabyte;
-    options.limits.request_ms = 500; // how long the refused body is taken and dropped
     t_standin_server server(options);
     std::string error;
     ASSERT_TRUE(server.start(error)) << error;
@@ -354,5 +447,6 @@ TEST(StandinRequestBudget, AnHttpBodyWithoutRoomIsAnsweredWithItsReason)
     ASSERT_TRUE(client.read_http(status, reason));
     EXPECT_EQ(status, "HTTP/1.1 503 Service Unavailable");
     EXPECT_EQ(reason, "The server is busy: requests of 4 MB are being read. Try again in a moment.");
+    // The body is taken and dropped; once the last of it is in, the server closes.
     EXPECT_TRUE(client.closed_by_server());
 }

@@ -4,6 +4,7 @@
 // up after the reply time-out with the connection that held it, and clients of a few addresses
 // cannot keep every other address out.
 #include "client_request.h"
+#include "eventually.h"
 #include "raw_client.h"
 #include "service_fixture.h"
 
@@ -13,10 +14,7 @@
 #include <QDir>
 #include <QFile>
 
-#include <chrono>
-#include <functional>
 #include <memory>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -30,18 +28,6 @@ bool ping_answered(t_raw_client &client)
 {
     std::string reply;
     return client.send(standin::request_frame(request_message("exec_ping", ""))) && client.read_frame(reply);
-}
-
-// Waits for the condition, at most a minute.
-bool eventually(const std::function<bool()> &condition)
-{
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > limit)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
 }
 
 // The stand-in with one member, bob, who has a source of `source_bytes` in \big (reading it
