@@ -219,11 +219,12 @@ TEST_F(RunOutput, APasswordTheProgramPrintsOverItsLinesShowsMasked)
 
     const QStringList lines = window->output()->all_lines();
     const QString shown = lines.join('\n');
-    for (const QString &row : {"user ********", "******** logged in", "alice ********", "********", "cut ******** here",
-                               "inside ******** end", "Exit code: 0"})
-        EXPECT_TRUE(lines.contains(row)) << row.toStdString() << " in\n" << shown.toStdString();
-    for (const QString &part : {"Cr\u00E8", "Br\u00FB", "l\u00E9e9", "Open_ses", "ame_7", "the pipe cannot be watched", "no release pipe"})
-        EXPECT_FALSE(shown.contains(part, Qt::CaseInsensitive)) << part.toStdString() << " in\n" << shown.toStdString();
+    for (const char *row : {"user ********", "******** logged in", "alice ********", "********", "cut ******** here",
+                            "inside ******** end", "Exit code: 0"})
+        EXPECT_TRUE(lines.contains(QString::fromUtf8(row))) << row << " in\n" << shown.toStdString();
+    for (const char *part :
+         {"Cr\u00E8", "Br\u00FB", "l\u00E9e9", "Open_ses", "ame_7", "the pipe cannot be watched", "no release pipe"})
+        EXPECT_FALSE(shown.contains(QString::fromUtf8(part), Qt::CaseInsensitive)) << part << " in\n" << shown.toStdString();
     EXPECT_EQ(copied, first_line) << "half a password is no password";
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("user ********")) << "the copy is made again with its row";
 }
