@@ -5,8 +5,11 @@
 // letter case and steps over line ends as it goes, in one pass: a long output of short lines
 // (the output panel's records) costs what one text of its size does. Characters beyond ASCII
 // are read through ICU's case folding and decomposition (mask_mixed_text), and a password of
-// one letter asks the digest at every such letter of the text (mask_short_password).
+// one letter asks the digest at every such letter of the text (mask_short_password). The output
+// panel takes a run's lines one at a time, masked as one text (mask_run_lines).
+#include "model/masked_run_lines.h"
 #include "model/password_mask.h"
+#include "model/typed_password_masks.h"
 
 #include <benchmark/benchmark.h>
 
@@ -35,6 +38,23 @@ void mask_lines(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * state.range(0) * qint64(sizeof(QChar)));
 }
 BENCHMARK(mask_lines)->Arg(1 << 10)->Arg(1 << 20)->Arg(16 << 20)->Unit(benchmark::kMillisecond);
+
+// The same lines taken one at a time, as a run's output comes into the output panel.
+void mask_run_lines(benchmark::State &state)
+{
+    const t_typed_password_masks::t_entry entry = typed_password_masks().add(typed);
+    const QString line(80, QLatin1Char('x'));
+    const qint64 count = state.range(0) / 80;
+    for (auto _ : state) {
+        t_masked_run_lines lines;
+        for (qint64 i = 0; i < count; ++i)
+            benchmark::DoNotOptimize(lines.add(line));
+        lines.add(QStringLiteral("echo Open_ses"));
+        benchmark::DoNotOptimize(lines.add(QStringLiteral("ame_7")));
+    }
+    state.SetBytesProcessed(state.iterations() * state.range(0) * qint64(sizeof(QChar)));
+}
+BENCHMARK(mask_run_lines)->Arg(1 << 10)->Arg(1 << 20)->Arg(16 << 20)->Unit(benchmark::kMillisecond);
 
 // Text beyond ASCII: accents composed and decomposed, sharp s, Greek, Han, an invisible
 // character, the password among them spelled decomposed.

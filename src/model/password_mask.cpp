@@ -68,7 +68,7 @@ t_password_mask::t_password_mask(const QString &password)
     }
     // A password that is part of the mask would show through it: the other mask has none of
     // its characters.
-    m_mask = occurrences(password_mask).empty() ? password_mask : QStringLiteral("[hidden]");
+    m_mask = occurrences(QStringList{password_mask}).empty() ? password_mask : QStringLiteral("[hidden]");
 }
 
 QByteArray t_password_mask::digest(const std::vector<char32_t> &letters) const
@@ -80,81 +80,36 @@ QByteArray t_password_mask::digest(const std::vector<char32_t> &letters) const
     return hash.result();
 }
 
-std::vector<t_password_mask::t_span> t_password_mask::occurrences(QStringView text) const
+std::vector<t_line_span> t_password_mask::occurrences(const QStringList &lines) const
 {
-    std::vector<t_span> found;
-    if (m_length == 0)
+    std::vector<t_line_span> found;
+    if (m_length == 0 || lines.isEmpty())
         return found;
-    // The last m_length letters in a ring; `next` is the slot the next letter takes, which
-    // holds the oldest one once the ring is full.
-    const size_t length = size_t(m_length);
-    std::vector<t_seen_letter> letters(length);
-    std::vector<char32_t> in_order;
-    size_t held = 0;
-    size_t next = 0;
-    quint64 window = 0;
-    // The next occurrence begins after the one found.
-    const auto found_one = [&](const t_span &span) {
-        found.push_back(span);
-        held = 0;
-        next = 0;
-        window = 0;
-    };
-    // An occurrence of a short password counts once the letter after it shows that it ends
-    // where a word ends.
-    std::optional<t_span> ending;
-    t_seen_letters reader(text);
-    for (t_seen_letter letter; reader.next(letter);) {
-        if (ending) {
-            if (letter.first_of_character && (letter.after_line_break || !letter.word))
-                found_one(*ending);
-            ending.reset();
-        }
-        // The rest of a character an occurrence ended in belongs to that occurrence.
-        if (!found.empty() && letter.begin < found.back().end)
-            continue;
-        if (held == length)
-            window = minus(window, times(letters[next].key, m_leading_weight));
-        else
-            ++held;
-        letters[next] = letter;
-        next = next + 1 == length ? 0 : next + 1;
-        window = plus(times(window, m_base), letter.key);
-        if (held < length || window != m_rolling)
-            continue;
-        const t_seen_letter &first = letters[next];
-        if (m_whole_words_only && (!first.first_of_character || first.follows_word))
-            continue;
-        in_order.clear();
-        for (size_t i = 0; i < length; ++i)
-            in_order.push_back(letters[(next + i) % length].key);
-        if (digest(in_order) != m_digest)
-            continue;
-        // An occurrence covers the whole characters it touches.
-        const t_span span{first.begin, letter.end};
-        if (m_whole_words_only)
-            ending = span;
-        else
-            found_one(span);
+    t_search search(*this);
+    t_seen_letters reader(lines.front());
+    for (qsizetype line = 0; line < lines.size(); ++line) {
+        if (line > 0)
+            reader.begin_line(lines.at(line));
+        for (t_seen_letter letter; reader.next(letter);)
+            search.take(letter, found);
+        search.end_line(found);
     }
-    if (ending)
-        found.push_back(*ending);
     return found;
 }
 
 QString t_password_mask::masked(const QString &text) const
 {
-    const std::vector<t_span> found = occurrences(text);
+    const std::vector<t_line_span> found = occurrences(QStringList{text});
     if (found.empty())
         return text;
     const QStringView view(text);
     QString result;
     result.reserve(text.size());
     qsizetype copied = 0;
-    for (const t_span &span : found) {
-        result += view.mid(copied, span.begin - copied);
+    for (const t_line_span &span : found) {
+        result += view.mid(copied, span.begin.at - copied);
         result += m_mask;
-        copied = span.end;
+        copied = span.end.at;
     }
     result += view.mid(copied);
     return result;
@@ -162,42 +117,100 @@ QString t_password_mask::masked(const QString &text) const
 
 QStringList t_password_mask::masked(const QStringList &lines) const
 {
-    if (m_length == 0 || lines.isEmpty())
-        return lines;
-    const QString joined = lines.join(QLatin1Char('\n'));
-    const std::vector<t_span> found = occurrences(joined);
+    const std::vector<t_line_span> found = occurrences(lines);
     if (found.empty())
         return lines;
-    // The line ends that joined the lines, where the lines part again unless an occurrence
-    // spans them.
-    std::vector<qsizetype> breaks;
-    qsizetype at = 0;
-    for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
-        at += lines.at(i).size();
-        breaks.push_back(at++);
-    }
-    const QStringView view(joined);
     QStringList result;
     QString line;
-    qsizetype copied = 0;
-    auto next_break = breaks.cbegin();
-    const auto copy_to = [&](qsizetype to) {
-        for (; next_break != breaks.cend() && *next_break < to; ++next_break) {
-            line += view.mid(copied, *next_break - copied);
+    t_line_place copied;
+    // The rest of the lines up to the one of the place, each ending a line of the result.
+    const auto copy_lines_to = [&](qsizetype to) {
+        for (; copied.line < to; ++copied.line, copied.at = 0) {
+            line += QStringView(lines.at(copied.line)).mid(copied.at);
             result.append(std::exchange(line, QString()));
-            copied = *next_break + 1;
         }
-        line += view.mid(copied, to - copied);
-        copied = to;
     };
-    for (const t_span &span : found) {
-        copy_to(span.begin);
+    for (const t_line_span &span : found) {
+        copy_lines_to(span.begin.line);
+        line += QStringView(lines.at(copied.line)).mid(copied.at, span.begin.at - copied.at);
         line += m_mask;
         copied = span.end;
-        while (next_break != breaks.cend() && *next_break < copied)
-            ++next_break;
     }
-    copy_to(joined.size());
-    result.append(line);
+    copy_lines_to(lines.size());
     return result;
+}
+
+t_password_mask::t_search::t_search(const t_password_mask &mask, qsizetype first_line)
+    : m_mask(mask)
+    , m_line(first_line)
+    , m_letters(size_t(mask.m_length))
+{}
+
+void t_password_mask::t_search::found_one(const t_line_span &span, std::vector<t_line_span> &found)
+{
+    found.push_back(span);
+    // The next occurrence begins after the one found.
+    m_held = 0;
+    m_next = 0;
+    m_window = 0;
+    if (span.end.line == m_line)
+        m_passed_to = span.end.at;
+}
+
+void t_password_mask::t_search::take(const t_seen_letter &letter, std::vector<t_line_span> &found)
+{
+    const t_password_mask &mask = m_mask;
+    if (mask.m_length == 0)
+        return;
+    if (m_ending) {
+        if (letter.first_of_character && (letter.after_line_break || !letter.word))
+            found_one(*m_ending, found);
+        m_ending.reset();
+    }
+    if (letter.begin < m_passed_to)
+        return;
+    const size_t length = m_letters.size();
+    if (m_held == length)
+        m_window = minus(m_window, times(m_letters[m_next].key, mask.m_leading_weight));
+    else
+        ++m_held;
+    m_letters[m_next] = {letter.key, {m_line, letter.begin}, letter.first_of_character, letter.follows_word};
+    m_next = m_next + 1 == length ? 0 : m_next + 1;
+    m_window = plus(times(m_window, mask.m_base), letter.key);
+    if (m_held < length || m_window != mask.m_rolling)
+        return;
+    const t_held_letter &first = m_letters[m_next];
+    if (mask.m_whole_words_only && (!first.first_of_character || first.follows_word))
+        return;
+    m_in_order.clear();
+    for (size_t i = 0; i < length; ++i)
+        m_in_order.push_back(m_letters[(m_next + i) % length].key);
+    if (mask.digest(m_in_order) != mask.m_digest)
+        return;
+    // An occurrence covers the whole characters it touches.
+    const t_line_span span{first.begin, {m_line, letter.end}};
+    if (mask.m_whole_words_only)
+        m_ending = span;
+    else
+        found_one(span, found);
+}
+
+void t_password_mask::t_search::end_line(std::vector<t_line_span> &found)
+{
+    // A line break, or the end of the text, follows the line: a short password that ended it
+    // stands as a word.
+    if (m_ending) {
+        found_one(*m_ending, found);
+        m_ending.reset();
+    }
+    ++m_line;
+    m_passed_to = 0;
+}
+
+qsizetype t_password_mask::t_search::earliest_line() const
+{
+    if (m_held == 0)
+        return m_line;
+    // The oldest letter held: the ring fills from its first slot.
+    return m_letters[m_held < m_letters.size() ? 0 : m_next].begin.line;
 }

@@ -5,10 +5,28 @@
 #include <QStringView>
 #include <QtGlobal>
 
+#include <optional>
 #include <vector>
 
 // What stands in a shown text where a password the user typed was.
 inline const QString password_mask = QStringLiteral("********");
+
+// A place in a text that comes a line at a time (the output lines of a tool run): the line, and
+// the place in it.
+struct t_line_place
+{
+    qsizetype line = 0;
+    qsizetype at = 0;
+};
+
+// Where an occurrence of a password lies in such a text: [begin, end).
+struct t_line_span
+{
+    t_line_place begin;
+    t_line_place end;
+};
+
+struct t_seen_letter;
 
 // A password the user typed, kept as its length and a salted digest only: enough to find it in
 // a text a server sent and mask it where that text is shown, never enough to show or send it.
@@ -22,12 +40,16 @@ inline const QString password_mask = QStringLiteral("********");
 class t_password_mask
 {
 public:
+    class t_search;
+
     t_password_mask() = default;
     explicit t_password_mask(const QString &password);
 
     bool is_empty() const { return m_length == 0; }
     // The password's length in letters as read (t_seen_letter).
     qsizetype length() const { return m_length; }
+    // What stands in a shown text where the password was.
+    const QString &mask_text() const { return m_mask; }
 
     // The text with every occurrence of the password, whatever lies inside it included,
     // replaced by the mask; occurrences are taken left to right and do not overlap.
@@ -37,14 +59,7 @@ public:
     QStringList masked(const QStringList &lines) const;
 
 private:
-    // Where an occurrence lies in the text: [begin, end).
-    struct t_span
-    {
-        qsizetype begin;
-        qsizetype end;
-    };
-
-    std::vector<t_span> occurrences(QStringView text) const;
+    std::vector<t_line_span> occurrences(const QStringList &lines) const;
     QByteArray digest(const std::vector<char32_t> &letters) const;
 
     QByteArray m_salt;
@@ -57,4 +72,53 @@ private:
     quint64 m_base = 0;
     quint64 m_rolling = 0;
     quint64 m_leading_weight = 0; // m_base to the power m_length - 1
+};
+
+// The search for one password in a text that comes a line at a time, in one pass over the
+// letters t_seen_letters reads from each line: an occurrence may begin in one line and end in a
+// later one, a line break standing between the lines. Occurrences are found left to right and
+// do not overlap; each is reported once the letter that completes it has been read (for a short
+// password, once the letter after it or the line's end shows that it stands as a word).
+class t_password_mask::t_search
+{
+public:
+    // The search begins at the line of that number.
+    explicit t_search(const t_password_mask &mask, qsizetype first_line = 0);
+
+    // The current line's next letter; an occurrence it completes is appended to `found`.
+    void take(const t_seen_letter &letter, std::vector<t_line_span> &found);
+    // The current line has been read; the next letters are the next line's.
+    void end_line(std::vector<t_line_span> &found);
+    // The first line an occurrence not yet reported may begin in: no occurrence still to come
+    // reaches back before it.
+    qsizetype earliest_line() const;
+    const t_password_mask &mask() const { return m_mask; }
+
+private:
+    // What the search keeps of a letter it holds.
+    struct t_held_letter
+    {
+        char32_t key = 0;
+        t_line_place begin;
+        bool first_of_character = false;
+        bool follows_word = false;
+    };
+
+    void found_one(const t_line_span &span, std::vector<t_line_span> &found);
+
+    t_password_mask m_mask;
+    qsizetype m_line;
+    // The last m_length letters in a ring; m_next is the slot the next letter takes, which holds
+    // the oldest one once the ring is full.
+    std::vector<t_held_letter> m_letters;
+    size_t m_held = 0;
+    size_t m_next = 0;
+    quint64 m_window = 0;
+    // An occurrence of a short password that counts once the letter after it shows that it
+    // ends where a word ends.
+    std::optional<t_line_span> m_ending;
+    // The rest of a character an occurrence ended in, in the current line, belongs to that
+    // occurrence: letters that begin before this place are passed over.
+    qsizetype m_passed_to = 0;
+    std::vector<char32_t> m_in_order;
 };

@@ -41,6 +41,15 @@ public:
     explicit t_seen_letters(QStringView text);
     ~t_seen_letters();
 
+    // Goes on with the next line of a text that comes a line at a time, read as if a line break
+    // had joined it to the text read so far (which must have been read to its end).
+    void begin_line(QStringView line)
+    {
+        m_text = line;
+        m_at = 0;
+        m_line_break = true;
+    }
+
     // The next letter; false at the end of the text.
     bool next(t_seen_letter &letter)
     {

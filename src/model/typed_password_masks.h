@@ -42,14 +42,18 @@ public:
     // How many masks are held.
     int count() const { return int(m_masks.size()); }
 
-private:
-    void remove(quint64 id);
-
+    // A mask held, with a number that names it while its entry lives.
     struct t_held
     {
         quint64 id;
         t_password_mask mask;
     };
+    // The masks held, the longest first.
+    const std::vector<t_held> &held() const { return m_masks; }
+
+private:
+    void remove(quint64 id);
+
     std::vector<t_held> m_masks;
     quint64 m_last_id = 0;
 };

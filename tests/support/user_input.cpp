@@ -188,6 +188,24 @@ void right_click_item(QTreeWidget &view, QTreeWidgetItem *item)
     right_click(*view.viewport(), centre_of(view, view.indexFromItem(item)));
 }
 
+bool choose_from_item_menu(QTreeWidget &view, QTreeWidgetItem *item, const QString &caption)
+{
+    auto clicked = std::make_shared<bool>(false);
+    QTimer::singleShot(0, &view, [clicked, caption] {
+        QMenu *menu = nullptr;
+        const auto opened = [&menu] {
+            menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+            return menu != nullptr;
+        };
+        if (QTest::qWaitFor(opened, 5000))
+            *clicked = click_menu_entry(*menu, caption);
+        else
+            ADD_FAILURE() << "no menu opened";
+    });
+    right_click_item(view, item);
+    return *clicked;
+}
+
 bool click_menu_entry(QMenu &menu, const QString &caption)
 {
     if (!QTest::qWaitFor([&menu] { return menu.isVisible(); }, 5000)) {

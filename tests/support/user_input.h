@@ -64,6 +64,10 @@ void right_click(QWidget &surface, const QPoint &place);
 // context-menu request the window system sends with it.
 void right_click_item(QTreeWidget &view, QTreeWidgetItem *item);
 
+// A right click on the item whose view runs its menu in a loop of its own (QMenu::exec()): the
+// entry with the caption is clicked from inside that loop; false when no enabled entry has it.
+bool choose_from_item_menu(QTreeWidget &view, QTreeWidgetItem *item, const QString &caption);
+
 // Clicks the entry of a popup menu that is showing (an entry inside a submenu is reached by
 // clicking down through the submenus); false when no enabled entry has the caption.
 bool click_menu_entry(QMenu &menu, const QString &caption);

@@ -5,6 +5,7 @@
 #include "ui/common/named_child.h"
 #include "ui/common/server_text.h"
 
+#include "model/masked_run_lines.h"
 #include "model/typed_password_masks.h"
 #include "protocol/soap_records.h"
 #include "tables/display_text.h"
@@ -15,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QMimeData>
 #include <QPainter>
 #include <QProgressBar>
 #include <QRegularExpression>
@@ -184,8 +186,9 @@ void Tfr_output::process_events()
 
 QTreeWidgetItem *Tfr_output::append_top(const QString &text)
 {
-    auto *node = new QTreeWidgetItem(tv_output, QStringList{text});
-    return node;
+    // The lines that come outside any section after it are another text.
+    m_loose_lines.reset();
+    return new QTreeWidgetItem(tv_output, QStringList{text});
 }
 
 QTreeWidgetItem *Tfr_output::add_row(QTreeWidgetItem *parent, const QString &text)
@@ -288,6 +291,7 @@ void Tfr_output::begin_section(const QString &text)
 {
     // An upload's tool runs inside the upload's item.
     m_current_section = add_row(m_current_item, shown_server_text(text));
+    m_section_lines.reset();
     if (m_current_item) {
         m_current_item->setExpanded(true);
         m_current_section->setExpanded(true);
@@ -296,22 +300,54 @@ void Tfr_output::begin_section(const QString &text)
 
 void Tfr_output::add_text(const QString &text)
 {
-    const QStringList lines =
-        typed_password_masks().masked(text).split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+    const QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
     for (const QString &line : lines) {
-        const QString shown = display_safe_line(line);
+        // Taken again for each line: the events processed after one may have begun another run.
+        std::unique_ptr<t_masked_run_lines> &run = m_current_section ? m_section_lines : m_loose_lines;
+        if (!run)
+            run = std::make_unique<t_masked_run_lines>();
+        const t_masked_run_lines::t_shown shown = run->add(line);
+        // The rows a password that this line completes began in read differently now.
+        const qsizetype last = run->count() - 1;
+        bool redrawn = false;
+        for (qsizetype row = shown.first; row < last; ++row) {
+            if (QTreeWidgetItem *node = run_row(last - row))
+                redrawn |= redraw_row(node, display_safe_line(shown.rows.at(row - shown.first)));
+        }
+        const QString shown_line = display_safe_line(shown.rows.last());
         QTreeWidgetItem *node = nullptr;
         if (m_current_section) {
-            node = new QTreeWidgetItem(m_current_section, QStringList{shown});
+            node = new QTreeWidgetItem(m_current_section, QStringList{shown_line});
             trim(m_current_section);
         } else {
-            node = append_top(shown);
+            node = new QTreeWidgetItem(tv_output, QStringList{shown_line});
             node->setData(0, loose_line_role, true);
             trim_loose_lines();
         }
+        run->forget_before(run->count() - max_section_lines);
+        if (redrawn && m_copied_all && copy_on_clipboard())
+            copy_all_lines();
         tv_output->scrollToItem(node);
         process_events();
     }
+}
+
+QTreeWidgetItem *Tfr_output::run_row(qsizetype back) const
+{
+    if (m_current_section)
+        return m_current_section->child(m_current_section->childCount() - int(back));
+    return tv_output->topLevelItem(tv_output->topLevelItemCount() - int(back));
+}
+
+bool Tfr_output::redraw_row(QTreeWidgetItem *node, const QString &shown)
+{
+    const QString before = node->text(0);
+    if (before == shown)
+        return false;
+    node->setText(0, shown);
+    if (!m_copied_all && m_copied == before && copy_on_clipboard())
+        copy(shown, false);
+    return true;
 }
 
 void Tfr_output::trim(QTreeWidgetItem *section)
@@ -336,6 +372,8 @@ void Tfr_output::clear()
 {
     m_current_item = nullptr;
     m_current_section = nullptr;
+    m_section_lines.reset();
+    m_loose_lines.reset();
     tv_output->clear();
 }
 
@@ -350,7 +388,7 @@ QStringList Tfr_output::all_lines() const
 void Tfr_output::copy_selected_line()
 {
     if (const QTreeWidgetItem *node = tv_output->currentItem())
-        QApplication::clipboard()->setText(node->text(0));
+        copy(node->text(0), false);
 }
 
 void Tfr_output::copy_all_lines()
@@ -358,5 +396,21 @@ void Tfr_output::copy_all_lines()
     QString text;
     for (const QString &line : all_lines())
         text += line + QLatin1Char('\n');
-    QApplication::clipboard()->setText(text);
+    copy(text, true);
+}
+
+void Tfr_output::copy(const QString &text, bool all_lines)
+{
+    QClipboard *clipboard = QApplication::clipboard();
+    clipboard->setText(text);
+    m_copied = text;
+    m_copied_all = all_lines;
+    m_copied_data = clipboard->mimeData();
+}
+
+bool Tfr_output::copy_on_clipboard() const
+{
+    // The clipboard drops the panel's data once anything else is put on it, here or in another
+    // program; asking for the data does not wait for another program.
+    return m_copied_data && QApplication::clipboard()->mimeData() == m_copied_data;
 }

@@ -1,12 +1,17 @@
 #pragma once
 
 #include <QPixmap>
+#include <QPointer>
 #include <QWidget>
 
+#include <memory>
+
 class QLabel;
+class QMimeData;
 class QProgressBar;
 class QTreeWidget;
 class QTreeWidgetItem;
+class t_masked_run_lines;
 class t_soap_target;
 
 // The output panel of a project window: the tasks the project runs (one top-level node per
@@ -14,7 +19,10 @@ class t_soap_target;
 // lines, warnings and errors marked) and the live output of tools in sections (under the
 // step's node while one is open, as an upload's is). Captions, steps, records, commands and
 // sections show their control and direction characters as replacement marks; output lines show
-// only their control characters but the tab so.
+// only their control characters but the tab so. The lines of a section (one run's output), and
+// the lines that come outside any section one after another, are masked as one text
+// (t_masked_run_lines): a row already shown is made again when a later line completes a
+// password that began in it, and a copy of it still on the clipboard is made again with it.
 class Tfr_output : public QWidget
 {
     Q_OBJECT
@@ -63,8 +71,17 @@ private:
     void set_mark(QTreeWidgetItem *node, t_mark mark);
     void set_state_mark(QTreeWidgetItem *node, t_mark mark);
     void process_events();
+    // The row of the current run's lines that came that many lines before the one being added;
+    // none when it is no longer shown.
+    QTreeWidgetItem *run_row(qsizetype back) const;
+    // Makes the row read as shown; whether it changed. A copy of that row alone that the
+    // clipboard still holds is made again.
+    bool redraw_row(QTreeWidgetItem *node, const QString &shown);
     void copy_selected_line();
     void copy_all_lines();
+    void copy(const QString &text, bool all_lines);
+    // Whether the clipboard still holds what the panel last put there.
+    bool copy_on_clipboard() const;
 
     QTreeWidget *tv_output = nullptr;
     QLabel *img_busy = nullptr;
@@ -76,4 +93,13 @@ private:
     QProgressBar *progress = nullptr;
     QTreeWidgetItem *m_current_item = nullptr;
     QTreeWidgetItem *m_current_section = nullptr;
+    // The lines of the current section, and the lines outside any section since the last other
+    // top-level node.
+    std::unique_ptr<t_masked_run_lines> m_section_lines;
+    std::unique_ptr<t_masked_run_lines> m_loose_lines;
+    // What the panel last put on the clipboard, whether it was every line, and the clipboard's
+    // data that holds it (gone once anything else is put there).
+    QString m_copied;
+    bool m_copied_all = false;
+    QPointer<const QMimeData> m_copied_data;
 };

@@ -5,6 +5,8 @@
 #include "find_child.h"
 #include "hostile_names.h"
 #include "port_cases.h"
+#include "qt_printers.h"
+#include "string_list_printer.h"
 #include "user_input.h"
 #include "window_png.h"
 #include "window_script.h"
@@ -21,6 +23,8 @@
 #include "ui/project/frame_output.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -200,10 +204,76 @@ TEST(OutputPanel, EveryTextShowsThePasswordsOfTheLoggedInAccountsMasked)
     target->array_execution->get_item(0).execute = QStringLiteral("gcc -DPW=Open_sesame_7");
     output.add_results(*target);
     output.begin_section(QStringLiteral("tool open_\r\nsesame_7"));
+    // A tool's lines keep their rows, the part of the password in each masked.
     output.add_text(QStringLiteral("said Open_ses\r\name_7\r\nbye"));
     EXPECT_EQ(output.all_lines(),
               (QStringList{"item ********", "compile ********", "gcc -DPW=********", "echo ******** done", "next",
-                           "main.c:1:2: error: #error ********", "tool ********", "said ********", "bye"}));
+                           "main.c:1:2: error: #error ********", "tool ********", "said ********", "********", "bye"}));
+}
+
+// A run's lines come one at a time and are masked as one text: a row shown before the line that
+// completes a password begun in it is made again, and so is a copy of it that the clipboard
+// still holds.
+TEST(OutputPanel, APasswordARunPrintsOverSeveralLinesIsMaskedInTheRowsShownBefore)
+{
+    const QString half = QStringLiteral("Cr\u00E8me_");
+    const QString rest = QStringLiteral("Br\u00FBl\u00E9e9");
+    const t_typed_password_masks::t_entry typed = typed_password_masks().add(half + rest);
+    QWidget host;
+    host.resize(640, 480);
+    Tfr_output output(&host);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+    QTreeWidget &tree = *output.tree();
+    QClipboard &clipboard = *QApplication::clipboard();
+    output.begin_run(QStringLiteral("Uploading Target : This PC"), 1);
+    output.begin_item(QStringLiteral("This PC"));
+    output.begin_section(QStringLiteral("./hello"));
+    QTreeWidgetItem *section = tree.topLevelItem(0)->child(0);
+    const auto rows = [section] {
+        QStringList texts;
+        for (int i = 0; i < section->childCount(); ++i)
+            texts << section->child(i)->text(0);
+        return texts;
+    };
+
+    output.add_text(QStringLiteral("user ") + half);
+    ASSERT_EQ(section->childCount(), 1);
+    ASSERT_TRUE(choose_from_item_menu(tree, section->child(0), QStringLiteral("Copy Selected Line")));
+    EXPECT_EQ(clipboard.text(), QStringLiteral("user ") + half) << "half a password is no password";
+    output.add_text(rest + QStringLiteral(" ok"));
+    EXPECT_EQ(rows(), (QStringList{"user ********", "******** ok"}));
+    EXPECT_EQ(clipboard.text(), QStringLiteral("user ********")) << "the copy is made again with its row";
+
+    // A copy of every line is made again whole; one the user replaced stays theirs.
+    ASSERT_TRUE(choose_from_item_menu(tree, section->child(1), QStringLiteral("Copy All Lines")));
+    output.add_text(QStringLiteral("Cr\u00E8"));
+    output.add_text(QString());
+    output.add_text(QStringLiteral("me_") + rest);
+    EXPECT_EQ(rows().mid(2), (QStringList{"********", "", "********"}));
+    EXPECT_EQ(clipboard.text(), output.all_lines().join('\n') + '\n');
+    clipboard.setText(QStringLiteral("the user's own"));
+    output.add_text(half);
+    output.add_text(rest);
+    EXPECT_EQ(clipboard.text(), QStringLiteral("the user's own"));
+
+    // A text of several lines, the way the bootloader library tells its output.
+    output.add_text(QStringLiteral("said Cr\u00E8\r\nme_Br\u00FB\rl\u00E9e9 bye"));
+    EXPECT_EQ(rows().mid(7), (QStringList{"said ********", "********", "******** bye"}));
+
+    // A password begun in a row the section no longer keeps.
+    output.add_text(half);
+    for (int i = 0; i < Tfr_output::max_section_lines; ++i)
+        output.add_text(QString());
+    output.add_text(rest + QStringLiteral("!"));
+    EXPECT_EQ(section->childCount(), Tfr_output::max_section_lines);
+    EXPECT_EQ(rows().last(), QStringLiteral("********!"));
+
+    // Lines outside any section, one after another, are one text too.
+    output.clear();
+    output.add_text(QStringLiteral("a ") + half);
+    output.add_text(rest + QStringLiteral(" b"));
+    EXPECT_EQ(output.all_lines(), (QStringList{"a ********", "******** b"}));
 }
 
 TEST(OutputPanel, ATaskWithoutAStepShowsOnlyTheFailurePicture)
