@@ -288,8 +288,9 @@ TEST(reply_reading, lists_whose_items_would_become_far_more_records_than_their_b
         t_soap_project_base received;
         EXPECT_EQ(failure_text([&] { reading(reply).get("a_project_base", received); }),
                   QStringLiteral("Malformed reply: decoding needs more memory than the reply may take."));
-        if (HeapWatch::counting())
+        if (HeapWatch::counting()) {
             EXPECT_LT(heap.peak_growth(), 2 * t_decode_budget(reply.size()).limit()) << heap.peak_growth();
+        }
     }
 }
 

@@ -253,8 +253,9 @@ TEST(DatapacketBudget, TablesWhoseRowsWouldFarOutgrowTheirFileAreRefused)
             EXPECT_TRUE(e.text().startsWith(over_budget)) << e.text().toStdString();
         }
         EXPECT_EQ(column_values(table, "KEEP"), QStringList{"mine"});
-        if (HeapWatch::counting())
+        if (HeapWatch::counting()) {
             EXPECT_LT(heap.peak_growth(), 2 * table_memory_budget(c.document.size())) << heap.peak_growth();
+        }
     }
 }
 

@@ -166,8 +166,9 @@ TEST_F(CatalogueUpgrade, AnUneditedTableFollowsTheFixtureAndAnEditedOneIsKept)
         counter = version;
         const auto [hash, edited] = boards_origin();
         EXPECT_EQ(edited, c.edited_afterwards);
-        if (!edited)
+        if (!edited) {
             EXPECT_EQ(hash, fixture_hash);
+        }
     }
 }
 

@@ -601,8 +601,9 @@ TEST_P(StandinWriteBackBlocked, TheLogIsWrittenBackWithoutRoomForANewFile)
     EXPECT_NE(program.register_member(QStringLiteral("carol")), QString()) << "no change is taken";
     EXPECT_EQ(program.libraries(alice), QStringList({"first", "second"}) + grown) << "reading goes on";
     const bool ended = program.end(blocked.end_signal);
-    if (blocked.end_signal == SIGTERM)
+    if (blocked.end_signal == SIGTERM) {
         EXPECT_TRUE(ended) << "exit code " << program.exit_code() << ": " << program.output().toStdString();
+    }
 
     // With room again.
     ASSERT_EQ(::chmod(QFile::encodeName(data).constData(), 0700), 0);
@@ -925,8 +926,9 @@ TEST_P(StandinLossInCommit, IsNoticedBeforeTheChangeIsAcknowledged)
     EXPECT_EQ(in_commit, QString()) << "what was written back holds it";
     EXPECT_NE(program.register_library(m_alice, QStringLiteral("refused")), QString()) << "no change is taken";
     const bool ended = program.end(loss.end_signal);
-    if (loss.end_signal == SIGTERM)
+    if (loss.end_signal == SIGTERM) {
         EXPECT_TRUE(ended) << "exit code " << program.exit_code() << ": " << program.output().toStdString();
+    }
 
     t_program restarted(m_data);
     expect_every_acknowledged_change_served(restarted, in_commit.isEmpty() ? QStringList({"in commit"}) : QStringList());

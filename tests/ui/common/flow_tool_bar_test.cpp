@@ -41,8 +41,9 @@ TEST(FlowToolBar, EveryButtonShowsInsideTheBarAndSeparatorsOnlyBetweenButtonsOfA
 
         for (QToolButton *button : buttons) {
             EXPECT_TRUE(button->isVisible()) << button->text().toStdString();
-            if (width >= button->sizeHint().width() + 4)
+            if (width >= button->sizeHint().width() + 4) {
                 EXPECT_TRUE(bar->rect().contains(button->geometry())) << button->text().toStdString();
+            }
         }
         const QRect separator = bar->findChild<QFrame *>()->geometry();
         const QRect before = shown_geometry(*buttons[1]);

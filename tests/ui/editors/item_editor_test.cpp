@@ -191,8 +191,9 @@ TEST_F(ItemEditor, EveryExitFromTheEditorEndsItsModalRunAndFreesIt)
             EXPECT_EQ(after[0]->windowTitle(), "Displaying : " + c.name_after);
             EXPECT_FALSE(after[0]->editing());
         }
-        if (list.contains(items[0]))
+        if (list.contains(items[0])) {
             EXPECT_EQ(items[0]->name(), c.name_after);
+        }
         close_item_editor_windows();
     }
 }

@@ -150,8 +150,9 @@ TEST_F(ProjectWindowPages, TheEditorsMenuChecksTheSyntaxLocallyAndStartsADebugRu
     };
     for (const Check &check : checks) {
         SCOPED_TRACE(check.what);
-        if (check.grammar)
+        if (check.grammar) {
             ASSERT_TRUE(toy::write_table_file(grammar_tables_folder() + QStringLiteral("b++.cgt")));
+        }
         type_into_page(*window, QString::fromLatin1(check.text));
         window->output()->begin_run(QStringLiteral("earlier task"), 1);
         window->output()->add_text(QStringLiteral("an earlier line"));
