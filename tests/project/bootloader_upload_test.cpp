@@ -400,9 +400,10 @@ TEST_F(BootloaderUpload, APortOfTheSystemsOwnTerminalsNeverReachesTheLibrarysToo
         } else {
             EXPECT_EQ(result, 0);
             EXPECT_TRUE(QFile::exists(m_log)) << "the tool ran";
-            if (port.state == t_port_state::serial_port)
+            if (port.state == t_port_state::serial_port) {
                 EXPECT_TRUE(logged_arguments(m_log).contains("-P" + QFileInfo(port.name).canonicalFilePath()))
                     << "the tool is given the device that was checked, its links followed";
+            }
         }
     }
 }

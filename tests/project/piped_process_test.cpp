@@ -58,8 +58,9 @@ void wait_for_own_children_to_end()
     QFile children(QStringLiteral("/proc/thread-self/children"));
     ASSERT_TRUE(children.open(QIODevice::ReadOnly));
     for (const QByteArray &child : children.readAll().split(' ')) {
-        if (!child.trimmed().isEmpty())
+        if (!child.trimmed().isEmpty()) {
             EXPECT_FALSE(still_alive(seen_process(child.toInt()), 60000)) << "child " << child.toInt();
+        }
     }
 }
 
@@ -558,8 +559,9 @@ TEST_F(PipedProcess, TheOutputOfARunIsBoundedAndTheChildRunsOn)
         EXPECT_EQ(notices, (QStringList{cut, exit_zero}));
         EXPECT_LE(bytes, TPipedProcess::max_run_output_bytes + 2 * 128);
         EXPECT_EQ(m_process.exit_code(), 0);
-        if (HeapWatch::counting())
+        if (HeapWatch::counting()) {
             EXPECT_LT(growth, 4 * 1024 * 1024) << growth;
+        }
 
         // Without a line callback the lists keep as much, and say where they were cut.
         m_process.set_on_line(nullptr);

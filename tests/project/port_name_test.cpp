@@ -80,8 +80,9 @@ TEST(PortName, OnlyATerminalThatIsNoneOfTheSystemsOwnIsASerialPort)
                                                                               : QString();
         EXPECT_EQ(port_refusal(port.name), refusal);
         EXPECT_EQ(port_choice_refusal(port.name), refusal) << "the COM port window refuses the same";
-        if (port.state == t_port_state::serial_port)
+        if (port.state == t_port_state::serial_port) {
             EXPECT_EQ(command_port(port.name), QFileInfo(port.name).canonicalFilePath()) << "the device that was checked";
+        }
     }
     EXPECT_EQ(command_port(QStringLiteral("ttyQBXABSENT7")), QStringLiteral("/dev/ttyQBXABSENT7"));
     EXPECT_EQ(port_choice_refusal(QStringLiteral("-x")), not_a_serial_port_text(QStringLiteral("-x")));

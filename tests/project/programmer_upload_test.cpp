@@ -636,9 +636,10 @@ TEST_F(ProgrammerUpload, APortOfTheSystemsOwnTerminalsRunsNoTool)
         } else {
             EXPECT_TRUE(m_ui.texts(QStringLiteral("information")).isEmpty());
             EXPECT_TRUE(QFile::exists(m_log)) << "the tool ran";
-            if (port.state == t_port_state::serial_port)
+            if (port.state == t_port_state::serial_port) {
                 EXPECT_TRUE(logged_arguments(m_log).contains("-P" + QFileInfo(port.name).canonicalFilePath()))
                     << "the tool is given the device that was checked, its links followed";
+            }
         }
     }
 }

@@ -341,8 +341,9 @@ TEST_F(UploadRoad, AProgramForThisPcThatFloodsItsOutputStaysBoundedAndStops)
     EXPECT_LE(shown, TPipedProcess::max_run_output_bytes);
     EXPECT_FALSE(project->is_executing());
     EXPECT_EQ(project->running_programmer(), nullptr);
-    if (HeapWatch::counting())
+    if (HeapWatch::counting()) {
         EXPECT_LT(growth, 96 * 1024 * 1024) << growth;
+    }
 }
 
 namespace {

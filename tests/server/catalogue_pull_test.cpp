@@ -157,8 +157,9 @@ TEST_F(CataloguePull, ATableThatWouldFarOutgrowItsBytesIsRefusedAndTheCacheStays
     EXPECT_EQ(tables_of(files_below(cache)), tables_of(before)) << "the old cache stays";
     ASSERT_NE(server->catalogue(), nullptr) << "rebuilt from the old cache";
     EXPECT_NE(server->catalogue()->boards()->find_key("UNO_LIKE"), nullptr);
-    if (HeapWatch::counting())
+    if (HeapWatch::counting()) {
         EXPECT_LT(growth, 64 * 1024 * 1024) << growth;
+    }
 
     // What a pull stores is the table as the server sent it, never more.
     dispatcher().set_handler("exec_pull_system_data", scripted_contents("a_array_db_table_content", tables_after({})));
