@@ -35,6 +35,28 @@ protected:
         return qobject_cast<t_document *>(account.my_folders()->list()->find_by_name(name));
     }
 
+    // Opens the document through the entry; while that open is under way (events processed),
+    // the user opens `meanwhile` through `meanwhile_entry`, whose answer is `opened_meanwhile`.
+    // The project the first open made; none.
+    t_project_client *open_twice_at_once(t_server &entry, t_document *document, t_server &meanwhile_entry,
+                                         t_document *meanwhile, t_soap_project_base *&opened_meanwhile)
+    {
+        bool opened_again = false;
+        ui.while_busy = [&] {
+            if (opened_again)
+                return;
+            opened_again = true;
+            QString error;
+            opened_meanwhile = meanwhile_entry.open_project(error, meanwhile);
+        };
+        QString error;
+        auto *project = dynamic_cast<t_project_client *>(entry.open_project(error, document));
+        ui.while_busy = nullptr;
+        EXPECT_NE(project, nullptr) << error.toStdString();
+        EXPECT_TRUE(opened_again) << "no events were processed while the project opened";
+        return project;
+    }
+
     // Counts the opens the stand-in serves (on its own thread).
     void count_opens(std::atomic<int> &opens)
     {
@@ -86,29 +108,19 @@ TEST_F(OpenRoad, AProjectOpenAlreadyComesToTheFrontAndOpensInOneWindowOnly)
     ASSERT_NE(document, nullptr);
     std::atomic<int> opens{0};
     count_opens(opens);
-    QString error;
     // The user opens it again while the first open is under way.
-    bool opened_again = false;
     t_soap_project_base *opened_meanwhile = nullptr;
-    ui.while_busy = [&] {
-        if (opened_again)
-            return;
-        opened_again = true;
-        opened_meanwhile = server->open_project(error, document);
-    };
-    auto *project = dynamic_cast<t_project_client *>(server->open_project(error, document));
-    ui.while_busy = nullptr;
-    ASSERT_NE(project, nullptr) << error.toStdString();
-    ASSERT_TRUE(opened_again);
+    t_project_client *project = open_twice_at_once(*server, document, *server, document, opened_meanwhile);
+    ASSERT_NE(project, nullptr);
     EXPECT_EQ(opened_meanwhile, nullptr) << "the open under way shows the window";
     ASSERT_EQ(windows.size(), 1u);
     EXPECT_EQ(windows[0]->count("bring_to_front"), 0);
 
+    QString error;
     EXPECT_EQ(server->open_project(error, document), project);
     t_root_account *again = log_in("alice");
     ASSERT_NE(again, nullptr);
-    again->my_folders()->reset_and_refresh();
-    auto *same = qobject_cast<t_document *>(again->my_folders()->list()->find_by_name("blink.project"));
+    t_document *same = top_document(*again, QStringLiteral("blink.project"));
     ASSERT_NE(same, nullptr);
     ASSERT_NE(same, document);
     EXPECT_EQ(server->open_project(error, same), project) << "the member's other login";
@@ -148,20 +160,11 @@ TEST_F(OpenRoad, AProjectOpensInOneWindowWhicheverEntryOfItsServerOpensIt)
     t_document *same = top_document(*other, QStringLiteral("blink.project"));
     ASSERT_NE(same, nullptr);
 
-    QString error;
-    bool opened_again = false;
     t_soap_project_base *opened_meanwhile = nullptr;
-    ui.while_busy = [&] {
-        if (opened_again)
-            return;
-        opened_again = true;
-        opened_meanwhile = by_name.open_project(error, same);
-    };
-    auto *project = dynamic_cast<t_project_client *>(server->open_project(error, document));
-    ui.while_busy = nullptr;
-    ASSERT_NE(project, nullptr) << error.toStdString();
-    ASSERT_TRUE(opened_again);
+    t_project_client *project = open_twice_at_once(*server, document, by_name, same, opened_meanwhile);
+    ASSERT_NE(project, nullptr);
     EXPECT_EQ(opened_meanwhile, nullptr) << "the open under way through the first entry shows it";
+    QString error;
     EXPECT_EQ(by_name.open_project(error, same), project);
     ASSERT_EQ(windows.size(), 1u);
     EXPECT_EQ(windows[0]->count("bring_to_front"), 1);
