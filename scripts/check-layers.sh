@@ -11,7 +11,7 @@
 # The bootloader library (bootloaders/) uses the tables and the tool runner of project/ only.
 # The reaper (reaper/) is a program of its own that uses nothing of the project.
 # The stand-in server uses no IDE code but the tables library; inside it:
-#   core (standin/) <- common <- storage <- accounts; common <- handlers;
+#   core (standin/) <- common <- storage (which uses the tables too) <- accounts; common <- handlers;
 #   catalogue <- build <- handlers;
 #   service puts them together; library and the program (main.cpp) sit on top.
 #
@@ -38,7 +38,7 @@ ui="$ui_account|ui/project/|ui/shell/"
 app="$ui|app/"
 core='standin/[^/]+$'
 common="$core|standin/common/"
-storage="$common|standin/storage/"
+storage="$common|$tables|standin/storage/"
 catalogue="$tables|standin/catalogue/"
 build="$catalogue|standin/build/"
 all_standin="$tables|standin/"

@@ -30,8 +30,7 @@ scripts/install-deps.sh screenshot
 
 ide="${QUORBIX_IDE:-}"
 if [ -z "$ide" ]; then
-  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORBIX_BUILD_TESTS=OFF >/dev/null
-  cmake --build build -j"$(nproc)" --target quorbix_ide nuvel_library bootloaders
+  scripts/build-ide.sh
   ide=build/src/app/quorbix_ide
 fi
 ide="$(realpath "$ide")"

@@ -16,9 +16,12 @@ constexpr qsizetype short_password_characters = 4;
 // Arithmetic modulo the prime 2^61 - 1, for the rolling hash.
 constexpr quint64 rolling_prime = (quint64(1) << 61) - 1;
 
+// The compilers' 128-bit integer, which ISO C++ lacks (__extension__ keeps -Wpedantic quiet).
+__extension__ using t_product = unsigned __int128;
+
 quint64 times(quint64 a, quint64 b)
 {
-    const unsigned __int128 product = static_cast<unsigned __int128>(a) * b;
+    const t_product product = static_cast<t_product>(a) * b;
     quint64 folded = quint64(product & rolling_prime) + quint64(product >> 61);
     while (folded >= rolling_prime)
         folded -= rolling_prime;

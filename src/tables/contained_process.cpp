@@ -1,20 +1,17 @@
 #include "contained_process.h"
+#include "path_trust.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
-#include <array>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <mutex>
 #include <optional>
 
-#include <grp.h>
-#include <pwd.h>
 #include <sys/prctl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -29,51 +26,6 @@ constexpr int reaper_end_ms = 5000;
 // How long a check of the reaper may take.
 constexpr int check_limit_ms = 10000;
 
-// The name of a user or group for a log line: its name and number, or the number alone.
-QString user_name(uid_t id)
-{
-    passwd entry = {};
-    passwd *found = nullptr;
-    std::array<char, 4096> strings{};
-    return ::getpwuid_r(id, &entry, strings.data(), strings.size(), &found) == 0 && found
-               ? QStringLiteral("%1 (%2)").arg(QString::fromLocal8Bit(found->pw_name)).arg(id)
-               : QString::number(id);
-}
-
-QString group_name(gid_t id)
-{
-    group entry = {};
-    group *found = nullptr;
-    std::array<char, 4096> strings{};
-    return ::getgrgid_r(id, &entry, strings.data(), strings.size(), &found) == 0 && found
-               ? QStringLiteral("%1 (%2)").arg(QString::fromLocal8Bit(found->gr_name)).arg(id)
-               : QString::number(id);
-}
-
-// Who else than the user and root can change the file or folder, as the end of a sentence that
-// starts with its name; empty when nobody else can. Nobody else can when it is theirs
-// and writable by no group but theirs (a user's own group, where each user has one) and by
-// nobody else; a folder that others may write still qualifies when it is sticky (as /tmp):
-// there only the owner of an entry may rename or remove it.
-QString others_who_change(const QString &path)
-{
-    struct stat entry = {};
-    if (::stat(QFile::encodeName(path).constData(), &entry) != 0)
-        return QStringLiteral("cannot be checked: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
-    const auto ours = [](uint id, uint own) { return id == own || id == 0; };
-    if (!ours(entry.st_uid, ::geteuid()))
-        return QStringLiteral("belongs to the user %1, not to you or root").arg(user_name(entry.st_uid));
-    if (S_ISDIR(entry.st_mode) && (entry.st_mode & S_ISVTX) != 0)
-        return QString();
-    if ((entry.st_mode & S_IWOTH) != 0)
-        return QStringLiteral("may be changed by everybody: mode %1").arg(entry.st_mode & 07777, 4, 8, QLatin1Char('0'));
-    if ((entry.st_mode & S_IWGRP) != 0 && !ours(entry.st_gid, ::getegid()))
-        return QStringLiteral("may be changed by the group %1: mode %2")
-            .arg(group_name(entry.st_gid))
-            .arg(entry.st_mode & 07777, 4, 8, QLatin1Char('0'));
-    return QString();
-}
-
 // Why the file at `path` is no program that only the user or root can change -- the file
 // itself or a folder above it up to the root, so that nobody else can put another program in
 // its place --; empty when it is one.
@@ -87,13 +39,7 @@ QString untrusted_program(const QString &path)
     const QString file_refusal = others_who_change(file.filePath());
     if (!file_refusal.isEmpty())
         return QStringLiteral("%1 %2").arg(file.filePath(), file_refusal);
-    for (QString folder = file.absolutePath();; folder = QFileInfo(folder).absolutePath()) {
-        const QString folder_refusal = others_who_change(folder);
-        if (!folder_refusal.isEmpty())
-            return QStringLiteral("the folder %1 above %2 %3").arg(folder, file.filePath(), folder_refusal);
-        if (folder == QLatin1String("/"))
-            return QString();
-    }
+    return untrusted_folder_above(file.filePath());
 }
 
 QString executable_folder()

@@ -8,6 +8,7 @@
 #include "standin/catalogue/fixture_catalogue.h"
 #include "standin/storage/backup_channel.h"
 #include "standin/storage/data_folder_lock.h"
+#include "standin/storage/data_folder_trust.h"
 #include "standin/common/job_thread.h"
 #include "standin/storage/private_files.h"
 #include "standin/storage/standin_database.h"
@@ -84,8 +85,10 @@ bool t_standin_service::start(std::string &error)
         error = "no data folder given";
         return false;
     }
-    QString refusal;
-    if (!make_private_folders(given_folder, refusal)) {
+    // Another user's folder, or one another user could swap for a folder of their own, is
+    // left as it is: the server neither makes, changes nor writes anything there.
+    QString refusal = data_folder_refusal(given_folder);
+    if (!refusal.isEmpty() || !make_private_folders(given_folder, refusal)) {
         error = refusal.toStdString();
         return false;
     }

@@ -17,11 +17,15 @@ namespace standin {
 // database (nuvel_standin --backup FILE), which no other program can read while the server
 // holds it. The server listens on a socket file in its data folder: the folder is its user's
 // alone, so no other user can reach the socket or put one there first, and one a killed server
-// left is replaced at the next start (the folder's lock says no server holds it). A path too
-// long for a socket address is reached through the folder's open descriptor (/proc/self/fd).
+// left is replaced at the next start (the folder's lock says no server holds it). The socket
+// is reached through the folder's open descriptor (/proc/self/fd), so that a path too long for
+// a socket address works and the folder looked at is the one asked.
 // The server answers only processes of its own user or of root, looks at the asking process
 // before it reads a byte, waits a few seconds at most for a request, and answers several at
-// once; the asking run accepts only a server of its own user, of root or of the folder's owner.
+// once; when it cannot take a connection (no descriptor left) it waits a moment before it
+// tries again, and at its stop it gives a copy being sent a few seconds more, then closes.
+// The asking run takes a copy only from the server of the folder's owner, in a folder no
+// other user may change, and, unless the run is root's, of its own user (data_folder_trust.h).
 class t_backup_listener
 {
 public:
@@ -34,7 +38,8 @@ public:
     static std::unique_ptr<t_backup_listener> start(const QString &data_folder, t_copy copy, t_log log,
                                                     QString &error);
 
-    // Stops listening and removes the socket; requests being answered are answered first.
+    // Stops listening and removes the socket; a copy being sent goes on for a few seconds at
+    // most, then its connection is closed.
     ~t_backup_listener();
     t_backup_listener(const t_backup_listener &) = delete;
     t_backup_listener &operator=(const t_backup_listener &) = delete;

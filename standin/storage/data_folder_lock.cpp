@@ -1,5 +1,6 @@
 #include "data_folder_lock.h"
 
+#include "data_folder_trust.h"
 #include "private_files.h"
 
 #include <QFile>
@@ -195,6 +196,16 @@ std::unique_ptr<t_data_folder_lock> t_data_folder_lock::take(const QString &data
     const int folder = ::open(QFile::encodeName(data_folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder < 0) {
         error = QStringLiteral("Cannot open the data folder \"%1\": %2").arg(data_folder, system_reason(errno));
+        return nullptr;
+    }
+    // Checked on the folder opened, which is the one held whatever takes its name meanwhile.
+    struct stat status{};
+    if (::fstat(folder, &status) != 0)
+        error = QStringLiteral("Cannot look at the data folder \"%1\": %2").arg(data_folder, system_reason(errno));
+    else
+        error = held_folder_refusal(data_folder, status);
+    if (!error.isEmpty()) {
+        ::close(folder);
         return nullptr;
     }
     const QString path = data_folder_lock_path(data_folder);

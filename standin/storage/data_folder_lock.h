@@ -16,7 +16,9 @@ namespace standin {
 // The lock file is never followed through a link: a lock file that is not a plain file of
 // its own is refused rather than written. The folder and the lock file are the server's
 // user's alone, so no other user can open them to hold a lock; one that opened them before
-// the folder was made private is named in the refusal, with its user.
+// the folder was made private is named in the refusal, with its user. A folder of another
+// user's, or one other users may change, is refused before anything is written in it
+// (data_folder_trust.h).
 class t_data_folder_lock
 {
 public:

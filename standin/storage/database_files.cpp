@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -114,9 +115,54 @@ sqlite3_file *open_log_file(sqlite3 *connection)
     return open_file(connection, SQLITE_FCNTL_JOURNAL_POINTER);
 }
 
+int descriptor_of(sqlite3 *connection, sqlite3_file *file, QString &error)
+{
+    // SQLite hands out no descriptor. Its unix file systems keep it in their file object right
+    // after the object's methods, the file system that opened it and the file's lock record,
+    // as they have since write-ahead logs came; it is read there only when the file system
+    // named there is the connection's own, and only when it is an open descriptor.
+    struct t_unix_file_head
+    {
+        const sqlite3_io_methods *methods;
+        sqlite3_vfs *file_system;
+        void *lock_record;
+        int descriptor;
+    };
+    sqlite3_vfs *file_system = nullptr;
+    if (!file || sqlite3_file_control(connection, "main", SQLITE_FCNTL_VFS_POINTER, &file_system) != SQLITE_OK
+        || !file_system || std::strncmp(file_system->zName, "unix", 4) != 0) {
+        error = QStringLiteral("it is not open through a unix file system of SQLite");
+        return -1;
+    }
+    t_unix_file_head head{};
+    std::memcpy(&head, file, sizeof head);
+    if (head.file_system != file_system || head.descriptor < 0 || ::fcntl(head.descriptor, F_GETFD) < 0) {
+        error = QStringLiteral("SQLite keeps no descriptor of it where this server looks for one");
+        return -1;
+    }
+    return head.descriptor;
+}
+
+qint64 database_size(sqlite3 *connection)
+{
+    qint64 size = 1;
+    for (const char *pragma : {"PRAGMA page_count", "PRAGMA page_size"}) {
+        sqlite3_stmt *statement = nullptr;
+        if (sqlite3_prepare_v2(connection, pragma, -1, &statement, nullptr) == SQLITE_OK
+            && sqlite3_step(statement) == SQLITE_ROW)
+            size *= sqlite3_column_int64(statement, 0);
+        else
+            size = 0;
+        sqlite3_finalize(statement);
+    }
+    return size;
+}
+
 bool has_log_frames(const QString &database_path)
 {
-    return QFileInfo(database_path + QStringLiteral("-wal")).size() > wal::header_size + wal::frame_header_size;
+    t_log_scan scan;
+    QString ignored;
+    return scan_write_ahead_log(database_path + QStringLiteral("-wal"), scan, ignored) && scan.kept > 0;
 }
 
 bool check_database_file(const QString &path, QString &error)
@@ -184,8 +230,10 @@ bool scan_write_ahead_log(const QString &path, t_log_scan &scan, QString &error)
             scan.first_unread = index;
             continue;
         }
-        if (big_endian_32(frame.constData() + 4) != 0)
+        if (big_endian_32(frame.constData() + 4) != 0) {
             scan.kept = index + 1; // the frame that ends a transaction
+            ++scan.transactions;
+        }
     }
     return true;
 }
@@ -238,84 +286,144 @@ std::optional<t_file_identity> identity_of(const QString &path)
     return t_file_identity{status.st_dev, status.st_ino};
 }
 
-void t_database_marks::take(sqlite3 *connection)
+std::optional<t_file_identity> identity_of(int descriptor)
 {
-    const auto mark_of = [](const QString &path, sqlite3_file *file, int header_size) {
-        t_mark mark;
-        sqlite3_int64 size = 0;
-        if (!file || file->pMethods->xFileSize(file, &size) != SQLITE_OK)
-            return mark;
-        mark.identity = identity_of(path);
-        mark.size = size;
-        mark.header = QByteArray(header_size, '\0');
-        // A file shorter than its header reads as zeros past its end.
-        file->pMethods->xRead(file, mark.header.data(), header_size, 0);
+    struct stat status{};
+    if (::fstat(descriptor, &status) != 0)
+        return std::nullopt;
+    return t_file_identity{status.st_dev, status.st_ino};
+}
+
+t_database_marks::t_mark t_database_marks::mark_of(sqlite3 *connection, sqlite3_file *file, int header_size) const
+{
+    t_mark mark;
+    if (!file)
         return mark;
-    };
-    m_database = mark_of(m_file_path, open_database_file(connection), database_header_size);
-    m_log = mark_of(m_file_path + QStringLiteral("-wal"), open_log_file(connection), wal::header_size);
+    mark.open = true;
+    const int descriptor = descriptor_of(connection, file, mark.unmarked);
+    struct stat status{};
+    if (descriptor < 0)
+        return mark;
+    if (::fstat(descriptor, &status) != 0) {
+        mark.unmarked = system_reason();
+        return mark;
+    }
+    mark.identity = t_file_identity{status.st_dev, status.st_ino};
+    mark.size = status.st_size;
+    mark.header = QByteArray(header_size, '\0');
+    // A file shorter than its header reads as zeros past its end.
+    file->pMethods->xRead(file, mark.header.data(), header_size, 0);
+    return mark;
 }
 
 namespace {
 
-// What happened to a marked file since it was marked: empty while it is as it was left.
+// What happened to a file since it was marked (`marked`), as its connection has it `now`:
+// empty while it is the file at `path` and as it was left, but for its size and header where
+// the connection itself may have changed them.
 template <typename t_mark>
-QString loss_of(const QString &what, const QString &path, const t_mark &mark, sqlite3_file *file,
-                bool header_may_change)
+QString loss_of(const QString &what, const QString &path, const t_mark &marked, const t_mark &now,
+                bool size_may_change, bool header_may_change)
 {
-    if (!mark.identity)
-        return QString();
-    const std::optional<t_file_identity> now = identity_of(path);
-    sqlite3_int64 size = 0;
-    QByteArray header(mark.header.size(), '\0');
-    if (!file || file->pMethods->xFileSize(file, &size) != SQLITE_OK)
-        size = -1;
-    else
-        file->pMethods->xRead(file, header.data(), int(header.size()), 0);
+    if (!marked.open)
+        return QString(); // nothing was open to lose: a log not made yet
     QString happened;
-    if (!now)
+    if (!marked.identity || !now.identity) {
+        happened = QStringLiteral("cannot be watched (%1)").arg(!marked.identity ? marked.unmarked : now.unmarked);
+    } else if (const std::optional<t_file_identity> at_path = identity_of(path); !at_path) {
         happened = QStringLiteral("was removed");
-    else if (*now != *mark.identity)
+    } else if (*at_path != *marked.identity || *now.identity != *marked.identity) {
         happened = QStringLiteral("was replaced by another file");
-    else if (size < mark.size)
-        happened = QStringLiteral("was truncated from %1 to %2 bytes").arg(mark.size).arg(size);
-    else if (header != mark.header && !header_may_change)
+    } else if (now.size < marked.size && !size_may_change) {
+        happened = QStringLiteral("was truncated from %1 to %2 bytes").arg(marked.size).arg(now.size);
+    } else if (now.header != marked.header && !header_may_change) {
         happened = QStringLiteral("was written over in place");
-    else
+    } else {
         return QString();
+    }
     return QStringLiteral("%1 %2 %3 while the server ran").arg(what, path, happened);
+}
+
+// Whether a database file of `size` bytes holds a database header and all the pages that
+// header counts (where its count holds).
+bool header_fits(const QByteArray &header, qint64 size)
+{
+    if (!header.startsWith(QByteArrayLiteral("SQLite format 3\0")))
+        return false;
+    const bool count_holds = big_endian_32(header.constData() + 24) == big_endian_32(header.constData() + 92);
+    return !count_holds || qint64(big_endian_32(header.constData() + 28)) * database_page_size(header) <= size;
 }
 
 } // namespace
 
-QString t_database_marks::database_loss(sqlite3 *connection) const
+QString t_database_marks::database_loss(const t_mark &now, t_own_change changed) const
 {
-    return loss_of(QStringLiteral("the database"), m_file_path, m_database, open_database_file(connection), false);
+    const bool checkpointed = changed == t_own_change::checkpointed;
+    QString reason = loss_of(QStringLiteral("the database"), m_file_path, m_database, now, checkpointed, checkpointed);
+    // What a checkpoint wrote is a whole database file.
+    if (reason.isEmpty() && checkpointed && now.open && now.size > 0 && !header_fits(now.header, now.size))
+        reason = QStringLiteral("the database %1 was truncated or written over in place while the server ran")
+                     .arg(m_file_path);
+    return reason;
 }
 
-QString t_database_marks::loss(sqlite3 *connection, bool in_transaction) const
+QString t_database_marks::log_loss(const t_mark &now, t_own_change changed) const
 {
-    const QString database = database_loss(connection);
+    const QString path = m_file_path + QStringLiteral("-wal");
+    QString reason = loss_of(QStringLiteral("the write-ahead log"), path, m_log, now, false,
+                             changed != t_own_change::nothing);
+    // A log the connection began anew has a header of its own making.
+    wal::t_header begun;
+    if (reason.isEmpty() && now.open && now.header != m_log.header && now.size >= wal::header_size
+        && !begun.read(now.header.constData()))
+        reason = QStringLiteral("the write-ahead log %1 was written over in place while the server ran").arg(path);
+    return reason;
+}
+
+QString t_database_marks::take(sqlite3 *connection, t_own_change changed)
+{
+    const t_mark database = mark_of(connection, open_database_file(connection), database_header_size);
+    const t_mark log = mark_of(connection, open_log_file(connection), wal::header_size);
+    if (!m_taken) {
+        // The first marks are judged by themselves: the files must be at their paths.
+        m_database = database;
+        m_log = log;
+        changed = t_own_change::checkpointed;
+    }
+    QString reason = database_loss(database, changed);
+    if (reason.isEmpty())
+        reason = log_loss(log, changed);
+    if (!reason.isEmpty())
+        return reason;
+    m_database = database;
+    m_log = log;
+    m_taken = true;
+    return QString();
+}
+
+QString t_database_marks::loss(sqlite3 *connection, t_own_change changed) const
+{
+    const QString database = database_loss(mark_of(connection, open_database_file(connection), database_header_size),
+                                           changed);
     if (!database.isEmpty())
         return database;
-    return loss_of(QStringLiteral("the write-ahead log"), m_file_path + QStringLiteral("-wal"), m_log,
-                   open_log_file(connection), in_transaction);
+    return log_loss(mark_of(connection, open_log_file(connection), wal::header_size), changed);
 }
 
 bool t_database_marks::database_in_place(sqlite3 *connection) const
 {
-    return m_database.identity && database_loss(connection).isEmpty();
+    return m_database.identity
+           && database_loss(mark_of(connection, open_database_file(connection), database_header_size),
+                            t_own_change::nothing)
+                  .isEmpty();
 }
 
 bool t_database_marks::log_whole_elsewhere(sqlite3 *connection) const
 {
-    sqlite3_file *file = open_log_file(connection);
-    sqlite3_int64 size = 0;
-    if (!m_log.identity || identity_of(m_file_path + QStringLiteral("-wal")) == m_log.identity || !file
-        || file->pMethods->xFileSize(file, &size) != SQLITE_OK || size < m_log.size)
-        return false;
-    QByteArray header(m_log.header.size(), '\0');
-    return file->pMethods->xRead(file, header.data(), int(header.size()), 0) == SQLITE_OK && header == m_log.header;
+    const t_mark now = mark_of(connection, open_log_file(connection), wal::header_size);
+    return m_log.identity && now.identity == m_log.identity
+           && identity_of(m_file_path + QStringLiteral("-wal")) != m_log.identity && now.size >= m_log.size
+           && now.header == m_log.header;
 }
 
 } // namespace standin

@@ -29,6 +29,7 @@ struct t_log_scan
 {
     int frames = 0;          // whole frames in the file
     int kept = 0;            // frames up to the last one that ends a transaction SQLite reads
+    int transactions = 0;    // the transactions those frames end
     int first_unread = -1;   // the first frame SQLite cannot read (damaged), or -1
     int later_frames = 0;    // frames of the log's current run after that one: lost with it
     bool damaged_header = false;
@@ -47,8 +48,9 @@ bool scan_write_ahead_log(const QString &path, t_log_scan &scan, QString &error)
 // with the reason when the log cannot be read or kept.
 bool keep_damaged_log_aside(const QString &path, const std::function<void(const QString &)> &log, QString &error);
 
-// Whether a write-ahead log at the database's side at `database_path` holds a frame SQLite
-// would read at its next open.
+// Whether the write-ahead log at the side of the database at `database_path` holds changes
+// SQLite would lay over the database at its next open: a valid header and at least one frame
+// that ends a transaction. A log of its header alone, or of bytes that are no log, holds none.
 bool has_log_frames(const QString &database_path);
 
 // The name beside `path` a file found damaged is kept under: "<path>.damaged-<UTC time>",
@@ -60,7 +62,15 @@ QString damaged_file_name(const QString &path);
 sqlite3_file *open_database_file(sqlite3 *connection);
 sqlite3_file *open_log_file(sqlite3 *connection);
 
-// Which file a path names, to notice it replaced.
+// The descriptor of a file `connection` has open through one of SQLite's unix file systems
+// (as the server's connections are); -1 with the reason for any other.
+int descriptor_of(sqlite3 *connection, sqlite3_file *file, QString &error);
+
+// The bytes the database `connection` has open fills as of its last commit (the database file
+// grows to them when its log is written into it); 0 when that cannot be read.
+qint64 database_size(sqlite3 *connection);
+
+// Which file a path names, or a descriptor has open, to notice it replaced.
 struct t_file_identity
 {
     dev_t device = 0;
@@ -68,22 +78,32 @@ struct t_file_identity
     bool operator==(const t_file_identity &) const = default;
 };
 std::optional<t_file_identity> identity_of(const QString &path);
+std::optional<t_file_identity> identity_of(int descriptor);
 
 // The database file and its write-ahead log as an open connection last left them: which files
-// they are, their sizes and their headers. While the server runs, the files only grow, and
-// their headers change only through the connection's own commits, so anything else is a loss:
-// a file removed, replaced, truncated or written over in place.
+// it has open (taken from its descriptors, never from what stands at the paths), their sizes
+// and their headers. While the server runs, the files at the paths are the ones it has open,
+// they only grow, and their headers change only through the connection's own commits, so
+// anything else is a loss: a file removed, replaced, truncated or written over in place. A
+// file the connection has open that cannot be marked is a loss as well, never taken as none.
 class t_database_marks
 {
 public:
+    // What the connection itself may have changed since the last marks.
+    enum class t_own_change {
+        nothing,
+        log_header,   // within its transaction or by its commit: the log begun anew
+        checkpointed, // its commit wrote the log into the database file as well
+    };
+
     explicit t_database_marks(QString file_path) : m_file_path(std::move(file_path)) {}
 
-    // Takes the files as `connection` has them now (after it opened them and after each of
-    // its commits).
-    void take(sqlite3 *connection);
-    // Empty while both files are as marked; else what happened to them. Within the
-    // connection's own transaction its log may have gained a header already.
-    QString loss(sqlite3 *connection, bool in_transaction = false) const;
+    // Marks the files as `connection` has them now: after it opened them (anything goes), and
+    // after each of its commits, when they must still be as marked but for `changed`. Empty
+    // when marked; else the loss, and the last marks stay.
+    QString take(sqlite3 *connection, t_own_change changed);
+    // Empty while both files are as marked but for `changed`; else what happened to them.
+    QString loss(sqlite3 *connection, t_own_change changed = t_own_change::nothing) const;
     // Whether the database file at the path is still the one `connection` has open, as long
     // and with the header it was left.
     bool database_in_place(sqlite3 *connection) const;
@@ -95,14 +115,19 @@ public:
 private:
     struct t_mark
     {
-        std::optional<t_file_identity> identity;
+        bool open = false;                       // the connection has the file open
+        std::optional<t_file_identity> identity; // of the open file; none when it cannot be marked
+        QString unmarked;                        // why it cannot be marked
         qint64 size = 0;
         QByteArray header;
     };
 
-    QString database_loss(sqlite3 *connection) const;
+    t_mark mark_of(sqlite3 *connection, sqlite3_file *file, int header_size) const;
+    QString database_loss(const t_mark &now, t_own_change changed) const;
+    QString log_loss(const t_mark &now, t_own_change changed) const;
 
     QString m_file_path;
+    bool m_taken = false;
     t_mark m_database;
     t_mark m_log;
 };

@@ -1,7 +1,6 @@
 #include "database_keeper.h"
 
-#include "database_copy.h"
-#include "private_files.h"
+#include "database_write_back.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -15,7 +14,8 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <unistd.h>
+#include <sys/stat.h>
+#include <utility>
 
 namespace standin {
 namespace {
@@ -44,97 +44,8 @@ QString database_uri(const QString &file_path)
            + QStringLiteral("?vfs=unix-excl");
 }
 
-bool sync_folder(const QString &folder)
-{
-    const int descriptor = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    const bool synced = descriptor >= 0 && ::fsync(descriptor) == 0;
-    if (descriptor >= 0)
-        ::close(descriptor);
-    return synced;
-}
-
-// Whether the database written to `path` checks out whole; false with the reason.
-bool check_written(const QString &path, QString &error)
-{
-    sqlite3 *written = nullptr;
-    const QString verdict = sqlite3_open_v2(QFile::encodeName(path).constData(), &written,
-                                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr)
-                                    == SQLITE_OK
-                                ? quick_check(written)
-                                : sqlite_error(written);
-    sqlite3_close(written);
-    if (verdict == QStringLiteral("ok"))
-        return true;
-    error = QStringLiteral("the copy written to %1 does not check out: %2").arg(path, verdict);
-    return false;
-}
-
-// Writes the copy the keeper keeps into the new file `target_path` or, when it keeps none,
-// the database `source` holds through its own pages (which its open files still give after
-// they were removed or replaced); false with the reason when the file cannot be written or
-// does not check out whole.
-bool copy_into_file(const t_database_mirror &mirror, sqlite3 *source, const QString &target_path, QString &error)
-{
-    if (!make_private_file(target_path, error))
-        return false;
-    if (mirror.is_kept()) {
-        const int target = ::open(QFile::encodeName(target_path).constData(), O_WRONLY | O_NOFOLLOW | O_CLOEXEC);
-        QString reason = target < 0 ? QString::fromLocal8Bit(std::strerror(errno)) : QString();
-        const bool written = target >= 0 && mirror.write_to(target, reason);
-        if (target >= 0)
-            ::close(target);
-        if (!written) {
-            error = QStringLiteral("cannot write %1: %2").arg(target_path, reason);
-            return false;
-        }
-        return check_written(target_path, error);
-    }
-    sqlite3 *target = nullptr;
-    int result = sqlite3_open_v2(QFile::encodeName(target_path).constData(), &target,
-                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOFOLLOW, nullptr);
-    if (result == SQLITE_OK)
-        result = copy_pages(target, source);
-    if (result != SQLITE_DONE)
-        error = QStringLiteral("cannot write %1: %2").arg(target_path, sqlite_error(target));
-    sqlite3_close(target);
-    return result == SQLITE_DONE && check_written(target_path, error);
-}
-
-// Writes what the keeper holds (copy_into_file) to a new file at `path`: first beside it, then,
-// with whatever was found at the path and its log's kept under another name, in its place.
-// `kept` names what was set aside.
-bool write_back_database(const t_database_mirror &mirror, sqlite3 *source, const QString &path, QStringList &kept,
-                         QString &error)
-{
-    const QString writing = path + QStringLiteral(".writing");
-    for (const QString &leftover : {writing, writing + QStringLiteral("-journal")})
-        QFile::remove(leftover);
-    // SQLite follows no link to the new file, so it is named by the folder's present name
-    // rather than through the server's own name of it (data_folder_lock.h).
-    const QString present_folder = QFileInfo(QFileInfo(path).absolutePath()).canonicalFilePath();
-    if (!copy_into_file(mirror, source,
-                        present_folder.isEmpty() ? writing
-                                                 : present_folder + QLatin1Char('/') + QFileInfo(writing).fileName(),
-                        error))
-        return false;
-    for (const QString &found : {path, path + QStringLiteral("-wal")}) {
-        if (!QFileInfo::exists(found) && !QFileInfo(found).isSymLink())
-            continue;
-        const QString aside = damaged_file_name(found);
-        if (!QFile::rename(found, aside)) {
-            error = QStringLiteral("cannot set %1 aside as %2").arg(found, aside);
-            return false;
-        }
-        make_private(aside);
-        kept.append(aside);
-    }
-    if (::rename(QFile::encodeName(writing).constData(), QFile::encodeName(path).constData()) != 0
-        || !sync_folder(QFileInfo(path).absolutePath())) {
-        error = QStringLiteral("cannot put %1 in place of %2").arg(writing, path);
-        return false;
-    }
-    return true;
-}
+// The test build's hook between a commit and the keeper's look at the files after it.
+std::atomic<t_database_keeper::t_commit_hook> commit_hook{nullptr};
 
 } // namespace
 
@@ -205,18 +116,42 @@ bool t_database_keeper::open(QString &error)
         // Each commit tells the keeper how long the log has grown, for the copy to follow it;
         // this takes the place of SQLite's own checkpoints, which it makes as they were.
         sqlite3_wal_hook(m_handle, &t_database_keeper::on_commit, this);
-        m_marks.take(m_handle);
+        if (const QString unwatched = m_marks.take(m_handle, t_database_marks::t_own_change::nothing);
+            !unwatched.isEmpty()) {
+            error = QStringLiteral("Cannot watch the database %1: %2").arg(m_file_path, unwatched);
+            return;
+        }
+        t_log_scan log;
+        QString ignored;
+        if (scan_write_ahead_log(m_file_path + QStringLiteral("-wal"), log, ignored))
+            m_changes_in_log = log.transactions;
         keep_copy();
         opened = true;
     });
     return opened;
 }
 
+void t_database_keeper::set_commit_hook(t_commit_hook hook)
+{
+    commit_hook = hook;
+}
+
 int t_database_keeper::on_commit(void *keeper, sqlite3 *connection, const char *database, int log_frames)
 {
-    static_cast<t_database_keeper *>(keeper)->m_log_frames = log_frames;
-    if (log_frames >= checkpoint_frames)
-        sqlite3_wal_checkpoint_v2(connection, database, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    auto *self = static_cast<t_database_keeper *>(keeper);
+    self->m_log_frames = log_frames;
+    ++self->m_changes_in_log;
+    if (log_frames >= checkpoint_frames) {
+        int in_log = 0;
+        int written = 0;
+        sqlite3_wal_checkpoint_v2(connection, database, SQLITE_CHECKPOINT_PASSIVE, &in_log, &written);
+        if (written > 0) {
+            self->m_checkpointed = true;
+            self->m_changes_in_log_exact = written >= in_log;
+            if (written >= in_log)
+                self->m_changes_in_log = 0;
+        }
+    }
     return SQLITE_OK;
 }
 
@@ -272,8 +207,13 @@ bool t_database_keeper::check_files(QString &error)
     }
     if (!m_lost)
         return true;
-    error = m_loss + QStringLiteral("; no change is taken until the server is restarted");
+    error = refusal();
     return false;
+}
+
+QString t_database_keeper::refusal() const
+{
+    return m_loss + QStringLiteral("; no change is taken until the server is restarted");
 }
 
 bool t_database_keeper::begin_here(QString &error)
@@ -296,29 +236,39 @@ bool t_database_keeper::begin_here(QString &error)
 
 bool t_database_keeper::commit_here(const t_work &work, QString &error)
 {
+    using t_own_change = t_database_marks::t_own_change;
     m_in_transaction = false;
     QString reason;
-    if (!work(m_db, error) || !(reason = m_marks.loss(m_handle, true)).isEmpty() || !exec("COMMIT", error)) {
+    if (!work(m_db, error) || !(reason = m_marks.loss(m_handle, t_own_change::log_header)).isEmpty()
+        || !exec("COMMIT", error)) {
         QString ignored;
         exec("ROLLBACK", ignored);
         if (reason.isEmpty())
             return false;
         // The copy holds every change before this one, and this one is refused.
         notice_loss(reason);
-        error = m_loss + QStringLiteral("; no change is taken until the server is restarted");
+        error = refusal();
         return false;
     }
+    if (const t_commit_hook hook = commit_hook)
+        hook(m_file_path);
+    const bool checkpointed = std::exchange(m_checkpointed, false);
     QString copy_error;
     // A commit that wrote no page leaves the log as it was.
-    if (m_log_frames >= 0 && !m_mirror.follow(m_handle, m_log_frames, copy_error)) {
-        reason = m_marks.loss(m_handle);
-        if (!reason.isEmpty()) {
-            // Lost as it was committed: this change is not acknowledged, and what the files
-            // still give is written back.
-            notice_loss(reason);
-            error = m_loss + QStringLiteral("; no change is taken until the server is restarted");
-            return false;
-        }
+    const bool followed = m_log_frames < 0 || m_mirror.follow(m_handle, m_log_frames, copy_error);
+    // The change is acknowledged only once the files it went into are found in place: a loss
+    // that landed while it was committed is noticed here, whatever its moment.
+    reason = m_marks.take(m_handle, checkpointed ? t_own_change::checkpointed : t_own_change::log_header);
+    if (!reason.isEmpty()) {
+        // What is written back is what the server holds, this change with it: acknowledged
+        // once that is on disk, refused otherwise.
+        notice_loss(reason);
+        if (m_written_back)
+            return true;
+        error = refusal();
+        return false;
+    }
+    if (!followed) {
         // The change is stored in files that are in place; the copy is made anew before the
         // next one is taken.
         m_copy_error = copy_error;
@@ -328,7 +278,6 @@ bool t_database_keeper::commit_here(const t_work &work, QString &error)
                                  "before it takes the next change.")
                       .arg(m_file_path, copy_error));
     }
-    m_marks.take(m_handle);
     return true;
 }
 
@@ -376,35 +325,27 @@ void t_database_keeper::notice_loss(const QString &reason)
 
 bool t_database_keeper::write_back()
 {
-    QStringList kept;
-    QString error;
-    if (write_back_database(m_mirror, m_handle, m_file_path, kept, error)) {
-        m_written_back = true;
-        m_written = identity_of(m_file_path);
-        m_written_size = QFileInfo(m_file_path).size();
-        m_write_back_error.clear();
-        if (m_log)
-            m_log(QStringLiteral("Wrote back what the server holds of the database to %1%2; a restart serves every "
-                                 "change it acknowledged.")
-                      .arg(m_file_path,
-                           kept.isEmpty() ? QString() : QStringLiteral(" (what was found there is kept as %1)")
-                                                            .arg(kept.join(QStringLiteral(" and ")))));
+    t_written_back written;
+    QString beside_error;
+    if (write_back_database(m_mirror, m_handle, m_file_path, written, beside_error)) {
+        written_back(written.identity, written.size,
+                     QStringLiteral("Wrote back what the server holds of the database to %1%2")
+                         .arg(m_file_path, written.kept.isEmpty()
+                                               ? QString()
+                                               : QStringLiteral(" (what was found there is kept as %1)")
+                                                     .arg(written.kept.join(QStringLiteral(" and ")))));
         return true;
     }
     QString in_place_error;
-    if (checkpoint_in_place(in_place_error)) {
-        m_written_back = true;
-        m_written = identity_of(m_file_path);
-        m_written_size = QFileInfo(m_file_path).size();
-        m_write_back_error.clear();
-        if (m_log)
-            m_log(QStringLiteral("Wrote what the server holds of the database into the database file %1 itself, as "
-                                 "no new file can be written beside it (%2); a restart serves every change it "
-                                 "acknowledged.")
-                      .arg(m_file_path, error));
+    if (checkpoint_in_place(written, in_place_error)) {
+        written_back(written.identity, written.size,
+                     QStringLiteral("Wrote what the server holds of the database into the database file %1 itself, "
+                                    "as no new file can be written beside it (%2)")
+                         .arg(m_file_path, beside_error));
         return true;
     }
-    error = QStringLiteral("%1, and it cannot be written into the database file itself: %2").arg(error, in_place_error);
+    const QString error =
+        QStringLiteral("%1, and it cannot be written into the database file itself: %2").arg(beside_error, in_place_error);
     if (m_log && error != m_write_back_error)
         m_log(QStringLiteral("Cannot write back what the server holds of the database %1: %2. It takes no change and "
                              "tries again every few seconds while it runs.")
@@ -413,11 +354,21 @@ bool t_database_keeper::write_back()
     return false;
 }
 
-bool t_database_keeper::checkpoint_in_place(QString &error)
+void t_database_keeper::written_back(const t_file_identity &identity, qint64 size, const QString &how)
+{
+    m_written_back = true;
+    m_written = identity;
+    m_written_size = size;
+    m_write_back_error.clear();
+    if (m_log)
+        m_log(how + QStringLiteral("; a restart serves every change it acknowledged."));
+}
+
+bool t_database_keeper::checkpoint_in_place(t_written_back &written_back, QString &error)
 {
     // The log the keeper has open goes into the database file it has open; a restart then
     // finds all of it there, as long as that file is the one at the path and no log with
-    // frames of its own stands beside it.
+    // changes of its own stands beside it.
     if (!m_marks.database_in_place(m_handle)) {
         error = QStringLiteral("the file at its path is not the one the server has open, as it left it");
         return false;
@@ -430,6 +381,17 @@ bool t_database_keeper::checkpoint_in_place(QString &error)
         error = QStringLiteral("another write-ahead log stands beside it");
         return false;
     }
+    // The only good database is written only where all of it has room: what the file grows by
+    // is reserved first, or nothing is written.
+    QString reason;
+    const int database = descriptor_of(m_handle, open_database_file(m_handle), reason);
+    const qint64 size = database_size(m_handle);
+    if (database < 0 || size <= 0 || ::fallocate(database, FALLOC_FL_KEEP_SIZE, 0, size) != 0) {
+        error = QStringLiteral("no room for the %1 bytes it grows to can be reserved (%2)")
+                    .arg(size)
+                    .arg(database >= 0 ? QString::fromLocal8Bit(std::strerror(errno)) : reason);
+        return false;
+    }
     int log_frames = 0;
     int written = 0;
     if (sqlite3_wal_checkpoint_v2(m_handle, "main", SQLITE_CHECKPOINT_PASSIVE, &log_frames, &written) != SQLITE_OK) {
@@ -440,6 +402,12 @@ bool t_database_keeper::checkpoint_in_place(QString &error)
         error = QStringLiteral("readers still hold part of the log");
         return false;
     }
+    struct stat status{};
+    ::fstat(database, &status);
+    written_back.identity = t_file_identity{status.st_dev, status.st_ino};
+    written_back.size = status.st_size;
+    m_changes_in_log = 0;
+    m_changes_in_log_exact = true;
     return true;
 }
 
@@ -456,11 +424,23 @@ bool t_database_keeper::settle(QString &error)
         check_files(ignored);
         settled = !m_lost || m_written_back;
         if (!settled)
-            error = QStringLiteral("Cannot write back what the server holds of the database %1 before it ends: %2. "
-                                   "The changes it acknowledged that only the lost files held are lost.")
-                        .arg(m_file_path, m_write_back_error);
+            error = QStringLiteral("Cannot write back what the server holds of the database %1 before it ends: %2. %3")
+                        .arg(m_file_path, m_write_back_error, what_is_lost());
     });
     return settled;
+}
+
+QString t_database_keeper::what_is_lost() const
+{
+    const QString database_lost = m_marks.loss(m_handle);
+    if (!database_lost.isEmpty() && !m_marks.database_in_place(m_handle))
+        return QStringLiteral("Every change it acknowledged is lost: %1, and nothing on disk holds them.")
+            .arg(database_lost);
+    return QStringLiteral("The database file %1 holds every change up to the last time the server wrote its log into "
+                          "it; the %2%3 changes acknowledged after that, which only the lost write-ahead log held, are "
+                          "lost.")
+        .arg(m_file_path, m_changes_in_log_exact ? QString() : QStringLiteral("at most "))
+        .arg(m_changes_in_log);
 }
 
 void t_database_keeper::check_written_back()

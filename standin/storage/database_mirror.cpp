@@ -40,11 +40,13 @@ bool write_whole(int file, const char *bytes, qint64 length, qint64 offset)
 }
 
 // A file in `folder` that has no name, for this user alone: made unnamed where the file system
-// can, else named and unnamed at once. -1 (errno set) when it cannot be made.
-int unnamed_file(const QString &folder)
+// can (then it may be given a name later, `nameable`), else named and unnamed at once. -1
+// (errno set) when it cannot be made.
+int unnamed_file(const QString &folder, bool &nameable)
 {
     const QByteArray path = QFile::encodeName(folder);
     const int file = ::open(path.constData(), O_TMPFILE | O_RDWR | O_CLOEXEC, private_file_mode);
+    nameable = file >= 0;
     if (file >= 0 || (errno != EOPNOTSUPP && errno != EISDIR && errno != EINVAL))
         return file;
     QByteArray name;
@@ -66,12 +68,33 @@ void t_database_mirror::drop()
     if (m_file >= 0)
         ::close(m_file);
     m_file = -1;
+    m_nameable = false;
+}
+
+int t_database_mirror::name_as(const QString &path, QString &error)
+{
+    if (!can_be_named()) {
+        error = QStringLiteral("the copy kept cannot be given a name");
+        return -1;
+    }
+    // Linked through its entry under /proc, which needs no privilege, unlike linking the
+    // descriptor itself.
+    const QByteArray open_entry = "/proc/self/fd/" + QByteArray::number(m_file);
+    if (::fsync(m_file) != 0
+        || ::linkat(AT_FDCWD, open_entry.constData(), AT_FDCWD, QFile::encodeName(path).constData(), AT_SYMLINK_FOLLOW)
+               != 0) {
+        error = QStringLiteral("cannot give the copy kept the name %1: %2").arg(path, system_reason());
+        return -1;
+    }
+    // A file given a name once cannot be given another after that one goes.
+    m_nameable = false;
+    return m_file;
 }
 
 bool t_database_mirror::make(const QString &folder, sqlite3 *connection, int log_frames, QString &error)
 {
     drop();
-    m_file = unnamed_file(folder);
+    m_file = unnamed_file(folder, m_nameable);
     if (m_file < 0) {
         error = QStringLiteral("cannot make a file in %1: %2").arg(folder, system_reason());
         return false;
@@ -187,6 +210,12 @@ bool t_database_mirror::lay_frames(sqlite3 *connection, qint64 first, qint64 end
         return false;
     }
     return true;
+}
+
+qint64 t_database_mirror::size() const
+{
+    struct stat status{};
+    return m_file >= 0 && ::fstat(m_file, &status) == 0 ? status.st_size : 0;
 }
 
 bool t_database_mirror::write_to(int target, QString &error) const

@@ -32,7 +32,18 @@ public:
     // copy is dropped then.
     bool follow(sqlite3 *connection, int log_frames, QString &error);
     bool is_kept() const { return m_file >= 0; }
+    // Whether the copy can be given a name (a file made without one, never named yet).
+    bool can_be_named() const { return m_file >= 0 && m_nameable; }
 
+    // Gives the copy, synced, the new name `path` (it takes no room, being a whole database
+    // already); its descriptor (the copy's own, still the keeper's until give_up()), or -1
+    // with the reason.
+    int name_as(const QString &path, QString &error);
+    // The copy was put in the database's place: it is no longer the keeper's own.
+    void give_up() { drop(); }
+
+    // The copy's size in bytes (0 when none is kept).
+    qint64 size() const;
     // Writes the copy into the empty file open as `target`, synced; false with the reason.
     bool write_to(int target, QString &error) const;
 
@@ -43,6 +54,7 @@ private:
     void drop();
 
     int m_file = -1;
+    bool m_nameable = false;      // made without a name, and may be linked into its folder once
     bool m_log_known = false;     // the log's header was read: its run is followed
     wal::t_header m_log;          // the run's page size and salts
     wal::t_checksum m_checksum;   // the run's checksum after the frames laid so far

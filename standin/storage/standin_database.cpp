@@ -3,8 +3,10 @@
 #include "database_copy.h"
 #include "database_files.h"
 #include "database_keeper.h"
+#include "database_write_back.h"
 #include "private_files.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -14,6 +16,8 @@
 #include <sqlite3.h>
 
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace standin {
 namespace {
@@ -263,12 +267,24 @@ int t_standin_database::copy(QString &error) const
         error = not_open(m_file_path);
         return -1;
     }
+    const QString held_folder = QFileInfo(m_file_path).absolutePath();
+    struct stat held{};
+    if (::stat(QFile::encodeName(held_folder).constData(), &held) == 0 && held.st_nlink == 0) {
+        error = QStringLiteral("The data folder was removed while the server ran: there is no folder to make the copy "
+                               "in.");
+        return -1;
+    }
     QSqlDatabase db = connection(error);
     if (!db.isValid())
         return -1;
     // SQLite follows no link to the copy's file, so it is named by the folder's present name
     // rather than through the server's own name of it (data_folder_lock.h).
-    const QString folder = QFileInfo(QFileInfo(m_file_path).absolutePath()).canonicalFilePath();
+    const QString folder = QFileInfo(held_folder).canonicalFilePath();
+    if (folder.isEmpty()) {
+        error = QStringLiteral("The data folder has no name to make the copy in any more (it was removed, or moved "
+                               "where its path is too long to name).");
+        return -1;
+    }
     return copy_database(*static_cast<sqlite3 *const *>(db.driver()->handle().constData()), folder, error);
 }
 
@@ -318,7 +334,8 @@ bool t_standin_database::open(QString &error)
 {
     // A new database is made for the server's user alone; its log and journal take its mode.
     remove_copies_left(QFileInfo(m_file_path).absolutePath());
-    if (!check_database_file(m_file_path, error) || !keep_damaged_log_aside(m_file_path, m_log, error)
+    if (!take_up_unfinished_write_back(m_file_path, m_log, error) || !check_database_file(m_file_path, error)
+        || !keep_damaged_log_aside(m_file_path, m_log, error)
         || !make_private_file(m_file_path, error))
         return false;
     // This thread's connection (which reads what the caller loads next) opens first, so that

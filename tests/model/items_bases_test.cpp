@@ -1,5 +1,6 @@
 #include "items_fixtures.h"
 
+#include "case_name.h"
 #include "fake_nuvel.h"
 #include "fake_ui_services.h"
 #include "model/base_account.h"
@@ -186,7 +187,8 @@ TEST_P(DocumentPictureTest, ProjectPictureOnlyForAnExactProjectExtension)
 INSTANTIATE_TEST_SUITE_P(Cases, DocumentPictureTest,
                          ::testing::Values(PictureCase{"blink.project", 19}, PictureCase{"Blink.PROJECT", 857},
                                            PictureCase{"a.project.bak", 857}, PictureCase{"project", 857},
-                                           PictureCase{".project", 19}));
+                                           PictureCase{".project", 19}),
+                         named_by(&PictureCase::name));
 
 TEST_F(BasesTest, DefaultsOfTheBases)
 {
@@ -406,7 +408,8 @@ INSTANTIATE_TEST_SUITE_P(
         SaveRefusal{"no catalogue", false, true, true, "error",
                     "Internal Error: Installed Data Class not set for this list : t_list_board"},
         SaveRefusal{"administrator gone", false, false, false, "information",
-                    "Cannot edit, you are not logged in as administrator."}));
+                    "Cannot edit, you are not logged in as administrator."}),
+    named_by(&SaveRefusal::what));
 
 TEST_F(CatalogueListTest, CanEditNeedsAnAdministrator)
 {

@@ -1,5 +1,6 @@
 #include "items_fixtures.h"
 
+#include "case_name.h"
 #include "fake_ui_services.h"
 #include "tables/quorbix_error.h"
 #include "protocol/soap_records.h"
@@ -20,6 +21,7 @@ protected:
 
 struct KeyCase
 {
+    const char *what;
     const char *stored;
     const char *asked;
     bool found;
@@ -47,9 +49,13 @@ TEST_P(FindByKeyTest, KeysMatchWithoutRegardToAsciiCase)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FindByKeyTest,
-                         ::testing::Values(KeyCase{"ABC", "abc", true}, KeyCase{"abc", "ABC", true},
-                                           KeyCase{"{a1-Bc}", "{A1-bC}", true}, KeyCase{"abc", "abcd", false},
-                                           KeyCase{"\xc3\xa9t\xc3\xa9", "\xc3\x89T\xc3\x89", false})); // only ASCII folds
+                         ::testing::Values(KeyCase{"upper case asked in lower", "ABC", "abc", true},
+                                           KeyCase{"lower case asked in upper", "abc", "ABC", true},
+                                           KeyCase{"mixed case and signs", "{a1-Bc}", "{A1-bC}", true},
+                                           KeyCase{"a longer key", "abc", "abcd", false},
+                                           // only ASCII folds
+                                           KeyCase{"letters beyond ASCII", "\xc3\xa9t\xc3\xa9", "\xc3\x89T\xc3\x89", false}),
+                         named_by(&KeyCase::what));
 
 TEST_F(ItemListTest, KeyMissReportsAndRaisesTheFixedText)
 {
@@ -138,6 +144,7 @@ TEST_F(ItemListTest, AQuietAppendAnnouncesNothingAndLeavesTheOwnerList)
 
 struct UniqueNameCase
 {
+    const char *what;
     std::vector<const char *> names;
     const char *expected;
 };
@@ -159,10 +166,12 @@ TEST_P(UniqueNameTest, FirstFreeNumberedName)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, UniqueNameTest,
-                         ::testing::Values(UniqueNameCase{{}, "untitled_1"},
-                                           UniqueNameCase{{"untitled"}, "untitled_1"},
-                                           UniqueNameCase{{"untitled_1"}, "untitled_2"},
-                                           UniqueNameCase{{"UNTITLED_1", "untitled_2", "untitled_4"}, "untitled_3"}));
+                         ::testing::Values(UniqueNameCase{"an empty list", {}, "untitled_1"},
+                                           UniqueNameCase{"the bare name taken", {"untitled"}, "untitled_1"},
+                                           UniqueNameCase{"the first number taken", {"untitled_1"}, "untitled_2"},
+                                           UniqueNameCase{"a gap in any letter case", {"UNTITLED_1", "untitled_2", "untitled_4"},
+                                                          "untitled_3"}),
+                         named_by(&UniqueNameCase::what));
 
 // ---- Announcements and ownership ----
 

@@ -1,5 +1,7 @@
 #include "model/refresh_mgr.h"
 
+#include "case_name.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -78,7 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ChangeDuringBroadcast{"B frees itself", 1, true, "CBA"},
                       ChangeDuringBroadcast{"B unregisters A, not yet called", 0, false, "CB"},
                       ChangeDuringBroadcast{"B frees A, not yet called", 0, true, "CB"},
-                      ChangeDuringBroadcast{"B unregisters C, already called", 2, false, "CBA"}));
+                      ChangeDuringBroadcast{"B unregisters C, already called", 2, false, "CBA"}),
+    named_by(&ChangeDuringBroadcast::what));
 
 TEST_F(RefreshMgrTest, SubscriptionRegisteredDuringBroadcastWaitsForTheNextOne)
 {

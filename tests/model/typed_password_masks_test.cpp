@@ -68,18 +68,25 @@ TEST(TypedPasswordMasks, APasswordOfOneLetterLeavesTheIDEsOwnTextsReadable)
 TEST(TypedPasswordMasks, WhatIsKeptIsNeverChanged)
 {
     // A window shows a masked copy; the text it was given (a member's record, an output, a
-    // file's contents) keeps every character the server sent, in every form.
+    // file's contents) keeps every character the server sent, in every form, and so does every
+    // copy that shares its characters.
     t_typed_password_masks &masks = typed_password_masks();
     const t_typed_password_masks::t_entry long_one = masks.add(QStringLiteral("Stra\u00DFe_12"));
     const t_typed_password_masks::t_entry short_one = masks.add(QStringLiteral("e"));
-    const QString kept = QStringLiteral("STRASSE_12, Stra\u00ADsse_12, e, stra\u00DFe\u2028_12, caf\u00E9");
-    const QString sent(kept.constData(), kept.size()); // a copy of its own
-    const QStringList kept_lines = {"Stra", "sse_12 e", "", "x"};
-    const QStringList sent_lines = {"Stra", "sse_12 e", "", "x"};
+    // Held as a record holds what a reply brought: texts made at run time, whose copies share
+    // their characters until one of them is changed.
+    const char *const sent = "STRASSE_12, Stra\u00ADsse_12, e, stra\u00DFe\u2028_12, caf\u00E9";
+    QString kept = QString::fromUtf8(sent);
+    QStringList kept_lines = QString::fromUtf8("Stra|sse_12 e||x").split(QLatin1Char('|'));
+    QString shared = kept;
+    QStringList shared_lines = kept_lines;
+
     EXPECT_EQ(masks.masked(kept), "********, ********, ********, ********, caf\u00E9");
     EXPECT_EQ(masks.masked(kept_lines), (QStringList{"******** ********", "", "x"}));
-    EXPECT_EQ(kept, sent);
-    EXPECT_EQ(kept_lines, sent_lines);
+    for (const QString *text : {&kept, &shared})
+        EXPECT_EQ(*text, QString::fromUtf8(sent));
+    for (const QStringList *lines : {&kept_lines, &shared_lines})
+        EXPECT_EQ(*lines, (QStringList{"Stra", "sse_12 e", "", "x"}));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "protocol/soap_records.h"
 #include "protocol/tcp_transport.h"
 
+#include "case_name.h"
 #include "failure_text.h"
 #include "test_bytes.h"
 
@@ -255,7 +256,7 @@ INSTANTIATE_TEST_SUITE_P(
         node_case{"nil_object", [] { return t_binary_node::make_object("v", true); }, "01"},
         node_case{"array", array_of_two,
                   "00000002 00000011 00000004 6974656d 00000001 61 0000001e 00000004 6974656d 01"}),
-    [](const testing::TestParamInfo<node_case> &info) { return std::string(info.param.label); });
+    named_by(&node_case::label));
 
 // ---- Decoder failures ----
 
@@ -298,7 +299,7 @@ INSTANTIATE_TEST_SUITE_P(
                        "Stream read error"},
         decode_failure{"number_cut", "0000001e 00000000 00 00000001 00000006 00000000 0000", "Stream read error"},
         decode_failure{"missing_inner_flag", "0000001e 00000000 00 00000000", "Stream read error"}),
-    [](const testing::TestParamInfo<decode_failure> &info) { return std::string(info.param.label); });
+    named_by(&decode_failure::label));
 
 TEST(decoder, nesting_is_limited_to_64_levels)
 {

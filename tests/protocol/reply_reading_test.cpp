@@ -2,6 +2,7 @@
 #include "protocol/service_errors.h"
 #include "protocol/soap_records.h"
 
+#include "case_name.h"
 #include "failure_text.h"
 #include "heap_watch.h"
 #include "record_samples.h"
@@ -160,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(
                          f.get("result", members);
                      },
                      "Malformed reply: a list item is not an object."}),
-    [](const testing::TestParamInfo<read_failure> &info) { return std::string(info.param.label); });
+    named_by(&read_failure::label));
 
 TEST(reply_reading, names_are_found_without_regard_to_case_and_the_first_wins)
 {

@@ -2,6 +2,7 @@
 #include "protocol/service_errors.h"
 #include "protocol/soap_records.h"
 
+#include "case_name.h"
 #include "failure_text.h"
 #include "record_samples.h"
 
@@ -52,7 +53,7 @@ TEST_P(every_record, default_record_survives_the_wire_with_empty_lists)
 }
 
 INSTANTIATE_TEST_SUITE_P(types, every_record, testing::ValuesIn(all_record_types()),
-                         [](const testing::TestParamInfo<record_factory> &info) { return std::string(info.param.name); });
+                         named_by(&record_factory::name));
 
 TEST(soap_records, there_are_33_record_types)
 {

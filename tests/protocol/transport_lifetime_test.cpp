@@ -3,6 +3,7 @@
 #include "protocol/service_errors.h"
 #include "protocol/tcp_transport.h"
 
+#include "case_name.h"
 #include "failure_text.h"
 #include "loopback_peer.h"
 
@@ -82,4 +83,4 @@ INSTANTIATE_TEST_SUITE_P(
                            "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n1\r\nx\r\n7fffffffffffffff\r\nxx"},
         refused_http_reply{"chunks_adding_up",
                            "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n1\r\nx\r\n10000000\r\nxx"}),
-    [](const testing::TestParamInfo<refused_http_reply> &info) { return std::string(info.param.label); });
+    named_by(&refused_http_reply::label));

@@ -5,6 +5,7 @@
 #include "protocol/service_errors.h"
 #include "protocol/tcp_transport.h"
 
+#include "case_name.h"
 #include "failure_text.h"
 #include "loopback_peer.h"
 #include "recording_feedback.h"
@@ -188,7 +189,7 @@ INSTANTIATE_TEST_SUITE_P(
                        "Malformed reply: reply too large."},
         bad_reply_case{"garbage", [](int c) { loopback_peer::write_all(c, loopback_peer::tcp_reply("<html>")); },
                        "Malformed reply: unknown type code."}),
-    [](const testing::TestParamInfo<bad_reply_case> &info) { return std::string(info.param.label); });
+    named_by(&bad_reply_case::label));
 
 TEST(call_routine, fault_and_missing_elements_reach_the_caller_without_window)
 {
@@ -355,7 +356,7 @@ INSTANTIATE_TEST_SUITE_P(
                             return "HTTP/1.1 100 Continue\r\n\r\nHTTP/1.1 500 Oops\r\ncontent-length: "
                                 + QByteArray::number(body.size()) + "\r\n\r\n" + body;
                         }}),
-    [](const testing::TestParamInfo<http_reply_case> &info) { return std::string(info.param.label); });
+    named_by(&http_reply_case::label));
 
 TEST(http_transport, failures_are_shown_and_never_repeated)
 {

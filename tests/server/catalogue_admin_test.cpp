@@ -15,6 +15,7 @@
 #include "protocol/soap_records.h"
 #include "standin/catalogue/fixture_catalogue.h"
 
+#include "case_name.h"
 #include "fake_ui_services.h"
 #include "service/service_fixture.h"
 #include "temp_home.h"
@@ -296,7 +297,8 @@ INSTANTIATE_TEST_SUITE_P(
                         EXPECT_TRUE(board.architecture()->boards()->contains(&board));
                         return board.device()->key();
                     },
-                    "ATMEGA328P"}));
+                    "ATMEGA328P"}),
+    named_by(&NewItemCase::what));
 
 struct LocalRefusal
 {
@@ -354,7 +356,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "Cannot save item, it has no device : Edited"},
         LocalRefusal{"delete", "UNO_LIKE",
                      [](t_client_installed_data_class &d) -> t_admin_edited_list * { return d.boards(); }, {},
-                     "You are not permitted to delete this item."}));
+                     "You are not permitted to delete this item."}),
+    named_by(&LocalRefusal::what));
 
 TEST_F(CatalogueAdmin, TheStandinRefusesAMemberWhoOnlyClaimsTheRight)
 {

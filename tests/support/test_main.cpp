@@ -1,3 +1,4 @@
+#include "case_name.h"
 #include "temp_home.h"
 #include "test_time_outs.h"
 #include "window_script.h"
@@ -7,6 +8,8 @@
 #include <QApplication>
 
 #include <gtest/gtest.h>
+
+#include <iostream>
 
 // The sanitizers' settings travel with every test binary, whichever way ctest starts it: the
 // leaks of system libraries that Qt loads (D-Bus, fontconfig) are not ours, and an undefined
@@ -36,5 +39,13 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     watch_modal_windows();
     ::testing::InitGoogleTest(&argc, argv);
+    // A case named by its index is listed all the same, so that ctest runs it and sees it fail.
+    if (!GTEST_FLAG_GET(list_tests)) {
+        const std::vector<std::string> unnamed = cases_named_by_index();
+        for (const std::string &name : unnamed)
+            std::cerr << name << ": a parameterised case needs a name of its own (named_by, case_name.h)\n";
+        if (!unnamed.empty())
+            return 1;
+    }
     return RUN_ALL_TESTS();
 }

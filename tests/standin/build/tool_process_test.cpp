@@ -12,7 +12,7 @@
 #include <QThread>
 
 #include <csignal>
-#include <initializer_list>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -24,9 +24,10 @@ namespace {
 t_process_outcome run_until_ready(const QByteArray &script, const QString &ready, bool times_out)
 {
     const QStringList arguments{QStringLiteral("-c"), QString::fromUtf8(script)};
+    // Named, so that the limits live as long as the loop that reads them.
+    const std::vector<int> limits_ms = times_out ? std::vector<int>{2000, 8000, 30000, 120000} : std::vector<int>{120000};
     t_process_outcome outcome;
-    for (const int limit_ms : times_out ? std::initializer_list<int>{2000, 8000, 30000, 120000}
-                                        : std::initializer_list<int>{120000}) {
+    for (const int limit_ms : limits_ms) {
         QFile::remove(ready);
         outcome = run_tool(QStringLiteral("/bin/sh"), arguments, QDir::tempPath(), limit_ms);
         if (written_pid(ready).pid > 0)

@@ -18,6 +18,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <csignal>
@@ -73,6 +74,26 @@ void make_database(const QString &data_folder, int version, const QString &membe
     QSqlDatabase db = database.connection(error);
     QSqlQuery query(db);
     ASSERT_TRUE(query.exec(QStringLiteral("PRAGMA user_version = %1").arg(version)));
+}
+
+void write_file(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// A write-ahead log as a running server leaves it: changes committed in it, not yet in its
+// database.
+QByteArray log_with_changes()
+{
+    QTemporaryDir folder;
+    standin::t_standin_database database(standin::standin_database_path(folder.path()));
+    QString error;
+    if (!database.open(error))
+        return QByteArray();
+    QFile log(standin::standin_database_path(folder.path()) + QStringLiteral("-wal"));
+    return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
 }
 
 QStringList member_folders(const QString &data_folder)
@@ -203,11 +224,9 @@ TEST(StandinDataFolder, ADatabaseTheServerCannotWriteIsRefusedAtStart)
         if (!nobody_can_run_the_standin_program())
             GTEST_SKIP() << "the user nobody cannot run " << NUVEL_STANDIN_EXECUTABLE;
         ASSERT_EQ(::chmod(QFile::encodeName(folder.path()).constData(), 0755), 0);
-        ASSERT_EQ(::chown(QFile::encodeName(data).constData(), nobody, nobody), 0);
-        program.setChildProcessModifier([] {
-            if (::setgid(nobody) != 0 || ::setuid(nobody) != 0)
-                ::_exit(99);
-        });
+        const t_other_user &nobody = t_other_user::nobody();
+        ASSERT_EQ(::chown(QFile::encodeName(data).constData(), nobody.uid(), nobody.gid()), 0);
+        run_as_nobody(program);
     } else {
         ASSERT_EQ(::chmod(database.constData(), 0444), 0);
     }
@@ -313,11 +332,6 @@ TEST(StandinDataFolder, AFolderItCannotTrustIsRefusedAtStartWithItsReason)
         std::function<void(const QString &data)> prepare;
         QString reason;
     };
-    const auto write_file = [](const QString &path, const QByteArray &bytes) {
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-    };
     const auto database_of = [](const QString &data) { return standin::standin_database_path(data); };
     const t_case cases[] = {
         {"a negative schema version", [](const QString &data) { make_database(data, -3); },
@@ -373,7 +387,9 @@ TEST(StandinDataFolder, AFolderItCannotTrustIsRefusedAtStartWithItsReason)
         {"a write-ahead log without its database",
          [&](const QString &data) {
              ASSERT_TRUE(QDir().mkpath(data));
-             write_file(database_of(data) + QStringLiteral("-wal"), QByteArray(32 + 24 + 4096, 'w'));
+             const QByteArray log = log_with_changes();
+            ASSERT_GT(log.size(), 32 + 24);
+            write_file(database_of(data) + QStringLiteral("-wal"), log);
          },
          QStringLiteral("is missing or empty, but its write-ahead log holds changes")},
         {"members' folders and no database",
@@ -390,6 +406,34 @@ TEST(StandinDataFolder, AFolderItCannotTrustIsRefusedAtStartWithItsReason)
         EXPECT_EQ(refusal.exit_code, 1);
         EXPECT_TRUE(refusal.message.contains(data)) << refusal.message.toStdString();
         EXPECT_TRUE(refusal.message.contains(c.reason)) << refusal.message.toStdString();
+    }
+}
+
+// Only a log that holds a committed change stops a start without its database: one of bytes
+// that are no log, or of its header and a frame cut short, holds none, whatever its size.
+TEST(StandinDataFolder, AWriteAheadLogThatHoldsNoChangeIsNoReasonToRefuseAStart)
+{
+    const QByteArray log = log_with_changes();
+    ASSERT_GT(log.size(), 32 + 24 + 512);
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+    } cases[] = {
+        {"bytes that are no log", QByteArray(32 + 24 + 4096, 'w')},
+        {"a header and a frame cut short", log.left(32 + 24 + 512)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        const QString data = folder.path() + QStringLiteral("/data");
+        ASSERT_TRUE(QDir().mkpath(data));
+        write_file(standin::standin_database_path(data) + QStringLiteral("-wal"), c.bytes);
+        QProcess program;
+        ASSERT_NE(start_standin_program(program, data), 0)
+            << QString::fromLocal8Bit(program.readAllStandardError()).toStdString();
+        end_program(program, SIGTERM);
+        EXPECT_EQ(program.exitCode(), 0);
     }
 }
 

@@ -23,6 +23,8 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QProcessEnvironment>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -110,9 +112,13 @@ private:
 class t_program
 {
 public:
-    explicit t_program(QString data_folder)
+    explicit t_program(QString data_folder, QString executable = QStringLiteral(NUVEL_STANDIN_EXECUTABLE),
+                       const QProcessEnvironment &environment = QProcessEnvironment::systemEnvironment())
         : m_data(std::move(data_folder))
-    {}
+        , m_executable(std::move(executable))
+    {
+        m_process.setProcessEnvironment(environment);
+    }
     ~t_program() { end(SIGKILL); }
 
     // Runs in the program's process before it starts, from the next start on.
@@ -122,7 +128,7 @@ public:
     {
         m_output.clear();
         m_process.setReadChannel(QProcess::StandardOutput);
-        m_port = start_standin_program(m_process, m_data);
+        m_port = start_standin_program(m_process, m_data, m_executable);
         m_process.setReadChannel(QProcess::StandardError);
         m_client = std::make_unique<t_client>(m_port);
         return m_port != 0;
@@ -167,6 +173,7 @@ public:
 
 private:
     QString m_data;
+    QString m_executable;
     QProcess m_process;
     std::uint16_t m_port = 0;
     std::unique_ptr<t_client> m_client = std::make_unique<t_client>(0);
@@ -264,22 +271,156 @@ void serve_changes_in_both_files(t_program &program, const QString &data, QStrin
     ASSERT_FALSE(session.isEmpty());
 }
 
-// After a stop: the restart serves every change acknowledged and none refused, and takes
-// changes again.
-void expect_every_acknowledged_change_served(t_program &program)
+// After a stop: the restart serves every change acknowledged (those of the data served, and
+// the libraries `acknowledged` after them) and none refused, and takes changes again.
+void expect_every_acknowledged_change_served(t_program &program, const QStringList &acknowledged = {})
 {
     ASSERT_TRUE(program.start()) << program.output().toStdString();
     const QString again = program.login(QStringLiteral("alice"));
     ASSERT_FALSE(again.isEmpty());
-    EXPECT_EQ(program.libraries(again), QStringList({"first", "second"}));
+    EXPECT_EQ(program.libraries(again), QStringList({"first", "second"}) + acknowledged);
     EXPECT_FALSE(program.login(QStringLiteral("bob")).isEmpty());
     EXPECT_TRUE(program.login(QStringLiteral("carol")).isEmpty());
     EXPECT_EQ(program.register_library(again, QStringLiteral("third")), QString());
 }
 
+// Whether the last transaction of the data folder's write-ahead log leaves the database with
+// pages past the end of its file: writing the log into the file makes it grow.
+bool log_reaches_past_the_database(const QString &data)
+{
+    const QByteArray log = read_file(log_of(data));
+    if (log.size() < 32)
+        return false;
+    const qint64 page_size = qFromBigEndian<quint32>(log.constData() + 8);
+    const quint64 salts = qFromBigEndian<quint64>(log.constData() + 16);
+    qint64 pages = 0;
+    for (qint64 frame = 32; frame + 24 + page_size <= log.size(); frame += 24 + page_size) {
+        if (qFromBigEndian<quint64>(log.constData() + frame + 8) != salts)
+            break;
+        if (const quint32 after_commit = qFromBigEndian<quint32>(log.constData() + frame + 4); after_commit != 0)
+            pages = after_commit;
+    }
+    return pages * page_size > QFileInfo(database_of(data)).size();
+}
+
+// Registers alice's libraries "grown 1", "grown 2" ... until the log reaches past the database
+// (as a server that takes changes for a while before a checkpoint makes it); their names.
+QStringList grow_the_log_past_the_database(t_program &program, const QString &alice, const QString &data)
+{
+    QStringList grown;
+    while (!log_reaches_past_the_database(data) && grown.size() < 150) {
+        grown.append(QStringLiteral("grown %1").arg(grown.size() + 1));
+        EXPECT_EQ(program.register_library(alice, grown.last()), QString());
+    }
+    EXPECT_TRUE(log_reaches_past_the_database(data));
+    return grown;
+}
+
 const QString written_back = QStringLiteral("Wrote back what the server holds of the database to ");
 const QString written_in_place =
     QStringLiteral("Wrote what the server holds of the database into the database file ");
+
+// The folder "standin.sqlite.writing" a write-back beside the database is written to first.
+QString writing_of(const QString &data)
+{
+    return database_of(data) + QStringLiteral(".writing");
+}
+
+// Root's process without the capabilities that let it write where a folder's modes forbid.
+void without_overriding_modes()
+{
+    if (::prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0) != 0
+        || ::prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0) != 0)
+        ::_exit(97);
+}
+
+// A small file system of its own in `folder`, unmounted with this object.
+class t_small_disk
+{
+public:
+    explicit t_small_disk(const QString &folder)
+    {
+        const QString point = folder + QStringLiteral("/disk");
+        if (!QDir().mkpath(point)
+            || ::mount("tmpfs", QFile::encodeName(point).constData(), "tmpfs", 0, "size=4m,mode=0700") != 0) {
+            m_skip = QStringLiteral("a full disk needs a small file system of its own, and mounting one was refused (%1)")
+                         .arg(QString::fromLocal8Bit(std::strerror(errno)));
+            return;
+        }
+        m_mounted = point;
+    }
+    ~t_small_disk()
+    {
+        if (!m_mounted.isEmpty())
+            ::umount2(QFile::encodeName(m_mounted).constData(), MNT_DETACH);
+    }
+    t_small_disk(const t_small_disk &) = delete;
+    t_small_disk &operator=(const t_small_disk &) = delete;
+
+    // Where it is mounted; empty with the reason in skip() when it could not be.
+    const QString &path() const { return m_mounted; }
+    const QString &skip() const { return m_skip; }
+
+private:
+    QString m_mounted;
+    QString m_skip;
+};
+
+// Fills the file system that holds `folder` to the last byte it gives.
+bool fill(const QString &folder)
+{
+    const int filler = ::open(QFile::encodeName(folder + QStringLiteral("/filler")).constData(),
+                              O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (filler < 0)
+        return false;
+    const QByteArray block(65536, 'f');
+    for (qsizetype size = block.size(); size > 0; size /= 2) {
+        while (::write(filler, block.constData(), size_t(size)) == size) {
+        }
+    }
+    ::close(filler);
+    return errno == ENOSPC;
+}
+
+
+// What the tests of lost files start from: a data folder (on a small disk of its own where one
+// is asked for) served by the program, with alice's session, the changes in both of its files.
+// The server stops before the disk and the folder go.
+class t_served_changes
+{
+protected:
+    struct t_serving
+    {
+        bool on_small_disk = false;
+        QString executable = QStringLiteral(NUVEL_STANDIN_EXECUTABLE);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        std::function<void()> in_child; // runs in the program's process before it starts
+    };
+
+    // Serves those changes; a fatal failure, or the test skipped, when it cannot (served()).
+    void serve_changes(const t_serving &serving)
+    {
+        m_data = m_folder.path() + QStringLiteral("/data");
+        if (serving.on_small_disk) {
+            m_disk.emplace(m_folder.path());
+            if (m_disk->path().isEmpty())
+                GTEST_SKIP() << m_disk->skip().toStdString();
+            m_data = m_disk->path() + QStringLiteral("/data");
+        }
+        m_program.emplace(m_data, serving.executable, serving.environment);
+        if (serving.in_child)
+            m_program->set_in_child(serving.in_child);
+        serve_changes_in_both_files(*m_program, m_data, m_alice);
+    }
+    void serve_changes() { serve_changes(t_serving()); }
+    static bool served() { return !::testing::Test::HasFatalFailure() && !::testing::Test::IsSkipped(); }
+
+    QTemporaryDir m_folder;
+    std::optional<t_small_disk> m_disk; // after the folder: unmounted before it goes
+    QString m_data;
+    std::optional<t_program> m_program; // after the disk: stopped before it goes
+    QString m_alice;
+};
 
 // The loss of a file beside the database's path, and how it comes to the server's notice.
 enum class t_noticed { by_the_next_change, while_idle, and_what_was_written_back_removed };
@@ -331,7 +472,7 @@ void PrintTo(const t_loss &loss, std::ostream *out)
     *out << loss.name;
 }
 
-class StandinFileLoss : public ::testing::TestWithParam<t_loss>
+class StandinFileLoss : public ::testing::TestWithParam<t_loss>, protected t_served_changes
 {};
 
 } // namespace
@@ -339,13 +480,12 @@ class StandinFileLoss : public ::testing::TestWithParam<t_loss>
 TEST_P(StandinFileLoss, WhatWasAcknowledgedSurvives)
 {
     const t_loss &loss = GetParam();
-    QTemporaryDir folder;
-    const QString data = folder.path() + QStringLiteral("/data");
-    t_program program(data);
-    QString alice;
-    serve_changes_in_both_files(program, data, alice);
-    if (HasFatalFailure())
+    serve_changes();
+    if (!served())
         return;
+    t_program &program = *m_program;
+    const QString &data = m_data;
+    const QString &alice = m_alice;
 
     loss.damage(database_of(data) + QLatin1String(loss.file));
     if (loss.noticed == t_noticed::by_the_next_change) {
@@ -396,100 +536,37 @@ void PrintTo(const t_blocked_case &blocked, std::ostream *out)
     *out << blocked.name;
 }
 
-// The folder "standin.sqlite.writing" a write-back beside the database is written to first.
-QString writing_of(const QString &data)
-{
-    return database_of(data) + QStringLiteral(".writing");
-}
+class StandinWriteBackBlocked : public ::testing::TestWithParam<t_blocked_case>, protected t_served_changes
+{};
 
-// Root's process without the capabilities that let it write where a folder's modes forbid.
-void without_overriding_modes()
-{
-    if (::prctl(PR_CAPBSET_DROP, CAP_DAC_OVERRIDE, 0, 0, 0) != 0
-        || ::prctl(PR_CAPBSET_DROP, CAP_DAC_READ_SEARCH, 0, 0, 0) != 0)
-        ::_exit(97);
-}
-
-// A small file system of its own in `folder`, unmounted with this object.
-class t_small_disk
-{
-public:
-    explicit t_small_disk(const QString &folder)
-    {
-        const QString point = folder + QStringLiteral("/disk");
-        if (!QDir().mkpath(point)
-            || ::mount("tmpfs", QFile::encodeName(point).constData(), "tmpfs", 0, "size=4m,mode=0700") != 0) {
-            m_skip = QStringLiteral("a full disk needs a small file system of its own, and mounting one was refused (%1)")
-                         .arg(QString::fromLocal8Bit(std::strerror(errno)));
-            return;
-        }
-        m_mounted = point;
-    }
-    ~t_small_disk()
-    {
-        if (!m_mounted.isEmpty())
-            ::umount2(QFile::encodeName(m_mounted).constData(), MNT_DETACH);
-    }
-    t_small_disk(const t_small_disk &) = delete;
-    t_small_disk &operator=(const t_small_disk &) = delete;
-
-    // Where it is mounted; empty with the reason in skip() when it could not be.
-    const QString &path() const { return m_mounted; }
-    const QString &skip() const { return m_skip; }
-
-private:
-    QString m_mounted;
-    QString m_skip;
-};
-
-class StandinWriteBackBlocked : public ::testing::TestWithParam<t_blocked_case>
-{
-protected:
-    QTemporaryDir m_folder;
-    std::optional<t_small_disk> m_disk; // after the folder: unmounted before it goes
-};
-
-// Fills the file system that holds `folder` to the last byte it gives.
-bool fill(const QString &folder)
-{
-    const int filler = ::open(QFile::encodeName(folder + QStringLiteral("/filler")).constData(),
-                              O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (filler < 0)
-        return false;
-    const QByteArray block(65536, 'f');
-    for (qsizetype size = block.size(); size > 0; size /= 2) {
-        while (::write(filler, block.constData(), size_t(size)) == size) {
-        }
-    }
-    ::close(filler);
-    return errno == ENOSPC;
-}
+class StandinFilesLost : public ::testing::Test, protected t_served_changes
+{};
 
 } // namespace
 
-// The log taken away while no new file can be written beside the database: the server writes
-// the log it still has open into the database file it has open, and a restart after a kill or
-// a stop, with room again, serves every change it acknowledged.
-TEST_P(StandinWriteBackBlocked, TheLogGoesIntoTheOpenDatabase)
+// The log taken away while no new file can be written beside the database. A full disk takes
+// no room from the copy the server keeps, a whole database already: given the database's name,
+// it is written back, the log reaching past the database's end as it may. Where it can be given
+// no name (a read-only folder, something in the way of the new file's name), the server writes
+// the log it still has open into the database file it has open. A restart after a kill or a
+// stop, with room again, serves every change it acknowledged.
+TEST_P(StandinWriteBackBlocked, TheLogIsWrittenBackWithoutRoomForANewFile)
 {
     const t_blocked_case &blocked = GetParam();
     if (blocked.blocked == t_blocked::by_a_read_only_folder && ::geteuid() != 0)
         GTEST_SKIP() << "a normal user cannot take the log from a folder its own server cannot write; the folder in "
                         "the way shows the same";
-    QString data = m_folder.path() + QStringLiteral("/data");
-    if (blocked.blocked == t_blocked::by_a_full_disk) {
-        m_disk.emplace(m_folder.path());
-        if (m_disk->path().isEmpty())
-            GTEST_SKIP() << m_disk->skip().toStdString();
-        data = m_disk->path() + QStringLiteral("/data");
-    }
-    t_program program(data);
-    if (blocked.blocked == t_blocked::by_a_read_only_folder)
-        program.set_in_child(without_overriding_modes); // root ignores the folder's modes otherwise
-    QString alice;
-    serve_changes_in_both_files(program, data, alice);
-    if (HasFatalFailure())
+    const bool full_disk = blocked.blocked == t_blocked::by_a_full_disk;
+    // Root ignores the folder's modes otherwise.
+    serve_changes({.on_small_disk = full_disk,
+                   .in_child = blocked.blocked == t_blocked::by_a_read_only_folder ? without_overriding_modes
+                                                                                    : std::function<void()>()});
+    if (!served())
         return;
+    t_program &program = *m_program;
+    const QString &data = m_data;
+    const QString &alice = m_alice;
+    const QStringList grown = full_disk ? grow_the_log_past_the_database(program, alice, data) : QStringList();
 
     switch (blocked.blocked) {
     case t_blocked::by_a_read_only_folder:
@@ -505,12 +582,13 @@ TEST_P(StandinWriteBackBlocked, TheLogGoesIntoTheOpenDatabase)
     ASSERT_TRUE(QFile::remove(log_of(data)));
     const QString refusal = program.register_library(alice, QStringLiteral("refused"));
     EXPECT_TRUE(refusal.contains(QStringLiteral("removed or replaced"))) << refusal.toStdString();
-    EXPECT_TRUE(program.wait_for_output(written_in_place + database_of(data))) << program.output().toStdString();
+    EXPECT_TRUE(program.wait_for_output((full_disk ? written_back : written_in_place) + database_of(data)))
+        << program.output().toStdString();
     EXPECT_TRUE(program.output().contains(QStringLiteral("Noticed that the write-ahead log")))
         << program.output().toStdString();
-    EXPECT_FALSE(program.output().contains(written_back)) << program.output().toStdString();
+    EXPECT_FALSE(program.output().contains(full_disk ? written_in_place : written_back)) << program.output().toStdString();
     EXPECT_NE(program.register_member(QStringLiteral("carol")), QString()) << "no change is taken";
-    EXPECT_EQ(program.libraries(alice), QStringList({"first", "second"})) << "reading goes on";
+    EXPECT_EQ(program.libraries(alice), QStringList({"first", "second"}) + grown) << "reading goes on";
     const bool ended = program.end(blocked.end_signal);
     if (blocked.end_signal == SIGTERM)
         EXPECT_TRUE(ended) << "exit code " << program.exit_code() << ": " << program.output().toStdString();
@@ -520,31 +598,27 @@ TEST_P(StandinWriteBackBlocked, TheLogGoesIntoTheOpenDatabase)
     QDir(writing_of(data)).removeRecursively();
     for (const QString &filler : QDir(QFileInfo(data).absolutePath()).entryList({QStringLiteral("filler*")}))
         QFile::remove(QFileInfo(data).absolutePath() + QLatin1Char('/') + filler);
-    EXPECT_TRUE(kept_aside(data).isEmpty()) << "nothing was written beside the database";
+    EXPECT_EQ(kept_aside(data).isEmpty(), !full_disk) << "only a new file in its place sets the database aside";
     program.set_in_child({});
-    expect_every_acknowledged_change_served(program);
+    expect_every_acknowledged_change_served(program, grown);
 }
 
 // The copy the server keeps to write back from needs as much room as the database: while the
 // disk has none, changes are refused with the reason, and once there is room again the copy is
 // made and changes are taken.
-TEST(StandinFilesLost, NoChangeIsTakenWhileTheServerCannotKeepItsCopyOfTheDatabase)
+TEST_F(StandinFilesLost, NoChangeIsTakenWhileTheServerCannotKeepItsCopyOfTheDatabase)
 {
-    QTemporaryDir folder;
-    t_small_disk disk(folder.path());
-    if (disk.path().isEmpty())
-        GTEST_SKIP() << disk.skip().toStdString();
-    const QString data = disk.path() + QStringLiteral("/data");
-    t_program program(data);
-    QString alice;
-    serve_changes_in_both_files(program, data, alice);
-    if (HasFatalFailure())
+    serve_changes({.on_small_disk = true, .in_child = {}});
+    if (!served())
         return;
+    t_program &program = *m_program;
+    const QString &data = m_data;
+    QString alice;
     ASSERT_TRUE(program.end(SIGTERM)) << program.output().toStdString();
 
     // Room for what a start writes, not for a second database.
-    const QString filler = disk.path() + QStringLiteral("/filler");
-    ASSERT_TRUE(fill(disk.path()));
+    const QString filler = m_disk->path() + QStringLiteral("/filler");
+    ASSERT_TRUE(fill(m_disk->path()));
     ASSERT_EQ(::truncate(QFile::encodeName(filler).constData(), QFileInfo(filler).size() - QFileInfo(database_of(data)).size() / 2),
               0);
     ASSERT_TRUE(program.start()) << program.output().toStdString();
@@ -571,7 +645,7 @@ INSTANTIATE_TEST_SUITE_P(StandinFilesLost, StandinWriteBackBlocked, ::testing::V
 
 // A stop that cannot write back what the server holds says so and ends with 3; a stop once
 // there is room again writes it back first and ends with 0, and the restart serves it all.
-TEST(StandinFilesLost, AStopWritesBackFirstAndFailsWhenItCannot)
+TEST_F(StandinFilesLost, AStopWritesBackFirstAndFailsWhenItCannot)
 {
     QTemporaryDir folder;
     const QString data = folder.path() + QStringLiteral("/data");
@@ -611,7 +685,7 @@ TEST(StandinFilesLost, AStopWritesBackFirstAndFailsWhenItCannot)
 
 // A data folder moved while its server runs stays that server's: what it keeps goes where the
 // folder went, and a second server started at the old name runs beside it undisturbed.
-TEST(StandinFilesLost, AFolderMovedWhileItsServerRunsIsServedWhereItWent)
+TEST_F(StandinFilesLost, AFolderMovedWhileItsServerRunsIsServedWhereItWent)
 {
     QTemporaryDir folder;
     const QString data = folder.path() + QStringLiteral("/data");
@@ -655,7 +729,7 @@ TEST(StandinFilesLost, AFolderMovedWhileItsServerRunsIsServedWhereItWent)
     EXPECT_TRUE(second.login(QStringLiteral("dave")).isEmpty());
 }
 
-TEST(StandinFilesLost, ADamagedWriteAheadLogIsKeptWholeAndTheStartSaysSo)
+TEST_F(StandinFilesLost, ADamagedWriteAheadLogIsKeptWholeAndTheStartSaysSo)
 {
     QTemporaryDir folder;
     const QString data = folder.path() + QStringLiteral("/data");
@@ -694,7 +768,7 @@ TEST(StandinFilesLost, ADamagedWriteAheadLogIsKeptWholeAndTheStartSaysSo)
     EXPECT_EQ(served, registered.mid(0, served.size()));
 }
 
-TEST(StandinFilesLost, ADamagedSharedMemoryFileNeverStopsTheServer)
+TEST_F(StandinFilesLost, ADamagedSharedMemoryFileNeverStopsTheServer)
 {
     QTemporaryDir folder;
     const QString data = folder.path() + QStringLiteral("/data");
@@ -715,7 +789,7 @@ TEST(StandinFilesLost, ADamagedSharedMemoryFileNeverStopsTheServer)
     EXPECT_TRUE(program.end(SIGTERM));
 }
 
-TEST(StandinFilesLost, ABackupOfTheRunningServerHoldsEveryAcknowledgedChange)
+TEST_F(StandinFilesLost, ABackupOfTheRunningServerHoldsEveryAcknowledgedChange)
 {
     QTemporaryDir folder;
     const QString data = folder.path() + QStringLiteral("/data");
@@ -749,26 +823,29 @@ TEST(StandinFilesLost, ABackupOfTheRunningServerHoldsEveryAcknowledgedChange)
     EXPECT_EQ(again.exit_code, 1);
     EXPECT_TRUE(again.output.contains(QStringLiteral("exists already"))) << again.output.toStdString();
     if (::geteuid() == 0 && nobody_can_run_the_standin_program()) {
-        // Another user cannot reach the socket in the server's private folder; where the
-        // folder and the socket were opened to others by hand, the server refuses that user
-        // before it reads what it sent.
+        // Another user's run asks no server of root's, not even where the folder and the
+        // socket were opened to others by hand (the server's own refusal of that user is in
+        // service_privacy_test.cpp).
         ASSERT_EQ(::chmod(QFile::encodeName(folder.path()).constData(), 0755), 0);
+        const QString stranger_copy = QStringLiteral("/tmp/standin-stranger-%1.sqlite").arg(::getpid());
+        const t_other_user &nobody = t_other_user::nobody();
         const auto stranger = [&] {
-            return backup(QStringLiteral("/tmp/standin-stranger-%1.sqlite").arg(::getpid()), [] {
-                if (::setgid(nobody) != 0 || ::setuid(nobody) != 0)
+            return backup(stranger_copy, [&nobody] {
+                if (!nobody.become())
                     ::_exit(99);
             });
         };
-        const t_run unreached = stranger();
-        EXPECT_EQ(unreached.exit_code, 1);
-        EXPECT_TRUE(unreached.output.contains(QStringLiteral("cannot reach the server of the data folder")))
-            << unreached.output.toStdString();
-        ASSERT_EQ(::chmod(QFile::encodeName(data).constData(), 0755), 0);
-        ASSERT_EQ(::chmod(QFile::encodeName(standin::backup_socket_path(data)).constData(), 0666), 0);
-        const t_run refused = stranger();
-        EXPECT_EQ(refused.exit_code, 1);
-        EXPECT_TRUE(refused.output.contains(QStringLiteral("only the user the server runs as, and root")))
-            << refused.output.toStdString();
+        for (const bool opened : {false, true}) {
+            if (opened) {
+                ASSERT_EQ(::chmod(QFile::encodeName(data).constData(), 0755), 0);
+                ASSERT_EQ(::chmod(QFile::encodeName(standin::backup_socket_path(data)).constData(), 0666), 0);
+            }
+            const t_run refused = stranger();
+            EXPECT_EQ(refused.exit_code, 1);
+            EXPECT_TRUE(refused.output.contains(QStringLiteral("belongs to the user root (0), not to you (nobody")))
+                << refused.output.toStdString();
+            EXPECT_FALSE(QFileInfo::exists(stranger_copy));
+        }
         ASSERT_EQ(::chmod(QFile::encodeName(data).constData(), 0700), 0);
     }
     program.end(SIGKILL);
@@ -785,4 +862,147 @@ TEST(StandinFilesLost, ABackupOfTheRunningServerHoldsEveryAcknowledgedChange)
     t_program served(restored);
     ASSERT_TRUE(served.start()) << served.output().toStdString();
     EXPECT_EQ(served.libraries(served.login(QStringLiteral("alice"))), QStringList({"kept"}));
+}
+
+namespace {
+
+// A file of the database lost while a commit is recorded: after the look at the files before
+// the commit and before the one after it, where the test build of the program makes it land.
+struct t_loss_in_commit
+{
+    const char *name;
+    const char *loss; // as the test build of the program takes it
+    const char *noticed;
+    int end_signal;
+};
+
+const t_loss_in_commit losses_in_commit[] = {
+    {"TheDatabaseRemovedThenTerm", "remove-database", "Noticed that the database ", SIGTERM},
+    {"TheDatabaseRemovedThenKill", "remove-database", "Noticed that the database ", SIGKILL},
+    {"TheDatabaseReplacedThenTerm", "replace-database", "Noticed that the database ", SIGTERM},
+    {"TheLogRemovedThenKill", "remove-log", "Noticed that the write-ahead log ", SIGKILL},
+};
+
+void PrintTo(const t_loss_in_commit &loss, std::ostream *out)
+{
+    *out << loss.name;
+}
+
+class StandinLossInCommit : public ::testing::TestWithParam<t_loss_in_commit>, protected t_served_changes
+{};
+
+} // namespace
+
+// The loss is noticed before the change is acknowledged: the change is acknowledged only once
+// what the server wrote back holds it, no change is taken after it, and a restart after a stop
+// or a kill serves every change acknowledged.
+TEST_P(StandinLossInCommit, IsNoticedBeforeTheChangeIsAcknowledged)
+{
+    const t_loss_in_commit &loss = GetParam();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("STANDIN_LOSS_IN_COMMIT"), QLatin1String(loss.loss));
+    serve_changes(
+        {.executable = QStringLiteral(NUVEL_STANDIN_LOSSY_EXECUTABLE), .environment = environment, .in_child = {}});
+    if (!served())
+        return;
+    t_program &program = *m_program;
+
+    const QString in_commit = program.register_library(m_alice, QStringLiteral("in commit"));
+    ASSERT_TRUE(program.wait_for_output(QStringLiteral("in the first commit: done"))) << program.output().toStdString();
+    EXPECT_TRUE(program.wait_for_output(QLatin1String(loss.noticed))) << program.output().toStdString();
+    EXPECT_TRUE(program.output().contains(written_back + database_of(m_data))) << program.output().toStdString();
+    EXPECT_EQ(in_commit, QString()) << "what was written back holds it";
+    EXPECT_NE(program.register_library(m_alice, QStringLiteral("refused")), QString()) << "no change is taken";
+    const bool ended = program.end(loss.end_signal);
+    if (loss.end_signal == SIGTERM)
+        EXPECT_TRUE(ended) << "exit code " << program.exit_code() << ": " << program.output().toStdString();
+
+    t_program restarted(m_data);
+    expect_every_acknowledged_change_served(restarted, in_commit.isEmpty() ? QStringList({"in commit"}) : QStringList());
+}
+
+INSTANTIATE_TEST_SUITE_P(StandinFilesLost, StandinLossInCommit, ::testing::ValuesIn(losses_in_commit),
+                         [](const ::testing::TestParamInfo<t_loss_in_commit> &info) {
+                             return std::string(info.param.name);
+                         });
+
+// Where no new file can be written and the log the server would write into the database file
+// reaches past its end, with no room for the pages the file grows by, nothing is written into
+// it: the database file stays whole, as of the last time the log was written into it, and a
+// stop says exactly what is lost and ends with 3.
+TEST_F(StandinFilesLost, NothingIsWrittenIntoTheDatabaseWithoutRoomForAllOfIt)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a normal user cannot take the log from a folder its own server cannot write";
+    serve_changes({.on_small_disk = true, .in_child = without_overriding_modes});
+    if (!served())
+        return;
+    t_program &program = *m_program;
+    grow_the_log_past_the_database(program, m_alice, m_data);
+    const QByteArray database = read_file(database_of(m_data));
+    ASSERT_TRUE(fill(m_disk->path()));
+    ASSERT_EQ(::chmod(QFile::encodeName(m_data).constData(), 0500), 0);
+    ASSERT_TRUE(QFile::remove(log_of(m_data)));
+
+    EXPECT_NE(program.register_library(m_alice, QStringLiteral("refused")), QString());
+    EXPECT_TRUE(program.wait_for_output(QStringLiteral("Cannot write back what the server holds of the database ")
+                                        + database_of(m_data)))
+        << program.output().toStdString();
+    EXPECT_TRUE(program.output().contains(QStringLiteral("no room for the "))) << program.output().toStdString();
+    EXPECT_FALSE(program.end(SIGTERM));
+    EXPECT_EQ(program.exit_code(), 3);
+    EXPECT_TRUE(program.output().contains(QStringLiteral("The database file %1 holds every change up to the last time "
+                                                         "the server wrote its log into it")
+                                              .arg(database_of(m_data))))
+        << program.output().toStdString();
+    EXPECT_TRUE(program.output().contains(
+        QStringLiteral("changes acknowledged after that, which only the lost write-ahead log held, are lost")))
+        << program.output().toStdString();
+    EXPECT_EQ(read_file(database_of(m_data)), database) << "nothing was written into it";
+
+    // With room again, the database file opens whole and holds what it held (a start refuses
+    // it beside the folder of bob, whom it lost).
+    ASSERT_EQ(::chmod(QFile::encodeName(m_data).constData(), 0700), 0);
+    ASSERT_TRUE(QFile::remove(m_disk->path() + QStringLiteral("/filler")));
+    standin::t_standin_database kept(database_of(m_data));
+    QString error;
+    ASSERT_TRUE(kept.open(error)) << error.toStdString();
+    QSqlQuery query(kept.connection(error));
+    ASSERT_TRUE(query.exec(QStringLiteral("SELECT name FROM library ORDER BY position")));
+    QStringList libraries;
+    while (query.next())
+        libraries.append(query.value(0).toString());
+    EXPECT_EQ(libraries, QStringList({"first"}));
+}
+
+// A server ended (killed) after its write-back made the new file and before it put it in the
+// database's place: the next start takes that file up when it is whole, keeping what stood at
+// the database's path beside it, and otherwise says which file holds what and refuses.
+TEST_F(StandinFilesLost, AStartTakesUpAWholeFileAnUnfinishedWriteBackLeft)
+{
+    serve_changes();
+    if (!served())
+        return;
+    ASSERT_TRUE(m_program->end(SIGTERM)) << m_program->output().toStdString();
+    ASSERT_FALSE(QFile::exists(log_of(m_data))) << "the stop wrote the log into the database";
+    ASSERT_EQ(::rename(QFile::encodeName(database_of(m_data)).constData(), QFile::encodeName(writing_of(m_data)).constData()),
+              0);
+    ASSERT_TRUE(write_file(database_of(m_data), QByteArray(8192, 'x')));
+    const QByteArray whole = read_file(writing_of(m_data));
+
+    const QByteArray cut_short = whole.left(whole.size() / 2);
+    ASSERT_TRUE(write_file(writing_of(m_data), cut_short));
+    const t_program_refusal refusal = refused_standin_program(m_data);
+    EXPECT_EQ(refusal.exit_code, 1);
+    EXPECT_TRUE(refusal.message.contains(QStringLiteral("standin.sqlite.writing, the copy of the database a server was "
+                                                        "writing back")))
+        << refusal.message.toStdString();
+    EXPECT_TRUE(refusal.message.contains(QStringLiteral("is not whole"))) << refusal.message.toStdString();
+    EXPECT_EQ(read_file(writing_of(m_data)), cut_short) << "left as it was found";
+
+    ASSERT_TRUE(write_file(writing_of(m_data), whole));
+    expect_every_acknowledged_change_served(*m_program);
+    EXPECT_TRUE(m_program->wait_for_output(QStringLiteral("is now the database"))) << m_program->output().toStdString();
+    EXPECT_EQ(kept_aside(m_data).size(), 1) << "what stood at the database's path";
+    EXPECT_FALSE(QFile::exists(writing_of(m_data)));
 }

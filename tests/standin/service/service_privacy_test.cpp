@@ -4,6 +4,8 @@
 // nor reach or take its backup socket; several backups are made at once while a connection
 // that sends nothing waits out its time; root backs up a server run by another user; and a
 // data folder too deep for a socket address, or a socket a killed server left, stops no backup.
+#include "backup_connection.h"
+#include "other_user.h"
 #include "private_modes.h"
 #include "service_fixture.h"
 #include "standin_program.h"
@@ -89,9 +91,10 @@ struct t_stranger_paths
 // socket connected to, bound first); 0 when nothing. -1 when the child did not end by itself.
 int what_nobody_could_do(const t_stranger_paths &paths)
 {
+    const t_other_user &nobody = t_other_user::nobody();
     const pid_t child = ::fork();
     if (child == 0) {
-        if (::setgid(nobody) != 0 || ::setuid(nobody) != 0)
+        if (!nobody.become())
             ::_exit(99);
         int could = 0;
         could |= open_error(paths.folder.constData(), O_RDONLY | O_DIRECTORY) == 0 ? 1 : 0;
@@ -105,18 +108,38 @@ int what_nobody_could_do(const t_stranger_paths &paths)
     return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// A connection to the server's backup socket that sends nothing; -1 when none is made.
-int silent_connection(const QString &data)
+enum class t_answer_to_nobody { refused, no_refusal, unreached, not_run = -1 };
+
+// How the server answers the user nobody asking for a copy over its socket.
+t_answer_to_nobody how_nobody_is_answered(const t_stranger_paths &paths)
 {
-    const QByteArray path = QFile::encodeName(standin::backup_socket_path(data));
-    sockaddr_un address{};
-    address.sun_family = AF_UNIX;
-    std::strncpy(address.sun_path, path.constData(), sizeof address.sun_path - 1);
-    const int descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (::connect(descriptor, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0)
-        return descriptor;
-    ::close(descriptor);
-    return -1;
+    const t_other_user &nobody = t_other_user::nobody();
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (!nobody.become())
+            ::_exit(99);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::strncpy(address.sun_path, paths.socket.constData(), sizeof address.sun_path - 1);
+        const int descriptor = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (::connect(descriptor, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0)
+            ::_exit(int(t_answer_to_nobody::unreached));
+        static const char request[] = "copy\n";
+        static const char refusal[] = "error only the user the server runs as, and root, may ask";
+        (void)::send(descriptor, request, sizeof request - 1, MSG_NOSIGNAL);
+        char answer[sizeof refusal] = {};
+        for (std::size_t got = 0; got < sizeof answer - 1;) {
+            const ssize_t part = ::recv(descriptor, answer + got, sizeof answer - 1 - got, 0);
+            if (part <= 0)
+                break;
+            got += std::size_t(part);
+        }
+        ::_exit(int(std::strcmp(answer, refusal) == 0 ? t_answer_to_nobody::refused : t_answer_to_nobody::no_refusal));
+    }
+    int status = 0;
+    return child > 0 && ::waitpid(child, &status, 0) == child && WIFEXITED(status)
+               ? t_answer_to_nobody(WEXITSTATUS(status))
+               : t_answer_to_nobody::not_run;
 }
 
 mode_t mode_of(const QString &path)
@@ -232,7 +255,7 @@ TEST(StandinPrivateData, AFolderFromBeforeIsTightenedAtStartAndSaysWhat)
 
 TEST(StandinPrivateData, AnotherUserCanNeitherHoldItsLocksNorReachOrTakeItsBackupSocket)
 {
-    if (::geteuid() != 0)
+    if (::geteuid() != 0 || !t_other_user::nobody().exists())
         GTEST_SKIP() << "only root runs a process as another user";
     StandinServiceFixture server;
     const QString data = server.data_folder();
@@ -240,6 +263,16 @@ TEST(StandinPrivateData, AnotherUserCanNeitherHoldItsLocksNorReachOrTakeItsBacku
     ASSERT_EQ(::chmod(QFile::encodeName(QFileInfo(data).absolutePath()).constData(), 0755), 0);
     const t_stranger_paths paths(data);
     EXPECT_EQ(what_nobody_could_do(paths), 0) << "while the server runs";
+
+    // Where the folder and the socket were opened to others by hand, the server refuses that
+    // user before it reads what they sent.
+    ASSERT_EQ(::chmod(paths.folder.constData(), 0755), 0);
+    ASSERT_EQ(::chmod(paths.socket.constData(), 0666), 0);
+    EXPECT_EQ(how_nobody_is_answered(paths), t_answer_to_nobody::refused);
+    EXPECT_TRUE(server.log.wait_for(QStringLiteral("of user %1 a copy of the database: only the user the server runs as")
+                                        .arg(t_other_user::nobody().uid())))
+        << server.log.text();
+    ASSERT_EQ(::chmod(paths.folder.constData(), 0700), 0);
 
     // Nor can another user take the socket's place before the next start.
     server.service.reset();
@@ -256,7 +289,7 @@ TEST(StandinPrivateData, ACopyIsMadeForEachOfSeveralAskersWhileAConnectionSendsN
     StandinServiceFixture server;
     const QString data = server.data_folder();
     ASSERT_TRUE(server.register_member(QStringLiteral("alice"), password));
-    const int silent = silent_connection(data);
+    const int silent = backup_connection(standin::backup_socket_path(data));
     ASSERT_GE(silent, 0);
 
     QTemporaryDir copies;
@@ -295,12 +328,9 @@ TEST(StandinPrivateData, RootBacksUpAServerRunByAnotherUser)
     ASSERT_EQ(::chmod(QFile::encodeName(folder.path()).constData(), 0755), 0);
     const QString data = folder.filePath(QStringLiteral("data"));
     ASSERT_TRUE(QDir().mkdir(data));
-    ASSERT_EQ(::chown(QFile::encodeName(data).constData(), nobody, nobody), 0);
+    ASSERT_EQ(::chown(QFile::encodeName(data).constData(), t_other_user::nobody().uid(), t_other_user::nobody().gid()), 0);
     QProcess program;
-    program.setChildProcessModifier([] {
-        if (::setgid(nobody) != 0 || ::setuid(nobody) != 0)
-            ::_exit(99);
-    });
+    run_as_nobody(program);
     ASSERT_NE(start_standin_program(program, data), 0) << program.readAllStandardError().toStdString();
 
     const QString copy = folder.filePath(QStringLiteral("copy.sqlite"));
@@ -338,7 +368,7 @@ TEST(StandinPrivateData, ADeepFolderAndASocketAKilledServerLeftStopNoBackup)
 
 TEST(StandinPrivateData, AProcessOfAnotherUserHoldingAFolderFromBeforeIsNamedInTheRefusal)
 {
-    if (::geteuid() != 0)
+    if (::geteuid() != 0 || !t_other_user::nobody().exists())
         GTEST_SKIP() << "only root runs a process as another user";
     QTemporaryDir folder;
     ASSERT_EQ(::chmod(QFile::encodeName(folder.path()).constData(), 0755), 0);
@@ -356,13 +386,12 @@ TEST(StandinPrivateData, AProcessOfAnotherUserHoldingAFolderFromBeforeIsNamedInT
 
     // Another user opens the folder while it is open and keeps a lock on it.
     const QByteArray folder_name = QFile::encodeName(data);
+    const t_other_user &nobody = t_other_user::nobody();
     int ready[2] = {-1, -1};
     ASSERT_EQ(::pipe(ready), 0);
     const pid_t holder = ::fork();
     if (holder == 0) {
-        const int descriptor = ::setgid(nobody) == 0 && ::setuid(nobody) == 0
-                                   ? ::open(folder_name.constData(), O_RDONLY | O_DIRECTORY)
-                                   : -1;
+        const int descriptor = nobody.become() ? ::open(folder_name.constData(), O_RDONLY | O_DIRECTORY) : -1;
         const char held = descriptor >= 0 && ::flock(descriptor, LOCK_SH | LOCK_NB) == 0 ? '1' : '0';
         if (::write(ready[1], &held, 1) == 1)
             ::pause();
@@ -383,7 +412,7 @@ TEST(StandinPrivateData, AProcessOfAnotherUserHoldingAFolderFromBeforeIsNamedInT
 
     standin::t_standin_service refused(options);
     EXPECT_FALSE(refused.start(error));
-    const std::string named = "process " + std::to_string(holder) + " of user " + std::to_string(nobody);
+    const std::string named = "process " + std::to_string(holder) + " of user " + std::to_string(nobody.uid());
     EXPECT_NE(error.find(named), std::string::npos) << error;
     EXPECT_NE(error.find("End that process"), std::string::npos) << error;
     EXPECT_EQ(mode_of(data), 0700u) << "the folder is closed to others all the same";

@@ -1,3 +1,4 @@
+#include "case_name.h"
 #include "find_child.h"
 #include "model/typed_password_masks.h"
 #include "ui/common/message_window.h"
@@ -166,7 +167,7 @@ TEST_P(MessageWindowAnswers, AnswersCaptionPictureAndButtons)
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryKind, MessageWindowAnswers, ::testing::ValuesIn(answer_cases()),
-                         [](const auto &info) { return std::string(info.param.name); });
+                         named_by(&t_answer_case::name));
 
 TEST(MessageWindow, EveryKindShowsThePasswordsOfTheLoggedInAccountsMasked)
 {
