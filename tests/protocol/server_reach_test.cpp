@@ -3,6 +3,7 @@
 // addresses, and entries that cannot be shown to reach one server kept apart.
 #include "protocol/server_reach.h"
 
+#include "case_name.h"
 #include "test_time_outs.h"
 
 #include <QHostInfo>
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <iostream>
+#include <string>
 
 namespace {
 
@@ -27,9 +29,21 @@ struct t_entry_pair
     bool same;
 };
 
+std::string pair_text(const t_entry_pair &pair)
+{
+    return std::string(pair.first) + ' ' + std::to_string(pair.first_port) + " and " + pair.second + ' '
+        + std::to_string(pair.second_port);
+}
+
 void PrintTo(const t_entry_pair &pair, std::ostream *out)
 {
-    *out << pair.first << ':' << pair.first_port << " and " << pair.second << ':' << pair.second_port;
+    *out << pair_text(pair);
+}
+
+// "127.0.0.1 55544 and localhost 55544" -> "127_0_0_1_55544_and_localhost_55544"
+std::string pair_name(const ::testing::TestParamInfo<t_entry_pair> &info)
+{
+    return case_name(pair_text(info.param));
 }
 
 class EntryPairs : public ::testing::TestWithParam<t_entry_pair>
@@ -72,7 +86,8 @@ INSTANTIATE_TEST_SUITE_P(
         t_entry_pair{"no-such-host.invalid", 55544, "NO-SUCH-HOST.invalid.", 55544, true},
         t_entry_pair{"no-such-host.invalid", 55544, "other-host.invalid", 55544, false},
         t_entry_pair{"no-such-host.invalid", 55544, "127.0.0.1", 55544, false},
-        t_entry_pair{"", 55544, "", 55544, false}));
+        t_entry_pair{"", 55544, "", 55544, false}),
+    pair_name);
 
 // A name that resolves to several addresses reaches the server of each of them.
 TEST(ServerReach, EntriesOfANameWithSeveralAddressesAreTheServerOfAnyOfThem)
