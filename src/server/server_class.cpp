@@ -48,6 +48,27 @@ int service_time_out_ms()
     return tcp_time_out_ms(service_time_out_text());
 }
 
+// The server an entry reaches as it names it now (its logins keep where they reached it).
+t_server_reach reach_of(const t_server &entry)
+{
+    return t_server_reach::resolve(entry.ip_address(), entry.port(), service_time_out_ms());
+}
+
+// Whether a login of any registered entry reaches the server: the in-process server serves the
+// logins of every entry that reaches it ("localhost" beside "127.0.0.1"), not only its own.
+bool is_logged_in(const t_list_server &servers, const t_server_reach &server)
+{
+    for (int s = 0; s < servers.count(); ++s) {
+        const t_base_list_account *logins = servers.server(s)->logins();
+        for (int i = 0; i < logins->count(); ++i) {
+            const auto *login = qobject_cast<const t_root_account *>(logins->item(i));
+            if (login && login->server_reach().is_same_server(server))
+                return true;
+        }
+    }
+    return false;
+}
+
 // Arms the busy window's hide timer when a pull ends, however it ends.
 class t_busy_timer_guard
 {
@@ -504,13 +525,22 @@ bool t_server::start_local_server(QString &error)
 
 void t_server::release_local_server()
 {
-    if (g_local_server != this || logins()->count() > 0)
+    t_server *local = g_local_server;
+    if (!local || local->logins()->count() > 0 || (local != this && port() != local->port()))
         return;
-    m_keep_alive_timer.stop();
-    log(QStringLiteral("unloading nuvel library"));
+    // Another entry lets it go only where it reaches the same server; none while a login of
+    // any entry still does.
+    const t_server_reach reach = reach_of(*local);
+    if (local != this && !reach_of(*this).is_same_server(reach))
+        return;
+    const t_list_server *servers = klient()->get_servers();
+    if (servers && is_logged_in(*servers, reach))
+        return;
+    local->m_keep_alive_timer.stop();
+    local->log(QStringLiteral("unloading nuvel library"));
     nuvel_library::unload();
     g_local_server = nullptr;
-    m_connected = false;
+    local->m_connected = false;
 }
 
 bool t_server::connect(QString &error)

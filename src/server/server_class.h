@@ -106,7 +106,8 @@ private:
     void show_installed_data(bool shown);
     // Frees the container (announced as removed) and builds it again from the cache.
     void rebuild_catalogue();
-    // Stops and unloads the in-process server when this server started it and has no account.
+    // Stops and unloads the in-process server when no login of any entry reaches it any more
+    // and this entry started it or reaches the same server.
     void release_local_server();
     // The login's reply as an account of this server, which keeps the typed password's mask;
     // the reply loses the session id.

@@ -574,7 +574,8 @@ protected:
     // The server inside the IDE registered a second time, as "localhost", and the member logged
     // in through both entries: the project opens from the explorer in one window through either
     // entry. A copy of the server on another port is another server: the same member's project
-    // at the same path there opens in a window of its own.
+    // at the same path there opens in a window of its own. The server inside the IDE runs until
+    // the last login that reaches it, through either entry, logs out.
     void open_through_two_entries(Tfrm_main &main)
     {
         Tfrm_klient_explorer *explorer = main_explorer();
@@ -605,12 +606,32 @@ protected:
 
         open_on_a_copy_of_the_server(main, *explorer, password, *account, *through_name);
 
-        save_and_close(*through_name);
-        log_out(*explorer, *other);
+        // The entry that runs the server inside the IDE logs out first: the server stays for
+        // the login through "localhost", whose window saves an edit through it.
         log_out(*explorer, *account);
-        EXPECT_FALSE(nuvel_library::loaded()) << "the server inside the IDE stops with its last account";
+        EXPECT_TRUE(nuvel_library::loaded()) << "the server inside the IDE serves the login through \"localhost\"";
+        QsciScintilla *editor = current_editor(*through_name);
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTest::keyClicks(editor, QStringLiteral("// saved through localhost"));
+        save_and_close(*through_name);
+        EXPECT_TRUE(served_main_c().contains(QStringLiteral("// saved through localhost"))) << served_main_c().toStdString();
+        log_out(*explorer, *other);
+        EXPECT_FALSE(nuvel_library::loaded()) << "the server inside the IDE stops with the last login that reaches it";
         press(main, "ac_quit");
         EXPECT_FALSE(main.isVisible()) << "the main window closed";
+    }
+
+    // main.c of the project "hello" as the server inside the IDE keeps it for the one member.
+    QString served_main_c() const
+    {
+        const QFileInfoList member_folders = QDir(ide_folder() + QStringLiteral("/nuvel_server/members"))
+                                                 .entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot);
+        if (member_folders.size() != 1)
+            return QStringLiteral("%1 member folders").arg(member_folders.size());
+        QFile file(member_folders.front().absoluteFilePath() + QStringLiteral("/hello/main.c"));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : file.errorString();
     }
 
     // The server inside the IDE copied (its database backed up while it runs, the members'
