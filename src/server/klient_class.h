@@ -1,5 +1,7 @@
 #pragma once
 
+#include "open_projects.h"
+
 #include "model/base_klient.h"
 #include "model/base_lists.h"
 
@@ -57,7 +59,11 @@ public:
     bool can_close(QString &reason) override;
     // The service time-out that every server's next proxy carries.
     void set_service_time_out(int milliseconds);
+    t_open_projects &open_projects() { return m_open_projects; }
 
     QString path_execute;
     QString upload_filename;
+
+private:
+    t_open_projects m_open_projects{*this};
 };

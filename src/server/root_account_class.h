@@ -2,11 +2,13 @@
 
 #include "model/base_account.h"
 #include "model/typed_password_masks.h"
+#include "protocol/server_reach.h"
 
 #include <QPointer>
 
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class INuvel;
@@ -43,6 +45,9 @@ public:
     QString email() const;
     QString first_name() const;
     QString last_name() const;
+    // The server as the account's login reached it: its entry's host name resolved at the login.
+    const t_server_reach &server_reach() const { return m_server_reach; }
+    void set_server_reach(t_server_reach reach) { m_server_reach = std::move(reach); }
     // The mask of the password the account logged in with (later also of one it changed to),
     // held in the registry of typed passwords until the account logs out.
     void keep_typed_password(t_typed_password_masks::t_entry typed_password);
@@ -84,4 +89,5 @@ private:
     QPointer<t_directory> m_my_folders; // owned through the child list
     std::unique_ptr<t_soap_member> m_edited_member;
     std::vector<t_typed_password_masks::t_entry> m_typed_passwords;
+    t_server_reach m_server_reach;
 };

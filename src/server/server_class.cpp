@@ -7,6 +7,8 @@
 #include "klient_class.h"
 #include "list_root_account_logins.h"
 #include "nuvel_library_binding.h"
+#include "open_projects.h"
+#include "project_place.h"
 #include "project_roads.h"
 #include "root_account_class.h"
 
@@ -19,11 +21,11 @@
 #include "model/ui_services.h"
 #include "protocol/nuvel.h"
 #include "protocol/nuvel_proxy.h"
+#include "protocol/server_reach.h"
 #include "protocol/service_time_out.h"
 #include "protocol/soap_records.h"
 
 #include <QDir>
-#include <QScopeGuard>
 
 #include <exception>
 
@@ -38,6 +40,33 @@ t_server *g_local_server = nullptr;
 QString failure_text(const std::exception &e)
 {
     return QString::fromUtf8(e.what());
+}
+
+// How long a call to a server may take: the service time-out.
+int service_time_out_ms()
+{
+    return tcp_time_out_ms(service_time_out_text());
+}
+
+// The server an entry reaches as it names it now (its logins keep where they reached it).
+t_server_reach reach_of(const t_server &entry)
+{
+    return t_server_reach::resolve(entry.ip_address(), entry.port(), service_time_out_ms());
+}
+
+// Whether a login of any registered entry reaches the server: the in-process server serves the
+// logins of every entry that reaches it ("localhost" beside "127.0.0.1"), not only its own.
+bool is_logged_in(const t_list_server &servers, const t_server_reach &server)
+{
+    for (int s = 0; s < servers.count(); ++s) {
+        const t_base_list_account *logins = servers.server(s)->logins();
+        for (int i = 0; i < logins->count(); ++i) {
+            const auto *login = qobject_cast<const t_root_account *>(logins->item(i));
+            if (login && login->server_reach().is_same_server(server))
+                return true;
+        }
+    }
+    return false;
 }
 
 // Arms the busy window's hide timer when a pull ends, however it ends.
@@ -264,8 +293,7 @@ bool t_server::can_close(QString &reason)
 
 bool t_server::get_service(std::unique_ptr<INuvel> &service)
 {
-    service = create_nuvel_service(ip_address(), port(), is_tcp(), tcp_time_out_ms(service_time_out_text()),
-                                   ui_services());
+    service = create_nuvel_service(ip_address(), port(), is_tcp(), service_time_out_ms(), ui_services());
     return service != nullptr;
 }
 
@@ -319,6 +347,8 @@ t_base_account *t_server::add_account(const QString &user_name, std::unique_ptr<
     reply->member->password.clear();
     reply->member->password_confirm.clear();
     account->set_name(user_name);
+    // Resolved now, while the login has just reached the server through the same name.
+    account->set_server_reach(t_server_reach::resolve(ip_address(), port(), service_time_out_ms()));
     // The member stays as the server sent it, so that a save sends back what the user left
     // alone; the account masks the typed password where it shows the member.
     account->set_login_reply(std::move(reply));
@@ -415,13 +445,13 @@ t_soap_project_base *t_server::open_project(QString &error, t_base_document *bas
     if (!account)
         return nullptr; // a document outside any account's tree
     // Before anything that processes events: a second open of the project meanwhile opens nothing.
-    const QString identity = project_identity(*account, document->server_path());
-    if (bring_open_project_forward(*account, document->server_path())) {
-        t_base_app *window = project_window(identity);
+    const t_project_place place(*account, document->server_path());
+    t_open_projects &open_projects = klient()->open_projects();
+    if (open_projects.bring_forward(place)) {
+        t_base_app *window = open_projects.window_of(place);
         return window ? window->shown_project() : nullptr; // none: the open under way shows it
     }
-    m_projects_opening.append(identity);
-    const auto opening = qScopeGuard([this, identity] { m_projects_opening.removeOne(identity); });
+    const auto opening = open_projects.opening(place);
     const t_busy_guard hourglass;
     log(QStringLiteral("opening project : ") + document->server_path());
     t_project_roads *roads = project_roads();
@@ -455,33 +485,7 @@ t_soap_project_base *t_server::open_project(QString &error, t_base_document *bas
 
 bool t_server::bring_open_project_forward(const t_root_account &account, const QString &path)
 {
-    const QString identity = project_identity(account, path);
-    if (t_base_app *window = project_window(identity)) {
-        window->bring_to_front();
-        return true;
-    }
-    return m_projects_opening.contains(identity);
-}
-
-QString t_server::project_identity(const t_root_account &account, const QString &path)
-{
-    const t_soap_login *reply = account.login_reply();
-    const QString member = reply && !reply->member->key.isEmpty() ? reply->member->key : account.name();
-    return member.toCaseFolded() + QLatin1Char('\n') + path.toCaseFolded();
-}
-
-t_base_app *t_server::project_window(const QString &identity) const
-{
-    for (int i = 0; i < logins()->count(); ++i) {
-        const auto *login = qobject_cast<const t_root_account *>(logins()->item(i));
-        for (int j = 0; login && j < login->opened().count(); ++j) {
-            t_base_app *window = login->opened().at(j);
-            const t_soap_project_base *project = window->shown_project();
-            if (project && project_identity(*login, project->project_header->name) == identity)
-                return window;
-        }
-    }
-    return nullptr;
+    return klient()->open_projects().bring_forward(t_project_place(account, path));
 }
 
 bool t_server::create_group_member(QString &, t_base_account *, std::unique_ptr<t_soap_member> &, const QString &)
@@ -521,13 +525,22 @@ bool t_server::start_local_server(QString &error)
 
 void t_server::release_local_server()
 {
-    if (g_local_server != this || logins()->count() > 0)
+    t_server *local = g_local_server;
+    if (!local || local->logins()->count() > 0 || (local != this && port() != local->port()))
         return;
-    m_keep_alive_timer.stop();
-    log(QStringLiteral("unloading nuvel library"));
+    // Another entry lets it go only where it reaches the same server; none while a login of
+    // any entry still does.
+    const t_server_reach reach = reach_of(*local);
+    if (local != this && !reach_of(*this).is_same_server(reach))
+        return;
+    const t_list_server *servers = klient()->get_servers();
+    if (servers && is_logged_in(*servers, reach))
+        return;
+    local->m_keep_alive_timer.stop();
+    local->log(QStringLiteral("unloading nuvel library"));
     nuvel_library::unload();
     g_local_server = nullptr;
-    m_connected = false;
+    local->m_connected = false;
 }
 
 bool t_server::connect(QString &error)

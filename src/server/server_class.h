@@ -83,10 +83,10 @@ public:
     // open already is not read again: its window comes to the front and it is the answer (none
     // while it is still being opened).
     t_soap_project_base *open_project(QString &error, t_base_document *document) override;
-    // A project is open once on a server for its member, whichever of the member's logins opened
-    // it: when the project at the path (a ".project" document's server path, compared without
-    // letter case as the server names its files) is open for the account's member, its window
-    // comes to the front; true then, and while it is being opened.
+    // A project is open once on its server for its member, whichever registered entry and login
+    // opened it: when the project at the path (a ".project" document's server path) is open
+    // for the account's member on the server the account reached, its window comes to the
+    // front; true then, and while it is being opened.
     bool bring_open_project_forward(const t_root_account &account, const QString &path);
     bool create_group_member(QString &error, t_base_account *account, std::unique_ptr<t_soap_member> &member,
                              const QString &group_key) override;
@@ -106,22 +106,14 @@ private:
     void show_installed_data(bool shown);
     // Frees the container (announced as removed) and builds it again from the cache.
     void rebuild_catalogue();
-    // Stops and unloads the in-process server when this server started it and has no account.
+    // Stops and unloads the in-process server when no login of any entry reaches it any more
+    // and this entry started it or reaches the same server.
     void release_local_server();
     // The login's reply as an account of this server, which keeps the typed password's mask;
     // the reply loses the session id.
     t_base_account *add_account(const QString &user_name, std::unique_ptr<t_soap_login> reply,
                                 t_typed_password_masks::t_entry typed_password);
 
-    // What names a project on this server: the account's member (its key, or the name it logged
-    // in with where the server gave no key) and the path, both without letter case.
-    static QString project_identity(const t_root_account &account, const QString &path);
-    // The window a login of this server shows the project of the identity in; none.
-    t_base_app *project_window(const QString &identity) const;
-
-    // The projects being read, by identity: events processed meanwhile (a second double click)
-    // open none of them again.
-    QStringList m_projects_opening;
     bool m_show_data = false;
     int m_data_version = 0;
     bool m_connected = false;

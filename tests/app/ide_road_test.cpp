@@ -4,6 +4,7 @@
 // template, edit main.c, build it and run it, build an AVR project and upload it with the
 // system's avrdude to a board (a serial bootloader of the tests' own at the other end of a
 // pseudo-terminal), save, close, log out and quit; then start again and find the edit kept.
+// A project opens in one window whichever registered entry of its server opens it.
 #include "ide_road_fixture.h"
 
 #include "ui/views/form_class_list_with_tools.h"
@@ -30,10 +31,12 @@
 #include "server/root_account_class.h"
 #include "server/server_class.h"
 
+#include "copy_folder.h"
 #include "fake_tool.h"
 #include "item_viewer.h"
 #include "intel_hex.h"
 #include "mailed_password.h"
+#include "service/standin_program.h"
 #include "stk500_board.h"
 #include "string_list_printer.h"
 #include "window_png.h"
@@ -48,8 +51,11 @@
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QScopeGuard>
+#include <QSpinBox>
 #include <QStandardPaths>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QTreeWidgetItemIterator>
 
@@ -144,6 +150,17 @@ protected:
             ADD_FAILURE() << "not logged in: " << script.messages.join('|').toStdString() << '\n'
                           << log_text(main).toStdString();
         return account;
+    }
+
+    // The next login window is answered with the member's name and the password.
+    void answer_login(const QString &password)
+    {
+        script.then<Login>([password](Login &w) {
+            type_into(child<QLineEdit>(w, "e_username"), member);
+            type_into(child<QLineEdit>(w, "e_password"), password);
+            click_button(child<QPushButton>(w, "btn_login"));
+            return w.result();
+        });
     }
 
     // Registers through the login window's wizard, then logs in with the mailed password.
@@ -478,6 +495,187 @@ protected:
         save_and_close(*blink);
     }
 
+    // New Nuvel in the explorer: the address and the port typed into the New Item window, then
+    // Save; the server it registered.
+    t_server *register_server(const Tfrm_main &main, Tfrm_klient_explorer &explorer, const QString &address, int port)
+    {
+        t_list_server *servers = main.client()->get_servers();
+        const int before = servers->count();
+        script.then<Tfrm_listable_new_base>([address, port](Tfrm_listable_new_base &w) {
+            retype(child<QLineEdit>(w, "e_address"), address);
+            retype(child<QSpinBox>(w, "se_port"), QString::number(port));
+            click_button(child<QPushButton>(w, "btn_save_changes"));
+            return w.result();
+        });
+        press(explorer, "ac_new_nuvel");
+        EXPECT_TRUE(script.done());
+        if (servers->count() != before + 1) {
+            ADD_FAILURE() << "no server registered: " << script.messages.join('|').toStdString();
+            return nullptr;
+        }
+        return servers->server(before);
+    }
+
+    // The server selected in the explorer's tree, then its Login, answered with the password;
+    // the account it logged in.
+    t_root_account *log_in_through(Tfrm_klient_explorer &explorer, t_server &server, const QString &password)
+    {
+        go_to(explorer, &server);
+        answer_login(password);
+        press(explorer, "ac_login");
+        EXPECT_TRUE(script.done());
+        if (server.logins()->count() != 1) {
+            ADD_FAILURE() << "not logged in through " << server.name().toStdString() << ": "
+                          << script.messages.join('|').toStdString();
+            return nullptr;
+        }
+        return qobject_cast<t_root_account *>(server.logins()->item(0));
+    }
+
+    // The account selected in the explorer's tree, then Logout (which asks first).
+    static void log_out(Tfrm_klient_explorer &explorer, t_root_account &account)
+    {
+        t_server *server = account.klient_server();
+        go_to(explorer, &account);
+        press(explorer, "ac_logout");
+        EXPECT_EQ(server->logins()->count(), 0) << "logged out of " << server->name().toStdString();
+    }
+
+    // The project of the title, opened with a double click on its document in the account's
+    // folder of that name while the explorer is the active window: the window that opened, or
+    // the one that came to the front for it; none when neither happened.
+    static Tfrm_project_window *open_from_explorer(Tfrm_klient_explorer &explorer, t_root_account &account,
+                                                   const QString &title)
+    {
+        go_to(explorer, account.my_folders());
+        t_list_able *folder = account.my_folders()->list()->find_by_name(title);
+        if (!folder) {
+            ADD_FAILURE() << "no folder " << title.toStdString();
+            return nullptr;
+        }
+        go_to(explorer, folder);
+        explorer.activateWindow();
+        EXPECT_TRUE(wait_until([&explorer] { return QApplication::activeWindow() == &explorer; }));
+        const std::vector<Tfrm_project_window *> before = project_windows();
+        if (!click_row(*explorer.browser(), title + QStringLiteral(".project"), true))
+            return nullptr;
+        for (Tfrm_project_window *window : project_windows()) {
+            if (std::find(before.begin(), before.end(), window) == before.end())
+                return window;
+        }
+        Tfrm_project_window *forward = nullptr;
+        wait_until([&forward] {
+            forward = qobject_cast<Tfrm_project_window *>(QApplication::activeWindow());
+            return forward != nullptr;
+        });
+        return forward;
+    }
+
+    // The server inside the IDE registered a second time, as "localhost", and the member logged
+    // in through both entries: the project opens from the explorer in one window through either
+    // entry. A copy of the server on another port is another server: the same member's project
+    // at the same path there opens in a window of its own. The server inside the IDE runs until
+    // the last login that reaches it, through either entry, logs out.
+    void open_through_two_entries(Tfrm_main &main)
+    {
+        Tfrm_klient_explorer *explorer = main_explorer();
+        ASSERT_NE(explorer, nullptr);
+        t_root_account *account = register_and_log_in(main, *explorer);
+        ASSERT_NE(account, nullptr);
+        const QString password = mailed_password(outbox(), member);
+        go_to(*explorer, account->my_folders());
+        Tfrm_project_window *hello = new_project(*explorer, QStringLiteral("Console program (C)"), QStringLiteral("hello"));
+        ASSERT_NE(hello, nullptr);
+
+        t_server *by_name = register_server(main, *explorer, QStringLiteral("localhost"), public_server_port);
+        ASSERT_NE(by_name, nullptr);
+        EXPECT_EQ(by_name->name(), QStringLiteral("tcp:localhost:%1").arg(public_server_port));
+        EXPECT_FALSE(by_name->auto_local());
+        t_root_account *other = log_in_through(*explorer, *by_name, password);
+        ASSERT_NE(other, nullptr);
+
+        EXPECT_EQ(open_from_explorer(*explorer, *other, QStringLiteral("hello")), hello)
+            << "opened through \"localhost\", the window opened through \"127.0.0.1\" comes to the front";
+        EXPECT_EQ(project_windows(), std::vector<Tfrm_project_window *>{hello});
+        save_and_close(*hello);
+        Tfrm_project_window *through_name = open_from_explorer(*explorer, *other, QStringLiteral("hello"));
+        ASSERT_NE(through_name, nullptr);
+        EXPECT_EQ(open_from_explorer(*explorer, *account, QStringLiteral("hello")), through_name)
+            << "and the other way round";
+        EXPECT_EQ(project_windows(), std::vector<Tfrm_project_window *>{through_name});
+
+        open_on_a_copy_of_the_server(main, *explorer, password, *account, *through_name);
+
+        // The entry that runs the server inside the IDE logs out first: the server stays for
+        // the login through "localhost", whose window saves an edit through it.
+        log_out(*explorer, *account);
+        EXPECT_TRUE(nuvel_library::loaded()) << "the server inside the IDE serves the login through \"localhost\"";
+        QsciScintilla *editor = current_editor(*through_name);
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClick(editor, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTest::keyClicks(editor, QStringLiteral("// saved through localhost"));
+        save_and_close(*through_name);
+        EXPECT_TRUE(served_main_c().contains(QStringLiteral("// saved through localhost"))) << served_main_c().toStdString();
+        log_out(*explorer, *other);
+        EXPECT_FALSE(nuvel_library::loaded()) << "the server inside the IDE stops with the last login that reaches it";
+        press(main, "ac_quit");
+        EXPECT_FALSE(main.isVisible()) << "the main window closed";
+    }
+
+    // main.c of the project "hello" as the server inside the IDE keeps it for the one member.
+    QString served_main_c() const
+    {
+        const QFileInfoList member_folders = QDir(ide_folder() + QStringLiteral("/nuvel_server/members"))
+                                                 .entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot);
+        if (member_folders.size() != 1)
+            return QStringLiteral("%1 member folders").arg(member_folders.size());
+        QFile file(member_folders.front().absoluteFilePath() + QStringLiteral("/hello/main.c"));
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : file.errorString();
+    }
+
+    // The server inside the IDE copied (its database backed up while it runs, the members'
+    // folders beside it) and served by the stand-in program on another port, registered and
+    // logged in: its project "hello" opens in a window of its own beside the one that shows
+    // "hello" of the server inside the IDE, and each open again brings its own window forward.
+    void open_on_a_copy_of_the_server(const Tfrm_main &main, Tfrm_klient_explorer &explorer, const QString &password,
+                                      t_root_account &inside, Tfrm_project_window &inside_window)
+    {
+        const QTemporaryDir folder; // goes after the copy's server has stopped
+        ASSERT_TRUE(folder.isValid());
+        const QString copy = folder.filePath(QStringLiteral("nuvel_server"));
+        const QString served = ide_folder() + QStringLiteral("/nuvel_server");
+        ASSERT_TRUE(copy_folder(served + QStringLiteral("/members"), copy + QStringLiteral("/members")));
+        QProcess backup;
+        backup.start(QStringLiteral(NUVEL_STANDIN_EXECUTABLE),
+                     {QStringLiteral("--backup"), copy + QStringLiteral("/standin.sqlite"), QStringLiteral("--data"), served});
+        ASSERT_TRUE(backup.waitForFinished(120000));
+        ASSERT_EQ(backup.exitCode(), 0) << backup.readAllStandardError().toStdString();
+        QProcess program;
+        const quint16 port = start_standin_program(program, copy);
+        ASSERT_NE(port, 0) << program.readAllStandardError().toStdString();
+        const auto stop = qScopeGuard([&program] {
+            program.terminate();
+            program.waitForFinished(120000);
+        });
+
+        t_server *copied = register_server(main, explorer, QStringLiteral("127.0.0.1"), port);
+        ASSERT_NE(copied, nullptr);
+        t_root_account *there = log_in_through(explorer, *copied, password);
+        ASSERT_NE(there, nullptr);
+        Tfrm_project_window *copy_window = open_from_explorer(explorer, *there, QStringLiteral("hello"));
+        ASSERT_NE(copy_window, nullptr);
+        EXPECT_NE(copy_window, &inside_window) << "another server's project";
+        EXPECT_EQ(project_windows().size(), 2u);
+        EXPECT_EQ(copy_window->project()->project_header->name, inside_window.project()->project_header->name);
+        EXPECT_EQ(there->login_reply()->member->key, inside.login_reply()->member->key) << "the same member";
+        EXPECT_EQ(open_from_explorer(explorer, inside, QStringLiteral("hello")), &inside_window);
+        EXPECT_EQ(open_from_explorer(explorer, *there, QStringLiteral("hello")), copy_window);
+        EXPECT_EQ(project_windows().size(), 2u);
+        save_and_close(*copy_window);
+        log_out(explorer, *there);
+    }
+
     // A project document the server cannot read (damaged on its disk), opened from the
     // explorer: the server tells its error number, which the IDE shows, and no window opens.
     void open_a_damaged_project(Tfrm_main &main)
@@ -505,12 +703,7 @@ protected:
     {
         Tfrm_klient_explorer *explorer = main_explorer();
         ASSERT_NE(explorer, nullptr);
-        script.then<Login>([password](Login &w) {
-            type_into(child<QLineEdit>(w, "e_username"), member);
-            type_into(child<QLineEdit>(w, "e_password"), password);
-            click_button(child<QPushButton>(w, "btn_login"));
-            return w.result();
-        });
+        answer_login(password);
         t_root_account *account = log_in(main, *explorer);
         ASSERT_NE(account, nullptr);
 
@@ -565,6 +758,15 @@ TEST_F(IdeRoad, ANewMemberBuildsRunsAndUploadsAndAfterARestartFindsTheEditKept)
     EXPECT_EQ(start_ide([this, password](Tfrm_main &main) { second_start(main, password); }), 0);
     EXPECT_EQ(script.messages, (QStringList{"Logout " + member, exit_text}));
     EXPECT_FALSE(nuvel_library::loaded());
+}
+
+TEST_F(IdeRoad, AProjectOpensInOneWindowWhicheverEntryOfItsServerOpensIt)
+{
+    EXPECT_EQ(start_ide([this](Tfrm_main &main) { open_through_two_entries(main); }), 0);
+    EXPECT_TRUE(project_windows().empty());
+    EXPECT_FALSE(nuvel_library::loaded());
+    EXPECT_EQ(script.messages, (QStringList{"Registration successful\n\nPlease check your E-Mail for your new password",
+                                            "Logout " + member, "Logout " + member, "Logout " + member, exit_text}));
 }
 
 TEST_F(IdeRoad, AProjectTheServerCannotReadIsReportedWithItsErrorNumber)

@@ -6,6 +6,11 @@
 
 #include "server/klient_class.h"
 #include "server/root_account_class.h"
+#include "standin/storage/backup_channel.h"
+
+#include "copy_folder.h"
+
+#include <QTemporaryDir>
 
 #include <atomic>
 
@@ -21,6 +26,45 @@ protected:
             *alice->session(), t_soap_group_account_info(), QString(), title, "C_PC_HELLO");
         EXPECT_EQ(path, title + ".project") << alice->session()->error_message.toStdString();
         return document_at(QString(), title + ".project");
+    }
+
+    // The document of that name in the top folder of the account's folders, read afresh.
+    static t_document *top_document(t_root_account &account, const QString &name)
+    {
+        account.my_folders()->reset_and_refresh();
+        return qobject_cast<t_document *>(account.my_folders()->list()->find_by_name(name));
+    }
+
+    // Opens the document through the entry; while that open is under way (events processed),
+    // the user opens `meanwhile` through `meanwhile_entry`, whose answer is `opened_meanwhile`.
+    // The project the first open made; none.
+    t_project_client *open_twice_at_once(t_server &entry, t_document *document, t_server &meanwhile_entry,
+                                         t_document *meanwhile, t_soap_project_base *&opened_meanwhile)
+    {
+        bool opened_again = false;
+        ui.while_busy = [&] {
+            if (opened_again)
+                return;
+            opened_again = true;
+            QString error;
+            opened_meanwhile = meanwhile_entry.open_project(error, meanwhile);
+        };
+        QString error;
+        auto *project = dynamic_cast<t_project_client *>(entry.open_project(error, document));
+        ui.while_busy = nullptr;
+        EXPECT_NE(project, nullptr) << error.toStdString();
+        EXPECT_TRUE(opened_again) << "no events were processed while the project opened";
+        return project;
+    }
+
+    // Counts the opens the stand-in serves (on its own thread).
+    void count_opens(std::atomic<int> &opens)
+    {
+        dispatcher().set_handler("exec_open_project",
+                                 [original = dispatcher().handler("exec_open_project"), &opens](const standin::t_call &call) {
+                                     ++opens;
+                                     return original(call);
+                                 });
     }
 };
 
@@ -62,35 +106,21 @@ TEST_F(OpenRoad, AProjectOpenAlreadyComesToTheFrontAndOpensInOneWindowOnly)
 {
     t_document *document = make_project("blink");
     ASSERT_NE(document, nullptr);
-    std::atomic<int> opens{0}; // counted on the server's thread
-    const standin::t_operation_handler original = dispatcher().handler("exec_open_project");
-    dispatcher().set_handler("exec_open_project", [original, &opens](const standin::t_call &call) {
-        ++opens;
-        return original(call);
-    });
-    QString error;
+    std::atomic<int> opens{0};
+    count_opens(opens);
     // The user opens it again while the first open is under way.
-    bool opened_again = false;
     t_soap_project_base *opened_meanwhile = nullptr;
-    ui.while_busy = [&] {
-        if (opened_again)
-            return;
-        opened_again = true;
-        opened_meanwhile = server->open_project(error, document);
-    };
-    auto *project = dynamic_cast<t_project_client *>(server->open_project(error, document));
-    ui.while_busy = nullptr;
-    ASSERT_NE(project, nullptr) << error.toStdString();
-    ASSERT_TRUE(opened_again);
+    t_project_client *project = open_twice_at_once(*server, document, *server, document, opened_meanwhile);
+    ASSERT_NE(project, nullptr);
     EXPECT_EQ(opened_meanwhile, nullptr) << "the open under way shows the window";
     ASSERT_EQ(windows.size(), 1u);
     EXPECT_EQ(windows[0]->count("bring_to_front"), 0);
 
+    QString error;
     EXPECT_EQ(server->open_project(error, document), project);
     t_root_account *again = log_in("alice");
     ASSERT_NE(again, nullptr);
-    again->my_folders()->reset_and_refresh();
-    auto *same = qobject_cast<t_document *>(again->my_folders()->list()->find_by_name("blink.project"));
+    t_document *same = top_document(*again, QStringLiteral("blink.project"));
     ASSERT_NE(same, nullptr);
     ASSERT_NE(same, document);
     EXPECT_EQ(server->open_project(error, same), project) << "the member's other login";
@@ -111,6 +141,106 @@ TEST_F(OpenRoad, AProjectOpenAlreadyComesToTheFrontAndOpensInOneWindowOnly)
     windows.clear();
     QString reason;
     EXPECT_TRUE(again->logout(reason)) << reason.toStdString();
+}
+
+// The same server registered twice, as "127.0.0.1" and as "localhost", with the member logged in
+// through both (the second time in other letter case, as the server takes member names): the
+// project opens in one window through either entry, also while the other entry is opening it,
+// and a new project of its name made through the other entry brings it forward.
+TEST_F(OpenRoad, AProjectOpensInOneWindowWhicheverEntryOfItsServerOpensIt)
+{
+    t_document *document = make_project("blink");
+    ASSERT_NE(document, nullptr);
+    std::atomic<int> opens{0};
+    count_opens(opens);
+    t_server &by_name = add_server(client, standin.service->port(), true);
+    by_name.set_address(QStringLiteral("localhost"), standin.service->port(), true);
+    t_root_account *other = log_in(by_name, QStringLiteral("Alice"), password_of("alice"));
+    ASSERT_NE(other, nullptr) << ui.texts("information").join('\n').toStdString();
+    t_document *same = top_document(*other, QStringLiteral("blink.project"));
+    ASSERT_NE(same, nullptr);
+
+    t_soap_project_base *opened_meanwhile = nullptr;
+    t_project_client *project = open_twice_at_once(*server, document, by_name, same, opened_meanwhile);
+    ASSERT_NE(project, nullptr);
+    EXPECT_EQ(opened_meanwhile, nullptr) << "the open under way through the first entry shows it";
+    QString error;
+    EXPECT_EQ(by_name.open_project(error, same), project);
+    ASSERT_EQ(windows.size(), 1u);
+    EXPECT_EQ(windows[0]->count("bring_to_front"), 1);
+    EXPECT_EQ(opens, 1);
+    EXPECT_EQ(alice->opened().count(), 1);
+    EXPECT_EQ(other->opened().count(), 0);
+    EXPECT_FALSE(same->is_open) << "the other entry's document did not open";
+
+    // The other way round: opened through "localhost" first, "127.0.0.1" brings it forward.
+    windows.clear();
+    auto *through_name = dynamic_cast<t_project_client *>(by_name.open_project(error, same));
+    ASSERT_NE(through_name, nullptr) << error.toStdString();
+    EXPECT_EQ(server->open_project(error, document), through_name);
+    ASSERT_EQ(windows.size(), 1u);
+    EXPECT_EQ(windows[0]->count("bring_to_front"), 1);
+    EXPECT_EQ(other->opened().count(), 1);
+    EXPECT_EQ(alice->opened().count(), 0);
+    EXPECT_EQ(opens, 2);
+    windows.clear();
+
+    // A new project through "localhost" named as the one open through "127.0.0.1".
+    FakeProjectWindow *hello = new_project("C_PC_HELLO", "hello");
+    ASSERT_NE(hello, nullptr);
+    choose({"C_PC_HELLO"});
+    ui.title_answer = [](t_project_title_request &request) {
+        request.title = QStringLiteral("Hello");
+        return true;
+    };
+    other->new_project();
+    EXPECT_EQ(windows.size(), 1u);
+    EXPECT_EQ(hello->count("bring_to_front"), 1);
+    windows.clear();
+    QString reason;
+    EXPECT_TRUE(other->logout(reason)) << reason.toStdString();
+}
+
+// Two servers (one copy of the other's data on another port, so the member has the same key
+// there and the same project at the same path): each server's project opens in a window of its
+// own, and each again brings its own window forward.
+TEST_F(OpenRoad, TheSameProjectOnTwoServersOpensInTwoWindows)
+{
+    t_document *document = make_project("blink");
+    ASSERT_NE(document, nullptr);
+    QTemporaryDir twin_folder;
+    ASSERT_TRUE(twin_folder.isValid());
+    const QString twin_data = twin_folder.filePath(QStringLiteral("data"));
+    QString message;
+    ASSERT_TRUE(copy_folder(standin.data_folder() + QStringLiteral("/members"), twin_data + QStringLiteral("/members")));
+    ASSERT_TRUE(standin::request_backup(standin.data_folder(), twin_data + QStringLiteral("/standin.sqlite"), message))
+        << message.toStdString();
+    StandinServiceFixture twin(false, [&twin_data](standin::t_standin_options &options) {
+        options.data_folder = twin_data.toStdString();
+    });
+    ASSERT_NE(twin.service->port(), standin.service->port());
+    t_server &twin_entry = add_server(client, twin.service->port(), true);
+    t_root_account *there = log_in(twin_entry, QStringLiteral("alice"), password_of("alice"));
+    ASSERT_NE(there, nullptr) << ui.texts("information").join('\n').toStdString();
+    ASSERT_EQ(there->login_reply()->member->key, alice->login_reply()->member->key) << "the same member";
+    t_document *twin_document = top_document(*there, QStringLiteral("blink.project"));
+    ASSERT_NE(twin_document, nullptr);
+
+    QString error;
+    t_soap_project_base *here = server->open_project(error, document);
+    ASSERT_NE(here, nullptr) << error.toStdString();
+    t_soap_project_base *on_twin = twin_entry.open_project(error, twin_document);
+    ASSERT_NE(on_twin, nullptr) << error.toStdString();
+    EXPECT_NE(on_twin, here);
+    EXPECT_EQ(on_twin->project_header->name, here->project_header->name);
+    ASSERT_EQ(windows.size(), 2u);
+    EXPECT_EQ(server->open_project(error, document), here);
+    EXPECT_EQ(twin_entry.open_project(error, twin_document), on_twin);
+    EXPECT_EQ(windows[0]->count("bring_to_front"), 1);
+    EXPECT_EQ(windows[1]->count("bring_to_front"), 1);
+    windows.clear(); // the windows close before the twin server stops
+    QString reason;
+    EXPECT_TRUE(there->logout(reason)) << reason.toStdString();
 }
 
 // A new project made from a template with the name of an open one brings the open one to the

@@ -13,6 +13,7 @@
 #include <QRadioButton>
 #include <QAbstractButton>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTabWidget>
 #include <QTest>
 #include <QTimer>
@@ -107,10 +108,16 @@ bool run_menu_command(QWidget &window, QAction *command)
         QMenu *menu = button->menu();
         if (!menu || !button->isVisible() || !menu->actions().contains(command))
             continue;
-        // The button runs its menu in a loop of its own: the entry is clicked from inside it.
+        // The button runs its menu in a loop of its own: the entry is clicked from inside it. A
+        // button that also runs a command of its own drops its menu down from its arrow.
         auto clicked = std::make_shared<bool>(false);
         QTimer::singleShot(0, menu, [menu, command, clicked] { *clicked = click_menu_entry(*menu, command->text()); });
-        QTest::mouseClick(button, Qt::LeftButton);
+        QPoint place = button->rect().center();
+        if (button->popupMode() == QToolButton::MenuButtonPopup) {
+            const int arrow = button->style()->pixelMetric(QStyle::PM_MenuButtonIndicator, nullptr, button);
+            place.setX(button->width() - arrow / 2 - 1);
+        }
+        QTest::mouseClick(button, Qt::LeftButton, {}, place);
         return *clicked;
     }
     return false;

@@ -42,7 +42,8 @@ void click_button(QAbstractButton *button);
 void retype(QWidget *editor, const QString &text);
 
 // Runs a command through the menu that shows it: opened from the window's menu bar, or dropped
-// down by the tool button that carries the menu; false when no menu of the window shows it.
+// down by the tool button that carries the menu (from its arrow where the button runs a command
+// of its own); false when no menu of the window shows it.
 bool run_menu_command(QWidget &window, QAction *command);
 
 // Clicks (with the modifiers) in the middle of the item's rectangle; the view scrolls to the

@@ -12,6 +12,7 @@
 
 #include "private_modes.h"
 
+#include "copy_folder.h"
 #include "member_registration.h"
 #include "protocol/nuvel_proxy.h"
 #include "protocol/soap_records.h"
@@ -206,18 +207,6 @@ QByteArray read_file(const QString &path)
 QStringList kept_aside(const QString &data)
 {
     return QDir(data).entryList({QStringLiteral("*.damaged-*")}, QDir::Files);
-}
-
-bool copy_folder(const QString &from, const QString &to)
-{
-    if (!QDir().mkpath(to))
-        return false;
-    for (const QFileInfo &entry : QDir(from).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
-        const QString target = QDir(to).filePath(entry.fileName());
-        if (entry.isDir() ? !copy_folder(entry.filePath(), target) : !QFile::copy(entry.filePath(), target))
-            return false;
-    }
-    return true;
 }
 
 // Runs `changes` against an in-process server on `data` that hashes passwords cheaply; the
